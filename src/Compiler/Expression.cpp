@@ -1,0 +1,214 @@
+#include "Compiler/Expression.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "Compiler/Compiler.h"
+#include "Compiler/Statement.h"
+#include "Graphics/CVariable.h"
+#include "StdAfx.h"
+
+int g_nCallDepth = 0;
+
+namespace {
+
+constexpr size_t kMessageSize = 256;
+
+struct BuiltIn {
+    const char* pName;
+    double (*apply)(double);
+    const char* pMissing;
+};
+
+double Absolute(double v) { return std::fabs(v); }
+
+const BuiltIn kBuiltIns[] = {
+    {"sin", [](double v) { return std::sin(v); }, "Error: Function sin takes 1 parameter.\n"},
+    {"asin", [](double v) { return std::asin(v); }, "Error: Function asin takes 1 parameter.\n"},
+    {"cos", [](double v) { return std::cos(v); }, "Error: Function cos takes 1 parameter.\n"},
+    {"acos", [](double v) { return std::acos(v); }, "Error: Function acos takes 1 parameter.\n"},
+    {"tan", [](double v) { return std::tan(v); }, "Error: Function tan takes 1 parameter.\n"},
+    {"atan", [](double v) { return std::atan(v); }, "Error: Function atan takes 1 parameter.\n"},
+    {"exp", [](double v) { return std::exp(v); }, "Error: Function exp takes 1 parameter.\n"},
+    {"log", [](double v) { return std::log(v); }, "Error: Function log takes 1 parameter.\n"},
+    {"log10", [](double v) { return std::log10(v); }, "Error: Function log10 takes 1 parameter.\n"},
+    {"sqrt", [](double v) { return std::sqrt(v); }, "Error: Function sqrt takes 1 parameter.\n"},
+    {"ceil", [](double v) { return std::ceil(v); }, "Error: Function ceil takes 1 parameter.\n"},
+    {"floor", [](double v) { return std::floor(v); }, "Error: Function floor takes 1 parameter.\n"},
+    {"abs", Absolute, "Error: Function abs takes 1 parameter.\n"},
+};
+
+const BuiltIn* FindBuiltIn(const char* pName)
+{
+    for (const BuiltIn& builtIn : kBuiltIns)
+        if (std::strcmp(builtIn.pName, pName) == 0) return &builtIn;
+    return nullptr;
+}
+
+int Fail(const char* pFormat, const char* pName)
+{
+    char szText[kMessageSize];
+    std::snprintf(szText, sizeof szText, pFormat, pName);
+    Message(0, 0, szText);
+    return 0;
+}
+
+bool IsTrue(double v) { return v != 0; }
+
+int Store(expr* e, double v)
+{
+    CVariable* pVar = GetVariable(e->left->name, 0);
+    if (pVar == nullptr) return Fail("Error: Variable '%s' not defined.\n", e->left->name);
+    pVar->m_dValue = v;
+    e->left->value = v;
+    e->value = v;
+    return 1;
+}
+
+int CallBuiltIn(expr* e, const BuiltIn& builtIn)
+{
+    if (e->left == nullptr) {
+        Message(0, 0, builtIn.pMissing);
+        return 0;
+    }
+    e->value = builtIn.apply(e->left->value);
+    return 1;
+}
+
+// Binds the argument values to the definition's parameter nodes.
+int BindArguments(expr* e, stmt* pDef)
+{
+    expr* pParam = pDef->expr1->left;
+    expr* pArg = e->left;
+    for (; pParam != nullptr && pArg != nullptr; pParam = pParam->left, pArg = pArg->left)
+        pParam->value = pArg->value;
+    if (pParam != nullptr || pArg != nullptr) return Fail("Error: Function '%s' parameter mismatch.\n", e->name);
+    return 1;
+}
+
+int CallScript(expr* e)
+{
+    stmt* pDef = GetFunction(e->name);
+    if (pDef == nullptr) return Fail("Error: Function '%s' not implemented.\n", e->name);
+    if (!BindArguments(e, pDef)) return 0;
+    if (g_nCallDepth >= kMaxCallDepth) return Fail("Error: Function '%s' recursion too deep.\n", e->name);
+    PshHeap();
+    for (expr* pParam = pDef->expr1->left; pParam != nullptr; pParam = pParam->left)
+        AddStack(pParam->name, pParam->value);
+    g_nCallDepth++;
+    int bOk = stmt_exec(pDef);
+    g_nCallDepth--;
+    if (!bOk) return 0;
+    CVariable* pResult = GetVariable(pDef->expr1->name, 0);
+    if (pResult != nullptr) e->value = pResult->m_dValue;
+    PopHeap();
+    if (pResult == nullptr) return Fail("Error: Variable '%s' not defined.\n", pDef->expr1->name);
+    return 1;
+}
+
+int Call(expr* e)
+{
+    if (const BuiltIn* pBuiltIn = FindBuiltIn(e->name)) return CallBuiltIn(e, *pBuiltIn);
+    return CallScript(e);
+}
+
+}  // namespace
+
+expr* expr_new(int kind, double value, char* name, expr* left, expr* right)
+{
+    expr* e = static_cast<expr*>(std::malloc(sizeof(expr)));
+    FATAL_IF(e == NULL);
+    *e = expr{kind, value, name, left, right};
+    return e;
+}
+
+// Iterates along left, where chains and left-grouped operators grow, so a
+// long expression cannot exhaust the stack.
+void expr_free(expr* e)
+{
+    FATAL_IF(e == NULL);
+    while (e != nullptr) {
+        expr* pLeft = e->left;
+        if (e->right != nullptr) expr_free(e->right);
+        std::free(e->name);
+        std::free(e);
+        e = pLeft;
+    }
+}
+
+double expr_apply(int kind, double left, double right)
+{
+    switch (kind) {
+    case EXPR_ADD: return left + right;
+    case EXPR_SUB: return left - right;
+    case EXPR_MUL: return left * right;
+    case EXPR_DIV: return left / right;
+    case EXPR_POW: return std::pow(left, right);
+    case EXPR_LT: return left < right;
+    case EXPR_GT: return left > right;
+    case EXPR_EQ: return left == right;
+    case EXPR_LE: return left <= right;
+    case EXPR_GE: return left >= right;
+    case EXPR_AND: return IsTrue(left) && IsTrue(right);
+    case EXPR_OR: return IsTrue(left) || IsTrue(right);
+    case EXPR_NOT: return left == 0;
+    case EXPR_NEG: return -left;
+    default: FATAL_IF(TRUE);
+    }
+}
+
+void expr_fold(expr* e)
+{
+    double right = e->right != nullptr ? e->right->value : 0;
+    e->value = expr_apply(e->kind, e->left->value, right);
+    e->kind = EXPR_CONST;
+    expr_free(e->left);
+    if (e->right != nullptr) expr_free(e->right);
+    e->left = nullptr;
+    e->right = nullptr;
+}
+
+int expr_exec(expr* e)
+{
+    FATAL_IF(e == NULL);
+    if (e->right != nullptr && !expr_exec(e->right)) return 0;
+    if (e->left != nullptr && !expr_exec(e->left)) return 0;
+    switch (e->kind) {
+    case EXPR_CONST:
+        return 1;
+    case EXPR_VAR: {
+        CVariable* pVar = GetVariable(e->name, 0);
+        if (pVar == nullptr) return Fail("Error: Variable '%s' not defined.\n", e->name);
+        e->value = pVar->m_dValue;
+        return 1;
+    }
+    case EXPR_ARG:
+        e->value = e->right->value;
+        return 1;
+    case EXPR_CALL:
+        return Call(e);
+    case EXPR_ASSIGN:
+        return Store(e, e->right->value);
+    case EXPR_ADD_ASSIGN:
+        return Store(e, e->left->value + e->right->value);
+    case EXPR_SUB_ASSIGN:
+        return Store(e, e->left->value - e->right->value);
+    case EXPR_MUL_ASSIGN:
+        return Store(e, e->left->value * e->right->value);
+    case EXPR_DIV_ASSIGN:
+        return Store(e, e->left->value / e->right->value);
+    case EXPR_NOT:
+    case EXPR_NEG:
+        e->value = expr_apply(e->kind, e->left->value, 0);
+        return 1;
+    case EXPR_ADD: case EXPR_SUB: case EXPR_MUL: case EXPR_DIV: case EXPR_POW:
+    case EXPR_LT: case EXPR_GT: case EXPR_EQ: case EXPR_LE: case EXPR_GE:
+    case EXPR_AND: case EXPR_OR:
+        e->value = expr_apply(e->kind, e->left->value, e->right->value);
+        return 1;
+    default:
+        FATAL_IF(TRUE);
+    }
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+// Scanner of block scripts. Its state is global: compilations never overlap.
+
+extern int lex_line;
+extern int lex_column;
+
+// Makes text the only input: empties the include stack, resets the start
+// state and the counters, then scans a private copy of text.
+void lex_start(const char* pText);
+
+// True when an include of the current compilation failed.
+bool lex_include_failed();
+
+// Reports a syntax error (text may be null) and resets the counters.
+int yyerror(const char* pText);

@@ -1,0 +1,323 @@
+#include "Graphics/CBlockUnit.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Compiler/Compiler.h"
+#include "Compiler/Statement.h"
+#include "Graphics/CModelDoc.h"
+#include "Graphics/CVariable.h"
+#include "StdAfx.h"
+
+namespace {
+
+const Rect kDefaultPlacement{CW_USEDEFAULT, CW_USEDEFAULT, 640, 480};
+
+void DeleteAll(std::vector<CVariable*>& vList)
+{
+    for (CVariable* pVar : vList) delete pVar;
+    vList.clear();
+}
+
+void Remove(std::vector<CVariable*>& vList, CVariable* pVar)
+{
+    auto it = std::find(vList.begin(), vList.end(), pVar);
+    if (it != vList.end()) vList.erase(it);
+}
+
+CVariable* FindByName(const std::vector<CVariable*>& vList, const char* pName)
+{
+    for (CVariable* pVar : vList)
+        if (pVar->m_sName == pName) return pVar;
+    return nullptr;
+}
+
+}  // namespace
+
+CBlockUnit::CBlockUnit() = default;
+
+CBlockUnit::CBlockUnit(unsigned nType, unsigned x, unsigned y)
+    : m_nType(nType), m_rcEditor(kDefaultPlacement), m_rcScope(kDefaultPlacement)
+{
+    m_rcBlock = Rect{static_cast<int32_t>(x), static_cast<int32_t>(y), GetMinWidth(), GetMinHeight()};
+}
+
+CBlockUnit::~CBlockUnit()
+{
+    if (m_nType != BLOCK_SUBSYSTEM) {
+        DeleteAll(m_vInput);
+        DeleteAll(m_vOutput);
+    }
+    DeleteAll(m_vGlobal);
+    DeleteAll(m_vStack);
+    // The inner document deletes its port blocks and with them our ports.
+    delete m_pSubDoc;
+    if (m_pStmt != nullptr) stmt_free(m_pStmt);
+    ClrLibrary();
+}
+
+void CBlockUnit::MoveBlock(int dx, int dy)
+{
+    m_rcBlock.x += dx;
+    m_rcBlock.y += dy;
+}
+
+void CBlockUnit::SizeBlock(int x2, int y2)
+{
+    m_rcBlock.width = x2 - m_rcBlock.x;
+    m_rcBlock.height = IsPortBlock() ? kTitleHeight : y2 - m_rcBlock.y;
+}
+
+void CBlockUnit::RoundBlock()
+{
+    m_rcBlock.x = std::max(SnapToGrid(m_rcBlock.x), 0);
+    m_rcBlock.y = std::max(SnapToGrid(m_rcBlock.y), 0);
+    m_rcBlock.width = SnapToGrid(m_rcBlock.width);
+    m_rcBlock.height = SnapToGrid(m_rcBlock.height);
+}
+
+int CBlockUnit::GetMinHeight() const
+{
+    if (IsPortBlock()) return kTitleHeight;
+    size_t nRows = std::max(m_vInput.size(), m_vOutput.size());
+    return kTitleHeight + kPortPitch * static_cast<int>(nRows);
+}
+
+int CBlockUnit::GetMinWidth() const
+{
+    int nWidest = m_nTitleWidth;
+    size_t nRows = std::max(m_vInput.size(), m_vOutput.size());
+    for (size_t r = 0; r < nRows; r++) {
+        int nRow = 0;
+        if (r < m_vInput.size() && m_nType != BLOCK_INPUT) nRow += m_vInput[r]->m_nLabelWidth;
+        if (r < m_vOutput.size() && m_nType != BLOCK_OUTPUT) nRow += m_vOutput[r]->m_nLabelWidth;
+        nWidest = std::max(nWidest, nRow);
+    }
+    return nWidest + 10;
+}
+
+void CBlockUnit::InitBlock()
+{
+    int nFirstRow = m_rcBlock.y + (IsPortBlock() ? 10 : 30);
+    if (m_nType != BLOCK_INPUT) {
+        size_t nCount = m_nType == BLOCK_OUTPUT ? std::min<size_t>(1, m_vInput.size()) : m_vInput.size();
+        for (size_t i = 0; i < nCount; i++)
+            m_vInput[i]->InitIOPort(m_rcBlock.x, nFirstRow + kPortPitch * static_cast<int>(i));
+    }
+    if (m_nType != BLOCK_OUTPUT) {
+        size_t nCount = m_nType == BLOCK_INPUT ? std::min<size_t>(1, m_vOutput.size()) : m_vOutput.size();
+        for (size_t j = 0; j < nCount; j++)
+            m_vOutput[j]->InitIOPort(m_rcBlock.x + m_rcBlock.width, nFirstRow + kPortPitch * static_cast<int>(j));
+    }
+}
+
+bool CBlockUnit::SelectBlock(int px, int py) const
+{
+    return m_rcBlock.x <= px && px < m_rcBlock.x + m_rcBlock.width && m_rcBlock.y <= py &&
+           py < m_rcBlock.y + m_rcBlock.height;
+}
+
+bool CBlockUnit::OverTitle(int px, int py) const
+{
+    return m_rcBlock.x <= px && px < m_rcBlock.x + m_rcBlock.width && m_rcBlock.y <= py &&
+           py < m_rcBlock.y + kTitleHeight;
+}
+
+bool CBlockUnit::OverSizeBox(int px, int py) const
+{
+    int nRight = m_rcBlock.x + m_rcBlock.width;
+    int nBottom = m_rcBlock.y + m_rcBlock.height;
+    return nRight - 8 <= px && px < nRight - 2 && nBottom - 8 <= py && py < nBottom - 2;
+}
+
+void CBlockUnit::BoxSelection(const Rect& rc)
+{
+    int nLeft = std::max(m_rcBlock.x, rc.x);
+    int nRight = std::min(m_rcBlock.x + m_rcBlock.width, rc.x + rc.width);
+    int nTop = std::max(m_rcBlock.y, rc.y);
+    int nBottom = std::min(m_rcBlock.y + m_rcBlock.height, rc.y + rc.height);
+    m_bSelected = nLeft < nRight && nTop < nBottom;
+}
+
+CVariable* CBlockUnit::GetIOPort(int px, int py) const
+{
+    if (px == 0 && py == 0) return nullptr;
+    auto hit = [px, py](const CVariable* pVar) {
+        return pVar->m_nPortX - kPortHalf <= px && px < pVar->m_nPortX + kPortHalf &&
+               pVar->m_nPortY - kPortHalf <= py && py < pVar->m_nPortY + kPortHalf;
+    };
+    for (CVariable* pVar : m_vInput)
+        if (hit(pVar)) return pVar;
+    for (CVariable* pVar : m_vOutput)
+        if (hit(pVar)) return pVar;
+    return nullptr;
+}
+
+void CBlockUnit::AddInput(CVariable* pVar)
+{
+    pVar->m_nKind = VAR_INPUT;
+    m_vInput.push_back(pVar);
+}
+
+void CBlockUnit::AddOutput(CVariable* pVar)
+{
+    pVar->m_nKind = VAR_OUTPUT;
+    m_vOutput.push_back(pVar);
+}
+
+void CBlockUnit::AddGlobal(CVariable* pVar)
+{
+    pVar->m_nKind = VAR_GLOBAL;
+    m_vGlobal.push_back(pVar);
+}
+
+void CBlockUnit::AddStack(CVariable* pVar, double dValue)
+{
+    pVar->m_nKind = VAR_LOCAL;
+    pVar->m_dValue = dValue;
+    m_vStack.push_back(pVar);
+}
+
+void CBlockUnit::DelInput(CVariable* pVar) { Remove(m_vInput, pVar); }
+void CBlockUnit::DelOutput(CVariable* pVar) { Remove(m_vOutput, pVar); }
+void CBlockUnit::DelGlobal(CVariable* pVar) { Remove(m_vGlobal, pVar); }
+void CBlockUnit::ClrInput() { DeleteAll(m_vInput); }
+void CBlockUnit::ClrOutput() { DeleteAll(m_vOutput); }
+void CBlockUnit::ClrGlobal() { DeleteAll(m_vGlobal); }
+void CBlockUnit::ClrStack() { DeleteAll(m_vStack); }
+
+void CBlockUnit::PshStack()
+{
+    CVariable* pMark = new CVariable();
+    pMark->m_nKind = VAR_SCOPE_MARK;
+    m_vStack.push_back(pMark);
+}
+
+void CBlockUnit::PshHeap()
+{
+    CVariable* pMark = new CVariable();
+    pMark->m_nKind = VAR_FRAME_MARK;
+    m_vStack.push_back(pMark);
+}
+
+void CBlockUnit::PopUntil(int nMarkKind)
+{
+    while (!m_vStack.empty()) {
+        CVariable* pTop = m_vStack.back();
+        m_vStack.pop_back();
+        int nKind = pTop->m_nKind;
+        delete pTop;
+        if (nKind == nMarkKind) return;
+    }
+}
+
+void CBlockUnit::PopStack() { PopUntil(VAR_SCOPE_MARK); }
+void CBlockUnit::PopHeap() { PopUntil(VAR_FRAME_MARK); }
+
+CVariable* CBlockUnit::GetVariable(const char* pName, int nLocal) const
+{
+    for (auto it = m_vStack.rbegin(); it != m_vStack.rend(); ++it) {
+        CVariable* pVar = *it;
+        if (pVar->m_nKind == VAR_FRAME_MARK || (nLocal && pVar->m_nKind == VAR_SCOPE_MARK)) {
+            // The innermost scope ends at any mark; a function sees no caller locals.
+            if (nLocal) return nullptr;
+            break;
+        }
+        if (pVar->m_nKind == VAR_LOCAL && pVar->m_sName == pName) return pVar;
+    }
+    if (CVariable* pVar = FindByName(m_vGlobal, pName)) return pVar;
+    if (CVariable* pVar = FindByName(m_vInput, pName)) return pVar;
+    return FindByName(m_vOutput, pName);
+}
+
+void CBlockUnit::AddLibrary(const char* pName, stmt* pBody) { m_vLibrary.push_back(Function{pName, pBody}); }
+
+stmt* CBlockUnit::GetLibrary(const char* pName) const
+{
+    for (const Function& fn : m_vLibrary)
+        if (fn.m_sName == pName) return fn.m_pBody;
+    return nullptr;
+}
+
+void CBlockUnit::ClrLibrary()
+{
+    for (Function& fn : m_vLibrary)
+        if (fn.m_pBody != nullptr) stmt_free(fn.m_pBody);
+    m_vLibrary.clear();
+}
+
+int CBlockUnit::Compile()
+{
+    m_bError = 0;
+    if (m_nType == BLOCK_FUNCTION) return CompileFunction();
+    if (m_nType == BLOCK_SUBSYSTEM) return CompileSubsystem();
+    return 1;
+}
+
+int CBlockUnit::CompileFunction()
+{
+    ClrInput();
+    ClrOutput();
+    ClrGlobal();
+    ClrStack();
+    ClrLibrary();
+    m_bError = !CompileBlock(this);
+    // Every function block carries the simulated time and step.
+    AddGlobal(new CVariable("TIME"));
+    AddGlobal(new CVariable("DTIME"));
+    return m_bError == 0;
+}
+
+int CBlockUnit::CompileSubsystem()
+{
+    m_bError = !m_pSubDoc->Compile();
+    m_pSubDoc->Update();
+    m_pSubDoc->Check();
+    return m_bError == 0;
+}
+
+int CBlockUnit::Check()
+{
+    if (m_bError) return 0;
+    if (m_nType == BLOCK_SUBSYSTEM && !m_pSubDoc->Check()) {
+        m_bError = 1;
+        return 0;
+    }
+    if (m_nType == BLOCK_INPUT) return 1;
+    for (CVariable* pVar : m_vInput) {
+        if (pVar->m_pLink == nullptr) {
+            m_bError = 1;
+            return 0;
+        }
+    }
+    return 1;
+}
+
+void CBlockUnit::PreExecute()
+{
+    m_dScopeTime = 0;
+    if (m_nType == BLOCK_SUBSYSTEM) m_pSubDoc->PreExecute();
+}
+
+int CBlockUnit::Execute(double dTime, double dDTime)
+{
+    int nResult = 1;
+    switch (m_nType) {
+    case BLOCK_INPUT:
+    case BLOCK_OUTPUT:
+        m_vOutput.front()->m_dValue = m_vInput.front()->m_dValue.Get();
+        break;
+    case BLOCK_FUNCTION:
+        ClrStack();
+        nResult = ExecuteBlock(this);
+        m_bError = !nResult;
+        break;
+    case BLOCK_SUBSYSTEM:
+        nResult = m_pSubDoc->Execute(dTime, dDTime);
+        m_bError = !nResult;
+        break;
+    default:
+        break;
+    }
+    return nResult;
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Graphics/Geometry.h"
+
+class CVariable;
+class CModelDoc;
+class CModelView;
+class CDataScope;
+class CSourceEditor;
+struct stmt;
+
+enum {
+    BLOCK_FUNCTION = 0,
+    BLOCK_SUBSYSTEM = 1,
+    BLOCK_TEXT = 2,
+    BLOCK_INPUT = 3,
+    BLOCK_OUTPUT = 4,
+};
+
+// One entry of a block's function library.
+struct Function {
+    std::string m_sName;
+    stmt* m_pBody = nullptr;
+};
+
+// One box of the diagram.
+class CBlockUnit {
+public:
+    static constexpr int kTitleHeight = 20;
+    static constexpr int kPortPitch = 20;
+    static constexpr int kPortHalf = 5;
+
+    CBlockUnit();
+    CBlockUnit(unsigned nType, unsigned x, unsigned y);
+    ~CBlockUnit();
+
+    CBlockUnit(const CBlockUnit&) = delete;
+    CBlockUnit& operator=(const CBlockUnit&) = delete;
+
+    // Geometry and hit tests, in document coordinates.
+    void MoveBlock(int dx, int dy);
+    void SizeBlock(int x2, int y2);
+    void RoundBlock();
+    int GetMinWidth() const;
+    int GetMinHeight() const;
+    void InitBlock();
+    bool SelectBlock(int px, int py) const;
+    bool OverTitle(int px, int py) const;
+    bool OverSizeBox(int px, int py) const;
+    void BoxSelection(const Rect& rc);
+    CVariable* GetIOPort(int px, int py) const;
+
+    // Variable lists.
+    void AddInput(CVariable* pVar);
+    void AddOutput(CVariable* pVar);
+    void AddGlobal(CVariable* pVar);
+    void AddStack(CVariable* pVar, double dValue);
+    void DelInput(CVariable* pVar);
+    void DelOutput(CVariable* pVar);
+    void DelGlobal(CVariable* pVar);
+    void ClrInput();
+    void ClrOutput();
+    void ClrGlobal();
+    void ClrStack();
+    void PshStack();
+    void PshHeap();
+    void PopStack();
+    void PopHeap();
+    CVariable* GetVariable(const char* pName, int nLocal) const;
+
+    // Function library.
+    void AddLibrary(const char* pName, stmt* pBody);
+    stmt* GetLibrary(const char* pName) const;
+    void ClrLibrary();
+
+    // Passes of the document over its blocks.
+    int Compile();
+    int Check();
+    void PreExecute();
+    int Execute(double dTime, double dDTime);
+
+    uint32_t m_nType = BLOCK_FUNCTION;
+    std::string m_sName;
+    std::string m_sScript;
+    Rect m_rcBlock;
+    Rect m_rcEditor;
+    Rect m_rcScope;
+    int32_t m_nTitleWidth = 0;
+    double m_dScopeTime = 0.0;
+    CModelView* m_pView = nullptr;
+    CDataScope* m_pScope = nullptr;
+    CSourceEditor* m_pEditor = nullptr;
+    stmt* m_pStmt = nullptr;
+    int32_t m_bSelected = 0;
+    int32_t m_bError = 0;
+    CModelDoc* m_pSubDoc = nullptr;
+    CModelDoc* m_pParentDoc = nullptr;
+    std::vector<CVariable*> m_vInput;
+    std::vector<CVariable*> m_vOutput;
+    std::vector<CVariable*> m_vGlobal;
+    std::vector<CVariable*> m_vStack;
+    std::vector<Function> m_vLibrary;
+
+private:
+    bool IsPortBlock() const { return m_nType == BLOCK_INPUT || m_nType == BLOCK_OUTPUT; }
+    void PopUntil(int nMarkKind);
+    int CompileSubsystem();
+    int CompileFunction();
+};

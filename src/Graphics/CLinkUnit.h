@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Graphics/Geometry.h"
+
+class CVariable;
+
+// A wire between ports, drawn as a polyline; may branch off another link.
+class CLinkUnit {
+public:
+    CLinkUnit();
+    CLinkUnit(int x, int y);
+    ~CLinkUnit();
+
+    CLinkUnit(const CLinkUnit&) = delete;
+    CLinkUnit& operator=(const CLinkUnit&) = delete;
+
+    int AddPoint(int x, int y);
+    void DelCurrPoint();
+    void MoveCurrPoint(int x, int y);
+    Point GetLastPoint() const;
+    int GetPointCount() const;
+    bool PointSelected() const;
+    void MoveLink(int dx, int dy);
+    void RoundLink();
+    bool SelectLink(int px, int py);
+    void BoxSelection(const Rect& rc);
+    int Check();
+    int Execute();
+    void OpenEditor();
+
+    std::vector<Point> m_vPoint;
+    int32_t m_nCurrPoint = 0;
+    int32_t m_bSelected = 0;
+    int32_t m_bError = 0;
+    CVariable* m_pPortStart = nullptr;
+    CVariable* m_pPortEnd = nullptr;
+    CLinkUnit* m_pLinkStart = nullptr;
+    CLinkUnit* m_pLinkEnd = nullptr;
+};

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <string>
+
+#include "Graphics/Geometry.h"
+#include "Graphics/Relaxed.h"
+
+class CBlockUnit;
+class CLinkUnit;
+class CVariable;
+
+// One network: its blocks and links, the editing state of its canvas, the
+// placement of its view and, on the root document, the simulation parameters
+// and statistics.
+class CModelDoc {
+public:
+    CModelDoc();
+    explicit CModelDoc(CBlockUnit* pParent);
+    ~CModelDoc();
+
+    CModelDoc(const CModelDoc&) = delete;
+    CModelDoc& operator=(const CModelDoc&) = delete;
+
+    // Creation.
+    void AddBlock(unsigned nType, int x, int y);
+    void AddBlock(CBlockUnit* pBlock);
+    void AddLink(int x, int y);
+
+    // Lookup.
+    CLinkUnit* GetLink(int x, int y, const CLinkUnit* pExclude) const;
+    CVariable* GetIOPort(int x, int y) const;
+    Size GetBound() const;
+
+    // Selection.
+    int Selected(int x, int y, int bToggle);
+    void CleanSelection();
+    void BoxSelection(const Rect& rc);
+    void MoveSelection(int dx, int dy);
+    void RoundSelection();
+    void DelSelection();
+
+    // Current block and link.
+    void SizeCurrBlock(int x, int y);
+    int OverCurrBlockSizeBox(int x, int y) const;
+    int OverCurrBlockTitle(int x, int y) const;
+    int DelCurrBlock();
+    int AddCurrLinkPoint(int x, int y);
+    Point GetCurrLinkLastPoint() const;
+    void MoveCurrLinkPoint(int x, int y);
+    int DelCurrLinkPoint();
+    void CheckCurrLink();
+
+    // Connectivity.
+    void Update();
+
+    // Simulation passes and the run.
+    int Compile();
+    int Check();
+    void PreExecute();
+    int Execute(double dTime, double dDTime);
+    int Start();
+    void Stop();
+    int Generate();
+
+    Rect m_rcView;
+    std::list<CBlockUnit*> m_lBlockLst;
+    std::list<CLinkUnit*> m_lLinkLst;
+    int32_t m_nScrollX = 0;
+    int32_t m_nScrollY = 0;
+    Relaxed<int32_t> m_nSimMode = 0;
+    Relaxed<int32_t> m_nSleepTime = 0;
+    Relaxed<int32_t> m_nCpuLoad = 1;
+    Relaxed<double> m_dSimTime = 0.0;
+    Relaxed<double> m_dCycleTime = 0.0;
+    Relaxed<double> m_dSimLength = 10.0;
+    Relaxed<double> m_dStepTime = 0.001;
+    CBlockUnit* m_pBlockCurr = nullptr;
+    CBlockUnit* m_pParentBlock = nullptr;
+    CLinkUnit* m_pLinkCurr = nullptr;
+
+private:
+    void DetachFromParent(CBlockUnit* pBlock);
+    void AttachToParent(CBlockUnit* pBlock);
+    int ExecuteLinks();
+    int ExecuteBlocks(double dTime, double dDTime);
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "Graphics/Relaxed.h"
+
+class CLinkUnit;
+
+enum {
+    VAR_LOCAL = 0,
+    VAR_INPUT = 1,
+    VAR_OUTPUT = 2,
+    VAR_GLOBAL = 3,
+    VAR_SCOPE_MARK = 4,
+    VAR_FRAME_MARK = 5,
+};
+
+// The one value holder: script locals, block globals, stack marks and ports.
+class CVariable {
+public:
+    CVariable();
+    explicit CVariable(const std::string& sName);
+    ~CVariable();
+
+    CVariable(const CVariable&) = delete;
+    CVariable& operator=(const CVariable&) = delete;
+
+    // Places a port's outer end for the point (x, y) on the block's edge.
+    void InitIOPort(int x, int y);
+
+    int32_t m_nKind = VAR_LOCAL;
+    uint32_t m_nColor = 0xFF0000FF;
+    int32_t m_nPortX = 0;
+    int32_t m_nPortY = 0;
+    std::string m_sName;
+    int32_t m_nLabelWidth = 0;
+    Relaxed<double> m_dValue = 0.0;
+    CLinkUnit* m_pLink = nullptr;
+};

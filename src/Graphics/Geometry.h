@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+
+// Integer geometry of the document: pixels, origin top left.
+struct Point {
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
+struct Size {
+    int32_t cx = 0;
+    int32_t cy = 0;
+};
+
+// A rectangle given by its corner and its extent.
+struct Rect {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// Marker that lets the window system choose a window's position.
+constexpr int32_t CW_USEDEFAULT = INT32_MIN;
+
+// Snaps one coordinate to the 10-pixel grid, rounding halves up.
+inline int32_t SnapToGrid(int32_t v) { return (v + 5) / 10 * 10; }

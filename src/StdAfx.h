@@ -1,0 +1,46 @@
+// Common header of every part of the program. Holds only what the core needs,
+// so the model and the compiler build without any window system.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#ifndef TRUE
+#define TRUE 1
+#endif
+#ifndef FALSE
+#define FALSE 0
+#endif
+
+// Internal consistency check: when cond holds, the program reports the
+// condition text with its source position and exits with status -1.
+#define FATAL_IF(cond)                                                  \
+    do {                                                                \
+        if (cond) AssertFailed(__FILE__, __LINE__, #cond);              \
+    } while (0)
+
+[[noreturn]] void AssertFailed(const char* pFile, int nLine, const char* pCondition);
+
+// "src/Graphics/CModelDoc.cpp" -> "Graphics/CModelDoc".
+std::string AssertSourcePath(const char* pFile);
+
+// Icon codes of a message box; the window layer maps them to its own.
+enum { MB_ICON_ERROR = 0x10, MB_ICON_WARNING = 0x30, MB_ICON_INFORMATION = 0x40 };
+
+// The few places where the model reaches the user interface. The host sets
+// them at start-up: the desktop program window-backed ones, the headless
+// simulator console ones, tests recording ones.
+struct CoreHooks {
+    // One compiler or run-time message of a block.
+    void (*AddMessage)(const char* pBlock, unsigned nLine, unsigned nColumn, const char* pText);
+    // A modal message box with caption and icon.
+    void (*MessageBox)(const char* pText, const char* pCaption, unsigned nIcon);
+    // Empties the message list before a compile or start.
+    void (*ClearMessages)();
+};
+
+extern CoreHooks g_hooks;
+
+// Puts back the console hooks (stderr) that a process starts with.
+void ResetCoreHooks();

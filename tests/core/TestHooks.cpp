@@ -1,0 +1,65 @@
+#include "TestHooks.h"
+
+#include <gtest/gtest.h>
+
+#include "Graphics/CVariable.h"
+#include "StdAfx.h"
+
+namespace {
+
+std::vector<RecordedMessage> s_vMessages;
+std::vector<std::string> s_vBoxes;
+
+void Record(const char* pBlock, unsigned nLine, unsigned nColumn, const char* pText)
+{
+    s_vMessages.push_back(RecordedMessage{pBlock, nLine, nColumn, pText});
+}
+
+void RecordBox(const char* pText, const char* pCaption, unsigned)
+{
+    s_vBoxes.push_back(std::string(pCaption) + ": " + pText);
+}
+
+void Ignore() {}
+
+}  // namespace
+
+MessageLog::MessageLog()
+{
+    Clear();
+    g_hooks = CoreHooks{Record, RecordBox, Ignore};
+}
+
+MessageLog::~MessageLog() { ResetCoreHooks(); }
+
+const std::vector<RecordedMessage>& MessageLog::Messages() const { return s_vMessages; }
+const std::vector<std::string>& MessageLog::Boxes() const { return s_vBoxes; }
+
+void MessageLog::Clear()
+{
+    s_vMessages.clear();
+    s_vBoxes.clear();
+}
+
+std::unique_ptr<CBlockUnit> CompileScript(const std::string& sScript)
+{
+    auto pBlock = std::make_unique<CBlockUnit>(BLOCK_FUNCTION, 0, 0);
+    pBlock->m_sName = "Function";
+    pBlock->m_sScript = sScript;
+    pBlock->Compile();
+    return pBlock;
+}
+
+int RunOnce(CBlockUnit& block, double dTime, double dDTime)
+{
+    block.GetVariable("TIME", 0)->m_dValue = dTime;
+    block.GetVariable("DTIME", 0)->m_dValue = dDTime;
+    return block.Execute(dTime, dDTime);
+}
+
+double ValueOf(const CBlockUnit& block, const char* pName)
+{
+    CVariable* pVar = block.GetVariable(pName, 0);
+    EXPECT_NE(pVar, nullptr) << pName;
+    return pVar != nullptr ? pVar->m_dValue.Get() : 0;
+}
