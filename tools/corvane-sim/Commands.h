@@ -1,0 +1,14 @@
+#pragma once
+
+// Exit statuses of corvane-sim.
+enum {
+    kExitOk = 0,
+    kExitCompileError = 1,
+    kExitRunError = 2,
+    kExitTimeout = 3,
+    kExitLoadError = 4,
+    kExitUsage = 64,
+};
+
+// Each command takes the arguments after its name.
+int RunScriptCommand(int argc, char** argv);

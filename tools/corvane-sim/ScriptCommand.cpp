@@ -1,0 +1,177 @@
+// corvane-sim script FILE: compiles one function block, optionally runs it.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Arguments.h"
+#include "Commands.h"
+#include "Graphics/CBlockUnit.h"
+#include "Graphics/CModelDoc.h"
+#include "Graphics/CVariable.h"
+#include "Graphics/RunFlag.h"
+#include "Watchdog.h"
+
+namespace {
+
+struct Assignment {
+    std::string sName;
+    double dValue;
+};
+
+struct ScriptOptions {
+    const char* pFile = nullptr;
+    bool bRun = false;
+    long long nCycles = 0;
+    double dStep = 0.001;
+    double dTimeout = 0;
+    std::vector<Assignment> vSet;
+    std::vector<std::string> vPrint;
+};
+
+int UsageError(const char* pWhat, const char* pArg)
+{
+    std::fprintf(stderr, "corvane-sim script: %s '%s'\n", pWhat, pArg);
+    return kExitUsage;
+}
+
+int ParseAssignment(const char* pText, ScriptOptions& options)
+{
+    const char* pEqual = std::strchr(pText, '=');
+    double dValue = 0;
+    if (pEqual == nullptr || pEqual == pText || !ParseNumber(pEqual + 1, dValue))
+        return UsageError("expected NAME=VALUE, got", pText);
+    options.vSet.push_back(Assignment{std::string(pText, pEqual), dValue});
+    return kExitOk;
+}
+
+int ParseOptions(int argc, char** argv, ScriptOptions& options)
+{
+    options.pFile = argv[0];
+    for (int i = 1; i < argc; i++) {
+        const char* pOption = argv[i];
+        if (i + 1 >= argc) return UsageError("missing value after", pOption);
+        const char* pValue = argv[++i];
+        int nStatus = kExitOk;
+        if (std::strcmp(pOption, "--cycles") == 0) {
+            options.bRun = true;
+            if (!ParseCount(pValue, options.nCycles)) nStatus = UsageError("bad cycle count", pValue);
+        } else if (std::strcmp(pOption, "--step") == 0) {
+            if (!ParseNumber(pValue, options.dStep)) nStatus = UsageError("bad step", pValue);
+        } else if (std::strcmp(pOption, "--timeout") == 0) {
+            if (!ParseNumber(pValue, options.dTimeout)) nStatus = UsageError("bad timeout", pValue);
+        } else if (std::strcmp(pOption, "--set") == 0) {
+            nStatus = ParseAssignment(pValue, options);
+        } else if (std::strcmp(pOption, "--print") == 0) {
+            options.vPrint.push_back(pValue);
+        } else {
+            nStatus = UsageError("unknown option", pOption);
+        }
+        if (nStatus != kExitOk) return nStatus;
+    }
+    if (!options.bRun && (!options.vSet.empty() || !options.vPrint.empty()))
+        return UsageError("--set and --print need", "--cycles");
+    return kExitOk;
+}
+
+void PrintNames(const char* pLabel, const std::vector<CVariable*>& vList)
+{
+    std::printf("%s:", pLabel);
+    for (const CVariable* pVar : vList) std::printf(" %s", pVar->m_sName.c_str());
+    std::printf("\n");
+}
+
+void PrintBlock(const CBlockUnit& block)
+{
+    std::printf("name: %s\n", block.m_sName.c_str());
+    PrintNames("inputs", block.m_vInput);
+    PrintNames("outputs", block.m_vOutput);
+    PrintNames("globals", block.m_vGlobal);
+    std::printf("functions:");
+    for (const Function& fn : block.m_vLibrary) std::printf(" %s", fn.m_sName.c_str());
+    std::printf("\n");
+}
+
+// The variables --set and --print name: ports and globals only.
+CVariable* BlockVariable(const CBlockUnit& block, const std::string& sName)
+{
+    for (const std::vector<CVariable*>* pList : {&block.m_vInput, &block.m_vOutput, &block.m_vGlobal})
+        for (CVariable* pVar : *pList)
+            if (pVar->m_sName == sName) return pVar;
+    return nullptr;
+}
+
+int CheckNames(const CBlockUnit& block, const ScriptOptions& options)
+{
+    for (const Assignment& set : options.vSet)
+        if (BlockVariable(block, set.sName) == nullptr) return UsageError("no block variable", set.sName.c_str());
+    for (const std::string& sName : options.vPrint)
+        if (BlockVariable(block, sName) == nullptr) return UsageError("no block variable", sName.c_str());
+    return kExitOk;
+}
+
+// Runs the cycles with the fixed-step engine's TIME sequence: the first two
+// cycles see TIME 0 and DTIME 0, later ones advance by the step.
+bool RunCycles(CBlockUnit& block, const ScriptOptions& options)
+{
+    CVariable* pTime = block.GetVariable("TIME", 0);
+    CVariable* pDTime = block.GetVariable("DTIME", 0);
+    double dLast = 0, dNext = 0, dSimTime = 0;
+    for (long long n = 0; n < options.nCycles && g_bRun; n++) {
+        for (const Assignment& set : options.vSet) BlockVariable(block, set.sName)->m_dValue = set.dValue;
+        if (dLast == 0) dLast = dNext;
+        double dStep = dNext - dLast;
+        dSimTime += dStep;
+        pTime->m_dValue = dSimTime;
+        pDTime->m_dValue = dStep;
+        if (!block.Execute(dSimTime, dStep)) return false;
+        dLast = dNext;
+        dNext += options.dStep;
+    }
+    return true;
+}
+
+int RunBlock(CBlockUnit& block, const ScriptOptions& options)
+{
+    int nStatus = kExitOk;
+    {
+        g_bRun = true;
+        g_bWatchRun = true;
+        Watchdog watchdog(options.dTimeout);
+        bool bOk = RunCycles(block, options);
+        if (watchdog.Expired()) nStatus = kExitTimeout;
+        else if (!bOk) nStatus = kExitRunError;
+        g_bWatchRun = false;
+        g_bRun = false;
+    }
+    for (const std::string& sName : options.vPrint)
+        std::printf("%s=%.17g\n", sName.c_str(), BlockVariable(block, sName)->m_dValue.Get());
+    return nStatus;
+}
+
+}  // namespace
+
+int RunScriptCommand(int argc, char** argv)
+{
+    ScriptOptions options;
+    int nStatus = ParseOptions(argc, argv, options);
+    if (nStatus != kExitOk) return nStatus;
+    std::string sScript;
+    if (!ReadFile(options.pFile, sScript)) {
+        std::fprintf(stderr, "corvane-sim script: cannot read '%s'\n", options.pFile);
+        return kExitLoadError;
+    }
+    // The block is made as a new document makes it, then given the script.
+    CModelDoc doc;
+    doc.AddBlock(BLOCK_FUNCTION, 0, 0);
+    CBlockUnit& block = *doc.m_pBlockCurr;
+    block.m_sScript = sScript;
+    bool bCompiled = block.Compile() != 0;
+    PrintBlock(block);
+    std::fflush(stdout);
+    if (!bCompiled) return kExitCompileError;
+    if (!options.bRun) return kExitOk;
+    nStatus = CheckNames(block, options);
+    if (nStatus != kExitOk) return nStatus;
+    return RunBlock(block, options);
+}
