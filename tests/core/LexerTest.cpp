@@ -1,3 +1,241 @@
+// Tokens, values and positions of the script scanner, and include handling.
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "Compiler/Compiler.h"
+#include "Compiler/Lexical.h"
+#include "Syntax.hpp"
 #include "TestHooks.h"
-TEST(Build, Links) { auto p = CompileScript("module [y] = M(u) { y = u + 1; }"); EXPECT_EQ(p->m_sName, "M"); }
+
+namespace {
+
+struct Token {
+    int nCode;
+    std::string sText;  // identifier text, or the number printed back
+    int nLine;
+    int nColumn;
+};
+
+std::string Describe(int nCode, const YYSTYPE& value)
+{
+    switch (nCode) {
+    case TOK_NUMBER: return std::to_string(value.num);
+    case TOK_HEX_NUMBER: return std::to_string(value.hex);
+    case TOK_IDENTIFIER: {
+        std::string sName = value.str;
+        std::free(value.str);
+        return sName;
+    }
+    default: return std::string();
+    }
+}
+
+// Scans the whole text as the parser would, on behalf of a block.
+std::vector<Token> Scan(const std::string& sText)
+{
+    CBlockUnit block(BLOCK_FUNCTION, 0, 0);
+    g_pBlock = &block;
+    lex_start(sText.c_str());
+    std::vector<Token> vTokens;
+    YYSTYPE value{};
+    YYLTYPE loc{};
+    while (int nCode = yylex(&value, &loc)) vTokens.push_back(Token{nCode, Describe(nCode, value), loc.first_line, loc.first_column});
+    g_pBlock = nullptr;
+    return vTokens;
+}
+
+std::vector<int> Codes(const std::vector<Token>& vTokens)
+{
+    std::vector<int> vCodes;
+    for (const Token& token : vTokens) vCodes.push_back(token.nCode);
+    return vCodes;
+}
+
+const int ID = TOK_IDENTIFIER;
+const int NUM = TOK_NUMBER;
+const int HEX = TOK_HEX_NUMBER;
+
+TEST(Lexer, TokenCodesAreFixed)
+{
+    const int vExpected[] = {258, 259, 260, 261, 262, 263, 264, 265, 266, 267, 268, 269, 270, 271, 272, 273, 274, 275, 276};
+    const int vActual[] = {TOK_EQUAL, TOK_LESS_EQUAL, TOK_GREATER_EQUAL, TOK_ADD_ASSIGN, TOK_SUB_ASSIGN,
+                           TOK_MUL_ASSIGN, TOK_DIV_ASSIGN, TOK_AND, TOK_OR, TOK_MODULE, TOK_FUNCTION,
+                           TOK_VAR, TOK_IF, TOK_ELSE, TOK_FOR, TOK_WHILE, NUM, HEX, ID};
+    for (size_t i = 0; i < std::size(vExpected); i++) EXPECT_EQ(vActual[i], vExpected[i]) << i;
+}
+
+TEST(Lexer, LongestMatchAndRuleOrder)
+{
+    struct Case {
+        const char* pText;
+        std::vector<int> vCodes;
+    };
+    const Case vCases[] = {
+        {"a = b + 1;", {ID, '=', ID, '+', NUM, ';'}},
+        {"a = b +1;", {ID, '=', ID, NUM, ';'}},
+        {"x = -3.5;", {ID, '=', NUM, '.', NUM, ';'}},
+        {"x = - 3.5;", {ID, '=', '-', NUM, ';'}},
+        {"// note", {'/', '/', ID}},
+        {"// note\nx", {ID}},
+        {"while(x>=1)", {TOK_WHILE, '(', ID, TOK_GREATER_EQUAL, NUM, ')'}},
+        {"1e5", {NUM, ID}},
+        {".5", {'.', NUM}},
+        {"5.", {NUM, '.'}},
+        {"+12.5", {NUM, '.', NUM}},
+        {"0X1F", {NUM, ID}},
+        {"a-1 a -1", {ID, NUM, ID, NUM}},
+        {"!=", {'!', '='}},
+        {"a & b | c ~ # $ @ \x80", {ID, ID, ID}},
+        {"&& || == <= += -= *= /=", {TOK_AND, TOK_OR, TOK_EQUAL, TOK_LESS_EQUAL, TOK_ADD_ASSIGN, TOK_SUB_ASSIGN,
+                                      TOK_MUL_ASSIGN, TOK_DIV_ASSIGN}},
+        {"module function var if else for while", {TOK_MODULE, TOK_FUNCTION, TOK_VAR, TOK_IF, TOK_ELSE, TOK_FOR,
+                                                   TOK_WHILE}},
+        {"modules iff TIME DTIME _x1 includes", {ID, ID, ID, ID, ID, ID}},
+        {"( ) * , : [ ] ^ { } < >", {'(', ')', '*', ',', ':', '[', ']', '^', '{', '}', '<', '>'}},
+    };
+    for (const Case& c : vCases) EXPECT_EQ(Codes(Scan(c.pText)), c.vCodes) << c.pText;
+}
+
+TEST(Lexer, Values)
+{
+    struct Case {
+        const char* pText;
+        int nCode;
+        std::string sValue;
+    };
+    const Case vCases[] = {
+        {"+12", NUM, std::to_string(12.0)},
+        {"-3", NUM, std::to_string(-3.0)},
+        {"2.25", NUM, std::to_string(2.25)},
+        {"0x1F", HEX, "31"},
+        {"0xfg", HEX, "15"},
+        {"0xZZ", HEX, "0"},
+        {"0xFF0000", HEX, std::to_string(0xFF0000)},
+        {"0xFFFFFFFF", HEX, std::to_string(INT_MAX)},
+        {"0x123456789ABCDEF0123", HEX, std::to_string(INT_MAX)},
+        {"log10", ID, "log10"},
+    };
+    for (const Case& c : vCases) {
+        std::vector<Token> vTokens = Scan(c.pText);
+        ASSERT_FALSE(vTokens.empty()) << c.pText;
+        EXPECT_EQ(vTokens[0].nCode, c.nCode) << c.pText;
+        EXPECT_EQ(vTokens[0].sText, c.sValue) << c.pText;
+    }
+}
+
+TEST(Lexer, ColumnIsThatOfTheLastCharacter)
+{
+    std::vector<Token> vTokens = Scan("  abc\n\tx == 1\r\n  // c\n  y");
+    ASSERT_EQ(vTokens.size(), 5u);
+    EXPECT_EQ(vTokens[0].nLine, 1);
+    EXPECT_EQ(vTokens[0].nColumn, 5);  // abc from column 3
+    EXPECT_EQ(vTokens[1].nLine, 2);
+    EXPECT_EQ(vTokens[1].nColumn, 2);  // the tab counts as one column
+    EXPECT_EQ(vTokens[2].nColumn, 5);  // == ends in column 5
+    EXPECT_EQ(vTokens[3].nColumn, 7);
+    EXPECT_EQ(vTokens[4].nLine, 4);
+    EXPECT_EQ(vTokens[4].nColumn, 3);
+}
+
+// Include files are looked up in the current folder when the Library
+// folder next to the executable does not hold them.
+class LexerInclude : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char szTemplate[] = "/tmp/corvane-include-XXXXXX";
+        m_sDir = mkdtemp(szTemplate);
+        char szOld[4096];
+        m_sOldDir = getcwd(szOld, sizeof szOld);
+        ASSERT_EQ(chdir(m_sDir.c_str()), 0);
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(chdir(m_sOldDir.c_str()), 0);
+        std::system(("rm -rf " + m_sDir).c_str());
+    }
+    void Write(const char* pName, const char* pText) { std::ofstream(pName) << pText; }
+
+    MessageLog m_log;
+    std::string m_sDir;
+    std::string m_sOldDir;
+};
+
+TEST_F(LexerInclude, SplicesTheFileAndCountsItsLinesFromTheInclude)
+{
+    Write("inc.txt", "b\nc\n");
+    std::vector<Token> vTokens = Scan("a\ninclude \"inc.txt\" d\ne");
+    ASSERT_EQ(vTokens.size(), 5u);
+    const char* vNames[] = {"a", "b", "c", "d", "e"};
+    const int vLines[] = {1, 2, 3, 2, 3};
+    for (size_t i = 0; i < vTokens.size(); i++) {
+        EXPECT_EQ(vTokens[i].sText, vNames[i]) << i;
+        EXPECT_EQ(vTokens[i].nLine, vLines[i]) << i;
+    }
+    EXPECT_EQ(vTokens[3].nColumn, 19);  // counting goes on after the file name
+    EXPECT_TRUE(m_log.Messages().empty());
+}
+
+TEST_F(LexerInclude, UnquotedNameEndsOnlyAtABlankOrQuote)
+{
+    Write("inc.txt", "b");
+    EXPECT_EQ(Codes(Scan("include inc.txt \"x")), (std::vector<int>{ID, ID}));
+    EXPECT_TRUE(m_log.Messages().empty());
+}
+
+TEST_F(LexerInclude, MissingFileStopsTheInputWithAMessage)
+{
+    std::vector<Token> vTokens = Scan("a\n  include \"nofile.txt\" b");
+    EXPECT_EQ(vTokens.size(), 1u);
+    ASSERT_EQ(m_log.Messages().size(), 1u);
+    const RecordedMessage& msg = m_log.Messages()[0];
+    EXPECT_EQ(msg.sText, "Error: Cannot open include file 'nofile.txt'.\n");
+    EXPECT_EQ(msg.nLine, 2u);
+    EXPECT_EQ(msg.nColumn, 11u);  // the blank and quote skipped after include
+    EXPECT_TRUE(lex_include_failed());
+}
+
+TEST_F(LexerInclude, SelfIncludeStopsAtTheNestingLimit)
+{
+    Write("self.txt", "x include self.txt");
+    std::vector<Token> vTokens = Scan("include self.txt");
+    EXPECT_EQ(vTokens.size(), 16u);
+    ASSERT_EQ(m_log.Messages().size(), 1u);
+    EXPECT_EQ(m_log.Messages()[0].sText, "Error: Include file 'self.txt' nested too deeply.\n");
+    EXPECT_TRUE(lex_include_failed());
+}
+
+TEST_F(LexerInclude, FailedIncludeFailsTheCompile)
+{
+    std::unique_ptr<CBlockUnit> pBlock = CompileScript("include \"nofile.txt\"\nmodule [y] = M() { }");
+    EXPECT_EQ(pBlock->m_bError, 1);
+    EXPECT_EQ(m_log.Messages().size(), 1u);
+}
+
+TEST_F(LexerInclude, IncludedFunctionsCompile)
+{
+    Write("sat.txt", "function s = sat(x) { s = x; if (x > 1) s = 1; }\n");
+    std::unique_ptr<CBlockUnit> pBlock = CompileScript("include \"sat.txt\"\nmodule [y] = M(u) { y = sat(u); }");
+    EXPECT_EQ(pBlock->m_bError, 0);
+    EXPECT_NE(pBlock->GetLibrary("sat"), nullptr);
+}
+
+TEST(Lexer, NextCompileStartsClean)
+{
+    MessageLog log;
+    Scan("include");
+    std::vector<Token> vTokens = Scan("x");
+    ASSERT_EQ(vTokens.size(), 1u);
+    EXPECT_EQ(vTokens[0].nLine, 1);
+    EXPECT_EQ(vTokens[0].nColumn, 1);
+    EXPECT_FALSE(lex_include_failed());
+}
+
+}  // namespace

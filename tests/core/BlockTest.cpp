@@ -1,0 +1,372 @@
+// Variables, ports and blocks: geometry, hit tests, lists, lookup, compile and check.
+#include <gtest/gtest.h>
+
+#include "Compiler/Compiler.h"
+#include "Compiler/Statement.h"
+#include "Graphics/CBlockUnit.h"
+#include "Graphics/CLinkUnit.h"
+#include "Graphics/CVariable.h"
+#include "StdAfx.h"
+#include "TestHooks.h"
+
+namespace {
+
+TEST(Variable, StartsAsABlueLocalAtZero)
+{
+    CVariable var("v");
+    EXPECT_EQ(var.m_nKind, VAR_LOCAL);
+    EXPECT_EQ(var.m_nColor, 0xFF0000FFu);
+    EXPECT_EQ(var.m_dValue.Get(), 0.0);
+    EXPECT_EQ(var.m_nPortX, 0);
+    EXPECT_EQ(var.m_nPortY, 0);
+    EXPECT_EQ(var.m_nLabelWidth, 0);
+    EXPECT_EQ(var.m_pLink, nullptr);
+}
+
+TEST(Variable, PortStubSticksOutOnItsSide)
+{
+    struct Case {
+        int nKind;
+        int nX;
+        int nY;
+    };
+    const Case vCases[] = {{VAR_INPUT, 90, 50}, {VAR_OUTPUT, 110, 50}, {VAR_LOCAL, 0, 0},
+                           {VAR_GLOBAL, 0, 0}, {VAR_SCOPE_MARK, 0, 0}, {VAR_FRAME_MARK, 0, 0}};
+    for (const Case& c : vCases) {
+        CVariable var;
+        var.m_nKind = c.nKind;
+        var.InitIOPort(100, 50);
+        EXPECT_EQ(var.m_nPortX, c.nX) << c.nKind;
+        EXPECT_EQ(var.m_nPortY, c.nY) << c.nKind;
+    }
+}
+
+TEST(Variable, DeletingAPortClearsOnlyItsEndOfTheLink)
+{
+    CVariable* pOut = new CVariable("o");
+    CVariable in("i");
+    CLinkUnit link(0, 0);
+    link.m_pPortStart = pOut;
+    link.m_pPortEnd = &in;
+    pOut->m_pLink = &link;
+    delete pOut;
+    EXPECT_EQ(link.m_pPortStart, nullptr);
+    EXPECT_EQ(link.m_pPortEnd, &in);
+    link.m_pPortEnd = nullptr;
+}
+
+// A function block with one input "Input" and one output "Output" whose
+// labels measured 30 and 40 pixels and whose title measured 50.
+std::unique_ptr<CBlockUnit> MeasuredDefaultBlock(int x, int y)
+{
+    auto pBlock = std::make_unique<CBlockUnit>(BLOCK_FUNCTION, x, y);
+    pBlock->AddInput(new CVariable("Input"));
+    pBlock->AddOutput(new CVariable("Output"));
+    pBlock->m_vInput[0]->m_nLabelWidth = 30;
+    pBlock->m_vOutput[0]->m_nLabelWidth = 40;
+    pBlock->m_nTitleWidth = 50;
+    return pBlock;
+}
+
+TEST(Block, NewBlockIsTheMinimumSizeWithDefaultPlacements)
+{
+    CBlockUnit block(BLOCK_TEXT, 30, 40);
+    EXPECT_EQ(block.m_rcBlock.x, 30);
+    EXPECT_EQ(block.m_rcBlock.y, 40);
+    EXPECT_EQ(block.m_rcBlock.width, 10);
+    EXPECT_EQ(block.m_rcBlock.height, 20);
+    EXPECT_EQ(block.m_rcEditor.x, CW_USEDEFAULT);
+    EXPECT_EQ(block.m_rcScope.y, CW_USEDEFAULT);
+    EXPECT_EQ(block.m_rcScope.width, 640);
+    EXPECT_EQ(block.m_rcEditor.height, 480);
+}
+
+TEST(Block, MinimumSizeAndPortLayout)
+{
+    std::unique_ptr<CBlockUnit> pBlock = MeasuredDefaultBlock(100, 50);
+    EXPECT_EQ(pBlock->GetMinWidth(), 80);
+    EXPECT_EQ(pBlock->GetMinHeight(), 40);
+    pBlock->m_rcBlock.width = 80;
+    pBlock->InitBlock();
+    EXPECT_EQ(pBlock->m_vInput[0]->m_nPortX, 90);
+    EXPECT_EQ(pBlock->m_vInput[0]->m_nPortY, 80);
+    EXPECT_EQ(pBlock->m_vOutput[0]->m_nPortX, 190);
+    EXPECT_EQ(pBlock->m_vOutput[0]->m_nPortY, 80);
+}
+
+TEST(Block, PortBlockShowsOneSideOnly)
+{
+    CBlockUnit block(BLOCK_INPUT, 100, 50);
+    block.AddInput(new CVariable("In"));
+    block.AddOutput(new CVariable("In"));
+    block.m_vInput[0]->m_nLabelWidth = 500;
+    block.m_vOutput[0]->m_nLabelWidth = 20;
+    block.m_rcBlock.width = 40;
+    EXPECT_EQ(block.GetMinHeight(), 20);
+    EXPECT_EQ(block.GetMinWidth(), 30);
+    block.InitBlock();
+    EXPECT_EQ(block.m_vOutput[0]->m_nPortX, 150);
+    EXPECT_EQ(block.m_vOutput[0]->m_nPortY, 60);
+    EXPECT_EQ(block.m_vInput[0]->m_nPortX, 0);  // the hidden side stays put
+    block.SizeBlock(200, 200);
+    EXPECT_EQ(block.m_rcBlock.height, 20);
+}
+
+TEST(Block, SnapsToTheGridAndClampsAtZero)
+{
+    CBlockUnit block(BLOCK_TEXT, 0, 0);
+    block.m_rcBlock = Rect{-7, 24, 86, 35};
+    block.RoundBlock();
+    EXPECT_EQ(block.m_rcBlock.x, 0);
+    EXPECT_EQ(block.m_rcBlock.y, 20);
+    EXPECT_EQ(block.m_rcBlock.width, 90);
+    EXPECT_EQ(block.m_rcBlock.height, 40);
+    block.m_rcBlock = Rect{14, 15, 4, 5};
+    block.RoundBlock();
+    EXPECT_EQ(block.m_rcBlock.x, 10);
+    EXPECT_EQ(block.m_rcBlock.y, 20);
+    EXPECT_EQ(block.m_rcBlock.width, 0);
+    EXPECT_EQ(block.m_rcBlock.height, 10);
+}
+
+TEST(Block, HitTests)
+{
+    CBlockUnit block(BLOCK_TEXT, 0, 0);
+    block.m_rcBlock = Rect{10, 20, 100, 50};
+    struct Case {
+        int x, y;
+        bool bBlock, bTitle, bSizeBox;
+    };
+    const Case vCases[] = {
+        {10, 20, true, true, false},      {109, 69, true, false, false},   {110, 20, false, false, false},
+        {10, 39, true, true, false},      {10, 40, true, false, false},    {102, 62, true, false, true},
+        {107, 67, true, false, true},     {108, 68, true, false, false},   {101, 62, true, false, false},
+    };
+    for (const Case& c : vCases) {
+        EXPECT_EQ(block.SelectBlock(c.x, c.y), c.bBlock) << c.x << "," << c.y;
+        EXPECT_EQ(block.OverTitle(c.x, c.y), c.bTitle) << c.x << "," << c.y;
+        EXPECT_EQ(block.OverSizeBox(c.x, c.y), c.bSizeBox) << c.x << "," << c.y;
+    }
+}
+
+TEST(Block, BoxSelectionNeedsPositiveOverlap)
+{
+    CBlockUnit block(BLOCK_TEXT, 0, 0);
+    block.m_rcBlock = Rect{10, 10, 20, 20};
+    struct Case {
+        Rect rc;
+        int bSelected;
+    };
+    const Case vCases[] = {{{0, 0, 11, 11}, 1}, {{0, 0, 10, 40}, 0}, {{30, 10, 5, 5}, 0},
+                           {{29, 29, 1, 1}, 1}, {{40, 40, -20, -20}, 0}, {{0, 0, 100, 100}, 1}};
+    for (const Case& c : vCases) {
+        block.m_bSelected = !c.bSelected;
+        block.BoxSelection(c.rc);
+        EXPECT_EQ(block.m_bSelected, c.bSelected) << c.rc.x << "," << c.rc.y << "," << c.rc.width;
+    }
+}
+
+TEST(Block, PortHitSquareAndOrder)
+{
+    CBlockUnit block(BLOCK_FUNCTION, 0, 0);
+    block.AddInput(new CVariable("a"));
+    block.AddOutput(new CVariable("b"));
+    block.m_vInput[0]->m_nPortX = 50;
+    block.m_vInput[0]->m_nPortY = 50;
+    block.m_vOutput[0]->m_nPortX = 52;
+    block.m_vOutput[0]->m_nPortY = 52;
+    EXPECT_EQ(block.GetIOPort(45, 45), block.m_vInput[0]);
+    EXPECT_EQ(block.GetIOPort(52, 52), block.m_vInput[0]);  // inputs first
+    EXPECT_EQ(block.GetIOPort(56, 56), block.m_vOutput[0]);
+    EXPECT_EQ(block.GetIOPort(57, 50), nullptr);
+    block.m_vInput[0]->m_nPortX = 0;
+    block.m_vInput[0]->m_nPortY = 0;
+    EXPECT_EQ(block.GetIOPort(0, 0), nullptr);
+}
+
+class BlockStack : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_block.AddGlobal(m_pGlobal = new CVariable("g"));
+        m_block.AddInput(m_pInput = new CVariable("u"));
+        m_block.AddOutput(m_pOutput = new CVariable("g"));
+    }
+    CVariable* Push(const char* pName)
+    {
+        CVariable* pVar = new CVariable(pName);
+        m_block.AddStack(pVar, 7);
+        return pVar;
+    }
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> vNames;
+        for (CVariable* pVar : m_block.m_vStack) vNames.push_back(pVar->m_nKind == VAR_LOCAL ? pVar->m_sName : "|");
+        return vNames;
+    }
+
+    CBlockUnit m_block{BLOCK_FUNCTION, 0, 0};
+    CVariable* m_pGlobal = nullptr;
+    CVariable* m_pInput = nullptr;
+    CVariable* m_pOutput = nullptr;
+};
+
+TEST_F(BlockStack, InnermostScopeLookup)
+{
+    CVariable* pA = Push("a");
+    m_block.PshStack();
+    CVariable* pB = Push("b");
+    EXPECT_EQ(m_block.GetVariable("b", 1), pB);
+    EXPECT_EQ(m_block.GetVariable("a", 1), nullptr);
+    EXPECT_EQ(m_block.GetVariable("g", 1), nullptr);
+    EXPECT_EQ(m_block.GetVariable("a", 0), pA);
+    EXPECT_EQ(pB->m_dValue.Get(), 7.0);
+    m_block.ClrStack();
+    pA = Push("a");
+    EXPECT_EQ(m_block.GetVariable("a", 1), pA);
+    EXPECT_EQ(m_block.GetVariable("g", 1), m_pGlobal);  // globals before outputs
+    EXPECT_EQ(m_block.GetVariable("u", 1), m_pInput);
+}
+
+TEST_F(BlockStack, FrameHidesTheCallersLocals)
+{
+    Push("a");
+    m_block.PshHeap();
+    CVariable* pLocalG = Push("x");
+    EXPECT_EQ(m_block.GetVariable("a", 0), nullptr);
+    EXPECT_EQ(m_block.GetVariable("x", 0), pLocalG);
+    EXPECT_EQ(m_block.GetVariable("g", 0), m_pGlobal);
+    EXPECT_EQ(m_block.GetVariable("u", 0), m_pInput);
+    CVariable* pShadow = Push("g");
+    EXPECT_EQ(m_block.GetVariable("g", 0), pShadow);
+}
+
+TEST_F(BlockStack, PopsDownToTheMatchingMark)
+{
+    Push("a");
+    m_block.PshStack();
+    Push("b");
+    Push("c");
+    m_block.PopStack();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a"}));
+
+    m_block.PshHeap();
+    Push("p");
+    m_block.PshStack();
+    Push("q");
+    m_block.PopHeap();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a"}));
+
+    m_block.PshHeap();
+    Push("p");
+    m_block.PopStack();  // passes the frame mark: no scope mark below
+    EXPECT_TRUE(Names().empty());
+}
+
+TEST_F(BlockStack, DelRemovesWithoutDeleting)
+{
+    CVariable other("o");
+    m_block.DelInput(&other);
+    EXPECT_EQ(m_block.m_vInput.size(), 1u);
+    m_block.DelOutput(m_pOutput);
+    EXPECT_TRUE(m_block.m_vOutput.empty());
+    delete m_pOutput;
+}
+
+TEST(BlockLibrary, FirstOfTwoNamesWins)
+{
+    MessageLog log;
+    CBlockUnit block(BLOCK_FUNCTION, 0, 0);
+    g_pBlock = &block;
+    stmt* pFirst = stmt_new(STMT_BLOCK);
+    stmt* pSecond = stmt_new(STMT_BLOCK);
+    SetFunction("f", pFirst);
+    SetFunction("f", pSecond);
+    EXPECT_EQ(GetFunction("f"), pFirst);
+    EXPECT_EQ(GetFunction("g"), nullptr);
+    g_pBlock = nullptr;
+}
+
+TEST(BlockServices, ColourIsAlwaysOpaque)
+{
+    MessageLog log;
+    CBlockUnit block(BLOCK_FUNCTION, 0, 0);
+    g_pBlock = &block;
+    AddModuleOutput("y");
+    EXPECT_EQ(SetModuleIOColor("y", 0x00FF00), 1);
+    EXPECT_EQ(SetModuleIOColor("z", 0x00FF00), 0);
+    g_pBlock = nullptr;
+    EXPECT_EQ(block.m_vOutput[0]->m_nColor, 0xFF00FF00u);
+}
+
+TEST(BlockCompile, FailedScriptStillGetsTimeAndDtime)
+{
+    MessageLog log;
+    std::unique_ptr<CBlockUnit> pBlock = CompileScript("var k;\nmodule [y] = M( {");
+    EXPECT_EQ(pBlock->m_bError, 1);
+    ASSERT_EQ(pBlock->m_vGlobal.size(), 3u);
+    EXPECT_EQ(pBlock->m_vGlobal[1]->m_sName, "TIME");
+    EXPECT_EQ(pBlock->m_vGlobal[2]->m_sName, "DTIME");
+    EXPECT_EQ(pBlock->Check(), 0);
+}
+
+TEST(BlockCompile, RecompileReplacesPortsAndTakesTheNewName)
+{
+    MessageLog log;
+    std::unique_ptr<CBlockUnit> pBlock = CompileScript("module [y] = A(u) { y = u; }");
+    pBlock->m_sScript = "module [z, w] = B() { z = 1; }";
+    EXPECT_EQ(pBlock->Compile(), 1);
+    EXPECT_EQ(pBlock->m_sName, "B");
+    EXPECT_TRUE(pBlock->m_vInput.empty());
+    EXPECT_EQ(pBlock->m_vOutput.size(), 2u);
+    EXPECT_EQ(pBlock->m_vGlobal.size(), 2u);
+}
+
+TEST(BlockCheck, UnlinkedInputsFailExceptOnInputPorts)
+{
+    struct Case {
+        unsigned nType;
+        int bLinked;
+        int nExpected;
+    };
+    const Case vCases[] = {{BLOCK_OUTPUT, 0, 0}, {BLOCK_OUTPUT, 1, 1}, {BLOCK_INPUT, 0, 1},
+                           {BLOCK_FUNCTION, 0, 0}, {BLOCK_FUNCTION, 1, 1}, {BLOCK_TEXT, 0, 1}};
+    for (const Case& c : vCases) {
+        CBlockUnit block(c.nType, 0, 0);
+        CLinkUnit link;
+        if (c.nType != BLOCK_TEXT) {
+            block.AddInput(new CVariable("p"));
+            block.AddOutput(new CVariable("p"));
+            if (c.bLinked) block.m_vInput[0]->m_pLink = &link;
+        }
+        EXPECT_EQ(block.Check(), c.nExpected) << c.nType << "," << c.bLinked;
+        EXPECT_EQ(block.m_bError, !c.nExpected) << c.nType << "," << c.bLinked;
+        if (c.nType != BLOCK_TEXT) block.m_vInput[0]->m_pLink = nullptr;
+    }
+}
+
+TEST(BlockCheck, ErrorStaysUntilTheNextCompile)
+{
+    CBlockUnit block(BLOCK_OUTPUT, 0, 0);
+    block.AddInput(new CVariable("p"));
+    block.AddOutput(new CVariable("p"));
+    EXPECT_EQ(block.Check(), 0);
+    CLinkUnit link;
+    block.m_vInput[0]->m_pLink = &link;
+    EXPECT_EQ(block.Check(), 0);
+    EXPECT_EQ(block.Compile(), 1);
+    EXPECT_EQ(block.Check(), 1);
+    block.m_vInput[0]->m_pLink = nullptr;
+}
+
+TEST(Assertion, ReportsTheConditionAndExits)
+{
+    EXPECT_EQ(AssertSourcePath("/x/src/Graphics/CModelDoc.cpp"), "Graphics/CModelDoc");
+    EXPECT_EQ(AssertSourcePath("/a/src/b/src/Compiler/Syntax.y"), "Compiler/Syntax");
+    EXPECT_EXIT(Message(1, 1, "x"), ::testing::ExitedWithCode(255),
+                "ASSERT: Error: You have encountered a assertion error, please\nreport to our developer if this "
+                "error continues.\n\nThe Content Is:\n\nCompiler/Compiler:[0-9]+: ASSERT: 'g_pBlock == NULL'\n\n"
+                "This program will now exit !");
+}
+
+}  // namespace

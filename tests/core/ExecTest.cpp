@@ -1,0 +1,204 @@
+// Running a compiled block: expressions, statements, scopes, calls and errors.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+#include "Compiler/Expression.h"
+#include "Graphics/CVariable.h"
+#include "Graphics/RunFlag.h"
+#include "TestHooks.h"
+
+namespace {
+
+const double kInf = std::numeric_limits<double>::infinity();
+
+struct RunCase {
+    const char* pBody;      // module body
+    const char* pExtra;     // further top-level items
+    int nResult;            // outcome of the run
+    double dY;              // y after the run
+    const char* pMessage;   // the one message expected, or ""
+};
+
+// y, z and x are outputs; u an input; k and g globals.
+std::unique_ptr<CBlockUnit> Compile(const RunCase& c)
+{
+    std::string sScript = std::string("module [y, z, x] = M(u) { ") + c.pBody + " }\nvar k, g;\n" + c.pExtra;
+    std::unique_ptr<CBlockUnit> pBlock = CompileScript(sScript);
+    EXPECT_EQ(pBlock->m_bError, 0) << sScript;
+    return pBlock;
+}
+
+void ExpectRun(const RunCase& c)
+{
+    MessageLog log;
+    std::unique_ptr<CBlockUnit> pBlock = Compile(c);
+    log.Clear();
+    EXPECT_EQ(RunOnce(*pBlock), c.nResult) << c.pBody;
+    EXPECT_EQ(pBlock->m_bError, !c.nResult) << c.pBody;
+    double dY = ValueOf(*pBlock, "y");
+    if (std::isnan(c.dY)) EXPECT_TRUE(std::isnan(dY)) << c.pBody;
+    else EXPECT_EQ(dY, c.dY) << c.pBody;
+    if (*c.pMessage == '\0') {
+        EXPECT_TRUE(log.Messages().empty()) << c.pBody << ": " << log.Messages()[0].sText;
+        return;
+    }
+    ASSERT_EQ(log.Messages().size(), 1u) << c.pBody;
+    const RecordedMessage& msg = log.Messages()[0];
+    EXPECT_EQ(msg.sText, c.pMessage) << c.pBody;
+    EXPECT_EQ(msg.nLine, 0u) << c.pBody;
+    EXPECT_EQ(msg.nColumn, 0u) << c.pBody;
+    EXPECT_EQ(msg.sBlock, "M") << c.pBody;
+}
+
+const char* const kFact = "function r = fact(n) { r = 1; if (n > 1) r = n * fact(n - 1); }";
+const char* const kTwo = "function r = two(a, b) { r = a + b; }";
+const char* const kDigits = "function r = one() { g = g * 10 + 1; r = 1; }\n"
+                            "function r = two() { g = g * 10 + 2; r = 2; }";
+
+TEST(Exec, ExpressionsAndCalls)
+{
+    const RunCase vCases[] = {
+        {"y = sin();", "", 0, 0, "Error: Function sin takes 1 parameter.\n"},
+        {"y = log10();", "", 0, 0, "Error: Function log10 takes 1 parameter.\n"},
+        {"y = sin(0, 5);", "", 1, 0, ""},
+        {"y = abs(- 2.5) + floor(1.5) * 10 + ceil(1.2) * 100;", "", 1, 212.5, ""},
+        {"y = g2(1);", "", 0, 0, "Error: Function 'g2' not implemented.\n"},
+        {"y = g2(q);", "", 0, 0, "Error: Variable 'q' not defined.\n"},
+        {"y = g2(h(1));", "", 0, 0, "Error: Function 'h' not implemented.\n"},
+        {"y = two(1);", kTwo, 0, 0, "Error: Function 'two' parameter mismatch.\n"},
+        {"y = two(1, 2, 3);", kTwo, 0, 0, "Error: Function 'two' parameter mismatch.\n"},
+        {"y = two(1, 2);", kTwo, 1, 3, ""},
+        {"y = 1 / 0;", "", 1, kInf, ""},
+        {"y = (0/0) == (0/0);", "", 1, 0, ""},
+        {"y = !(0/0);", "", 1, 0, ""},
+        {"y = (0/0) && 1;", "", 1, 1, ""},
+        {"z = 0/0; y = z < 1 || z > 1 || z == z || z <= z || z >= z;", "", 1, 0, ""},
+        {"y = sqrt(-1);", "", 1, std::nan(""), ""},
+        {"y = 2 ^ 0.5;", "", 1, std::pow(2, 0.5), ""},
+        {"y = -2 ^ 2;", "", 1, 4, ""},
+        {"x = 2; y = -x ^ 2;", "", 1, -4, ""},
+        {"q = 5;", "", 0, 0, "Error: Variable 'q' not defined.\n"},
+        {"y = fact(5);", kFact, 1, 120, ""},
+        {"y = z = 3; y = y + z;", "", 1, 6, ""},
+        {"y = 10; y += 2; y -= 4; y *= 3; y /= 8;", "", 1, 3, ""},
+        {"TIME = 5; DTIME = 2; y = TIME * DTIME;", "", 1, 10, ""},
+        {"y = sin(0);", "function r = sin(a) { r = 7; }", 1, 0, ""},
+        {"y = one() + two(); y = g;", kDigits, 1, 21, ""},
+        {"y = 0 && one(); y = g;", kDigits, 1, 1, ""},
+        {"var t = 1; y = f();", "function r = f() { r = t; }", 0, 0, "Error: Variable 't' not defined.\n"},
+        {"y = f(1);", "function r = f(r) { r = 1; }", 0, 0, "error: redefinition of variable 'r'.\n"},
+        {"k = 4; y = f(2); y = y + k;", "function r = f(a) { a = a * 10; k = a; r = a; }", 1, 40, ""},
+        {"var a = 3; y = f(a) + a;", "function r = f(a) { a = a + 1; r = a; }", 1, 7, ""},
+        {"u = 3; y = f(1);", "function r = f(a) { r = u + a; }", 1, 4, ""},
+    };
+    for (const RunCase& c : vCases) ExpectRun(c);
+}
+
+TEST(Exec, StatementsAndScopes)
+{
+    const RunCase vCases[] = {
+        {"", "", 1, 0, ""},
+        {"for (k = 0; k < 3; k += 1) { var t = k; y += 1; }", "", 1, 3, ""},
+        {"var x1; var x1;", "", 0, 0, "error: redefinition of variable 'x1'.\n"},
+        {"var y;", "", 0, 0, "error: redefinition of variable 'y'.\n"},
+        {"var k;", "", 0, 0, "error: redefinition of variable 'k'.\n"},
+        {"var TIME;", "", 0, 0, "error: redefinition of variable 'TIME'.\n"},
+        {"y = 5; { var y = 1; y = 2; }", "", 1, 5, ""},
+        {"var a = 1; { var a = 2; y = a; } y = y * 10 + a;", "", 1, 21, ""},
+        {"{ var a = 1; } y = a;", "", 0, 0, "Error: Variable 'a' not defined.\n"},
+        {"if (0/0) y = 1;", "", 1, 1, ""},
+        {"if (0) y = 1; else y = 2;", "", 1, 2, ""},
+        {"if (1) { y = 1; } else y = 2;", "", 1, 1, ""},
+        {"if (0) { y = 1; } else { y = 3; }", "", 1, 3, ""},
+        {"if (0) y = 1; else { y = 4; }", "", 1, 4, ""},
+        {"while (0) { y = 1; }", "", 1, 0, ""},
+        {"for (k = 7; k < 3; k += 1) y = 1; y = k;", "", 1, 7, ""},
+        {"k = 0; while (k < 5) k += 1; y = k;", "", 1, 5, ""},
+        {"for (k = 0; k < 4; k += 1) y += k;", "", 1, 6, ""},
+        {"y = 1; z = 2; q = 3; y = 4;", "", 0, 1, "Error: Variable 'q' not defined.\n"},
+        {"var a = 1, b = a + 1; y = b;", "", 1, 2, ""},
+        {"var a = a + 1; y = a;", "", 1, 1, ""},
+        {"var a, b = 2, a;", "", 0, 0, "error: redefinition of variable 'a'.\n"},
+        {"k = 0; while (k < 2) { var t = 1; k += t; } y = k;", "", 1, 2, ""},
+        {"for (k = 0; k < 2; k += 1) { var k = 5; y += 1; }", "", 1, 1, ""},  // step and test see the inner k
+    };
+    for (const RunCase& c : vCases) ExpectRun(c);
+}
+
+TEST(Exec, LocalsLastOneStepGlobalsPersist)
+{
+    MessageLog log;
+    std::unique_ptr<CBlockUnit> pBlock = CompileScript("module [y, z] = M() { var t; t += 1; y = t; k += 1; z = k; }\nvar k;");
+    for (int i = 0; i < 3; i++) ASSERT_EQ(RunOnce(*pBlock), 1);
+    EXPECT_EQ(ValueOf(*pBlock, "y"), 1);
+    EXPECT_EQ(ValueOf(*pBlock, "z"), 3);
+}
+
+TEST(Exec, FailedRunLeavesScopesUntilTheNextStep)
+{
+    MessageLog log;
+    std::unique_ptr<CBlockUnit> pBlock = CompileScript("module [y] = M(u) { var t; { var s; y = f(u); } }\n"
+                                                       "function r = f(a) { if (a) r = q; r = 1; }");
+    pBlock->GetVariable("u", 0)->m_dValue = 1;
+    EXPECT_EQ(RunOnce(*pBlock), 0);
+    EXPECT_FALSE(pBlock->m_vStack.empty());
+    pBlock->GetVariable("u", 0)->m_dValue = 0;
+    EXPECT_EQ(RunOnce(*pBlock), 1);
+    EXPECT_EQ(ValueOf(*pBlock, "y"), 1);
+    EXPECT_EQ(pBlock->m_bError, 0);
+}
+
+TEST(Exec, DeepRecursionWorksAndEndlessRecursionFails)
+{
+    MessageLog log;
+    std::unique_ptr<CBlockUnit> pBlock =
+        CompileScript("module [y] = M(u) { y = down(u); }\nfunction r = down(n) { r = 0; if (n > 0) r = 1 + down(n - 1); }");
+    pBlock->GetVariable("u", 0)->m_dValue = kMaxCallDepth - 1;
+    EXPECT_EQ(RunOnce(*pBlock), 1);
+    EXPECT_EQ(ValueOf(*pBlock, "y"), kMaxCallDepth - 1);
+    EXPECT_TRUE(log.Messages().empty());
+
+    pBlock->GetVariable("u", 0)->m_dValue = 1e9;
+    EXPECT_EQ(RunOnce(*pBlock), 0);
+    ASSERT_EQ(log.Messages().size(), 1u);
+    EXPECT_EQ(log.Messages()[0].sText, "Error: Function 'down' recursion too deep.\n");
+    EXPECT_EQ(log.Messages()[0].nLine, 0u);
+}
+
+// Stop clears the run flag while a script loops forever.
+TEST(Exec, EndlessLoopEndsWhenTheRunIsStopped)
+{
+    const char* const vBodies[] = {"while (1) x = x;", "while (1) { x = x; }", "for (k = 0; 1; k += 1) x = x;",
+                                   "for (k = 0; 1; k += 1) { x = x; }", "y = f();"};
+    for (const char* pBody : vBodies) {
+        MessageLog log;
+        std::unique_ptr<CBlockUnit> pBlock = CompileScript(std::string("module [x, y] = M() { ") + pBody +
+                                                           " }\nvar k;\nfunction r = f() { while (1) r = 1; }");
+        g_bRun = true;
+        g_bWatchRun = true;
+        std::thread stopper([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            g_bRun = false;
+        });
+        EXPECT_EQ(RunOnce(*pBlock), 0) << pBody;
+        stopper.join();
+        g_bWatchRun = false;
+        EXPECT_TRUE(log.Messages().empty()) << pBody;
+        EXPECT_EQ(pBlock->m_bError, 1) << pBody;
+    }
+}
+
+TEST(Exec, LoopsIgnoreTheRunFlagOutsideARun)
+{
+    MessageLog log;
+    std::unique_ptr<CBlockUnit> pBlock = CompileScript("module [y] = M() { for (k = 0; k < 3; k += 1) y += 1; }\nvar k;");
+    g_bRun = false;
+    EXPECT_EQ(RunOnce(*pBlock), 1);
+    EXPECT_EQ(ValueOf(*pBlock, "y"), 3);
+}
+
+}  // namespace
