@@ -8,6 +8,7 @@
 #include "Compiler/Compiler.h"
 #include "Compiler/Statement.h"
 #include "Graphics/CVariable.h"
+#include "Graphics/RunFlag.h"
 #include "StdAfx.h"
 
 int g_nCallDepth = 0;
@@ -88,8 +89,12 @@ int BindArguments(expr* e, stmt* pDef)
     return 1;
 }
 
+// A stopped run also ends runaway recursion, which need not loop at all.
+bool RunStopped() { return g_bWatchRun && !g_bRun.load(std::memory_order_relaxed); }
+
 int CallScript(expr* e)
 {
+    if (RunStopped()) return 0;
     stmt* pDef = GetFunction(e->name);
     if (pDef == nullptr) return Fail("Error: Function '%s' not implemented.\n", e->name);
     if (!BindArguments(e, pDef)) return 0;

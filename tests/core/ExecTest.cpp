@@ -169,15 +169,16 @@ TEST(Exec, DeepRecursionWorksAndEndlessRecursionFails)
     EXPECT_EQ(log.Messages()[0].nLine, 0u);
 }
 
-// Stop clears the run flag while a script loops forever.
+// Stop clears the run flag while a script loops forever or recurses without end.
 TEST(Exec, EndlessLoopEndsWhenTheRunIsStopped)
 {
     const char* const vBodies[] = {"while (1) x = x;", "while (1) { x = x; }", "for (k = 0; 1; k += 1) x = x;",
-                                   "for (k = 0; 1; k += 1) { x = x; }", "y = f();"};
+                                   "for (k = 0; 1; k += 1) { x = x; }", "y = f();", "y = g(60);"};
     for (const char* pBody : vBodies) {
         MessageLog log;
         std::unique_ptr<CBlockUnit> pBlock = CompileScript(std::string("module [x, y] = M() { ") + pBody +
-                                                           " }\nvar k;\nfunction r = f() { while (1) r = 1; }");
+                                                           " }\nvar k;\nfunction r = f() { while (1) r = 1; }\n"
+                                                           "function r = g(n) { r = 0; if (n > 0) r = g(n - 1) + g(n - 1); }");
         g_bRun = true;
         g_bWatchRun = true;
         std::thread stopper([] {

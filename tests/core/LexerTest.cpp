@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "Compiler/Compiler.h"
@@ -200,6 +201,17 @@ TEST_F(LexerInclude, MissingFileStopsTheInputWithAMessage)
     EXPECT_EQ(msg.nLine, 2u);
     EXPECT_EQ(msg.nColumn, 11u);  // the blank and quote skipped after include
     EXPECT_TRUE(lex_include_failed());
+}
+
+TEST_F(LexerInclude, FoldersAndDevicesAreNotIncluded)
+{
+    ASSERT_EQ(mkdir("folder", 0700), 0);
+    for (const char* pName : {"folder", "/dev/zero"}) {
+        m_log.Clear();
+        EXPECT_TRUE(Scan(std::string("include ") + pName + " x").empty()) << pName;
+        ASSERT_EQ(m_log.Messages().size(), 1u) << pName;
+        EXPECT_EQ(m_log.Messages()[0].sText, std::string("Error: Cannot open include file '") + pName + "'.\n");
+    }
 }
 
 TEST_F(LexerInclude, SelfIncludeStopsAtTheNestingLimit)

@@ -1,0 +1,51 @@
+// Compile time of a long script with many functions.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "Graphics/CBlockUnit.h"
+#include "StdAfx.h"
+
+namespace {
+
+// About 2,000 lines: 110 functions of 18 lines and a module calling them.
+std::string LongScript()
+{
+    std::string sScript = "var total;\n";
+    const int kFunctions = 110;
+    for (int i = 0; i < kFunctions; i++) {
+        std::string sName = "f" + std::to_string(i);
+        sScript += "function r = " + sName + "(x, lo, hi)\n{\n";
+        sScript += "    var a = x * 2 + 1, b = (x - lo) / (hi - lo + 1);\n";
+        sScript += "    r = a;\n";
+        for (int j = 0; j < 6; j++) {
+            sScript += "    if (r > hi) r = hi; else r = r + b * " + std::to_string(j) + ";\n";
+            sScript += "    for (total = 0; total < 2; total += 1) { a = a ^ 0.5 + sin(b); }\n";
+        }
+        sScript += "    r = r + a;\n}\n";
+    }
+    sScript += "module [y] = Long(u)\n{\n";
+    for (int i = 0; i < kFunctions; i++) sScript += "    y = y + f" + std::to_string(i) + "(u, 0, 1);\n";
+    sScript += "}\n";
+    return sScript;
+}
+
+void BM_Compile2000Lines(benchmark::State& state)
+{
+    std::string sScript = LongScript();
+    int nLines = 0;
+    for (char c : sScript) nLines += c == '\n';
+    CBlockUnit block(BLOCK_FUNCTION, 0, 0);
+    block.m_sScript = sScript;
+    for (auto _ : state) {
+        if (!block.Compile()) state.SkipWithError("script did not compile");
+    }
+    state.counters["lines"] = nLines;
+    state.counters["s_per_1000_lines"] = benchmark::Counter(
+        nLines / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Compile2000Lines)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
