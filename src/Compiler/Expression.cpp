@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "Compiler/Compiler.h"
 #include "Compiler/Statement.h"
@@ -175,11 +176,11 @@ void expr_fold(expr* e)
     e->right = nullptr;
 }
 
-int expr_exec(expr* e)
+namespace {
+
+// The node's own work; its operands hold their values already.
+int Compute(expr* e)
 {
-    FATAL_IF(e == NULL);
-    if (e->right != nullptr && !expr_exec(e->right)) return 0;
-    if (e->left != nullptr && !expr_exec(e->left)) return 0;
     switch (e->kind) {
     case EXPR_CONST:
         return 1;
@@ -216,4 +217,34 @@ int expr_exec(expr* e)
     default:
         FATAL_IF(TRUE);
     }
+}
+
+// Nodes of the left spines being evaluated, shared by nested evaluations.
+thread_local std::vector<expr*> t_vSpine;
+
+}  // namespace
+
+// Operands come first, right before left. Left spines (argument chains and
+// left-grouped operators such as a + b + c + ...) can be as long as the
+// script, so they are walked with an explicit stack instead of recursion.
+int expr_exec(expr* e)
+{
+    FATAL_IF(e == NULL);
+    const size_t nBase = t_vSpine.size();
+    for (expr* n = e; n != nullptr; n = n->left) {
+        if (n->right != nullptr && !expr_exec(n->right)) {
+            t_vSpine.resize(nBase);
+            return 0;
+        }
+        t_vSpine.push_back(n);
+    }
+    while (t_vSpine.size() > nBase) {
+        expr* n = t_vSpine.back();
+        t_vSpine.pop_back();
+        if (!Compute(n)) {
+            t_vSpine.resize(nBase);
+            return 0;
+        }
+    }
+    return 1;
 }

@@ -203,3 +203,19 @@ TEST(Exec, LoopsIgnoreTheRunFlagOutsideARun)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Exec, LongExpressionsDoNotExhaustTheStack)
+{
+    std::string sSum = "y = a";
+    for (int i = 0; i < 300000; i++) sSum += "+a";
+    MessageLog log;
+    std::unique_ptr<CBlockUnit> pSum = CompileScript("module [y] = M(a) { " + sSum + "; }");
+    pSum->GetVariable("a", 0)->m_dValue = 1;
+    EXPECT_EQ(RunOnce(*pSum), 1);
+    EXPECT_EQ(ValueOf(*pSum, "y"), 300001);
+    EXPECT_TRUE(log.Messages().empty());
+}
+
+}  // namespace
