@@ -3,12 +3,35 @@
 #include "Compiler/Expression.h"
 #include "Compiler/Lexical.h"
 #include "Compiler/Statement.h"
+#include "Compiler/Symbols.h"
 #include "Graphics/CBlockUnit.h"
 #include "Graphics/CVariable.h"
 #include "StdAfx.h"
 #include "Syntax.hpp"
 
 CBlockUnit* g_pBlock = nullptr;
+
+namespace {
+
+void LinkExpr(const CBlockUnit& block, expr* e)
+{
+    for (; e != nullptr; e = e->left) {
+        if (e->kind == EXPR_VAR) e->var = block.FindStatic(e->sym);
+        if (e->kind == EXPR_CALL && e->sym > SYM_BUILTIN_LAST) e->def = block.GetLibrary(e->name);
+        LinkExpr(block, e->right);
+    }
+}
+
+void LinkStmt(const CBlockUnit& block, stmt* s)
+{
+    for (; s != nullptr; s = s->next) {
+        for (expr* e : {s->expr1, s->expr2, s->expr3, s->expr4}) LinkExpr(block, e);
+        LinkStmt(block, s->body1);
+        LinkStmt(block, s->body2);
+    }
+}
+
+}  // namespace
 
 int CompileBlock(CBlockUnit* pBlock)
 {
@@ -32,6 +55,12 @@ int ExecuteBlock(CBlockUnit* pBlock)
     int nResult = stmt_exec(pBlock->m_pStmt);
     g_pBlock = nullptr;
     return nResult;
+}
+
+void LinkBlock(CBlockUnit* pBlock)
+{
+    LinkStmt(*pBlock, pBlock->m_pStmt);
+    for (const Function& fn : pBlock->m_vLibrary) LinkStmt(*pBlock, fn.m_pBody);
 }
 
 void Message(unsigned nLine, unsigned nColumn, const char* pText)

@@ -12,6 +12,10 @@ extern CBlockUnit* g_pBlock;
 int CompileBlock(CBlockUnit* pBlock);
 int ExecuteBlock(CBlockUnit* pBlock);
 
+// Binds every name of the block's trees to the port or global it means and
+// every call to its function, once the block's variables are complete.
+void LinkBlock(CBlockUnit* pBlock);
+
 void Message(unsigned nLine, unsigned nColumn, const char* pText);
 void AddModuleInput(const char* pName);
 void AddModuleOutput(const char* pName);

@@ -8,6 +8,8 @@
 
 #include "Compiler/Compiler.h"
 #include "Compiler/Statement.h"
+#include "Compiler/Symbols.h"
+#include "Graphics/CBlockUnit.h"
 #include "Graphics/CVariable.h"
 #include "Graphics/RunFlag.h"
 #include "StdAfx.h"
@@ -19,7 +21,6 @@ namespace {
 constexpr size_t kMessageSize = 256;
 
 struct BuiltIn {
-    const char* pName;
     double (*apply)(double);
     const char* pMissing;
 };
@@ -27,26 +28,26 @@ struct BuiltIn {
 double Absolute(double v) { return std::fabs(v); }
 
 const BuiltIn kBuiltIns[] = {
-    {"sin", [](double v) { return std::sin(v); }, "Error: Function sin takes 1 parameter.\n"},
-    {"asin", [](double v) { return std::asin(v); }, "Error: Function asin takes 1 parameter.\n"},
-    {"cos", [](double v) { return std::cos(v); }, "Error: Function cos takes 1 parameter.\n"},
-    {"acos", [](double v) { return std::acos(v); }, "Error: Function acos takes 1 parameter.\n"},
-    {"tan", [](double v) { return std::tan(v); }, "Error: Function tan takes 1 parameter.\n"},
-    {"atan", [](double v) { return std::atan(v); }, "Error: Function atan takes 1 parameter.\n"},
-    {"exp", [](double v) { return std::exp(v); }, "Error: Function exp takes 1 parameter.\n"},
-    {"log", [](double v) { return std::log(v); }, "Error: Function log takes 1 parameter.\n"},
-    {"log10", [](double v) { return std::log10(v); }, "Error: Function log10 takes 1 parameter.\n"},
-    {"sqrt", [](double v) { return std::sqrt(v); }, "Error: Function sqrt takes 1 parameter.\n"},
-    {"ceil", [](double v) { return std::ceil(v); }, "Error: Function ceil takes 1 parameter.\n"},
-    {"floor", [](double v) { return std::floor(v); }, "Error: Function floor takes 1 parameter.\n"},
-    {"abs", Absolute, "Error: Function abs takes 1 parameter.\n"},
+    {[](double v) { return std::sin(v); }, "Error: Function sin takes 1 parameter.\n"},
+    {[](double v) { return std::asin(v); }, "Error: Function asin takes 1 parameter.\n"},
+    {[](double v) { return std::cos(v); }, "Error: Function cos takes 1 parameter.\n"},
+    {[](double v) { return std::acos(v); }, "Error: Function acos takes 1 parameter.\n"},
+    {[](double v) { return std::tan(v); }, "Error: Function tan takes 1 parameter.\n"},
+    {[](double v) { return std::atan(v); }, "Error: Function atan takes 1 parameter.\n"},
+    {[](double v) { return std::exp(v); }, "Error: Function exp takes 1 parameter.\n"},
+    {[](double v) { return std::log(v); }, "Error: Function log takes 1 parameter.\n"},
+    {[](double v) { return std::log10(v); }, "Error: Function log10 takes 1 parameter.\n"},
+    {[](double v) { return std::sqrt(v); }, "Error: Function sqrt takes 1 parameter.\n"},
+    {[](double v) { return std::ceil(v); }, "Error: Function ceil takes 1 parameter.\n"},
+    {[](double v) { return std::floor(v); }, "Error: Function floor takes 1 parameter.\n"},
+    {Absolute, "Error: Function abs takes 1 parameter.\n"},
 };
 
-const BuiltIn* FindBuiltIn(const char* pName)
+static_assert(sizeof kBuiltIns / sizeof kBuiltIns[0] == SYM_BUILTIN_LAST, "one entry per built-in symbol");
+
+const BuiltIn* FindBuiltIn(int nSym)
 {
-    for (const BuiltIn& builtIn : kBuiltIns)
-        if (std::strcmp(builtIn.pName, pName) == 0) return &builtIn;
-    return nullptr;
+    return nSym != SYM_NONE && nSym <= SYM_BUILTIN_LAST ? &kBuiltIns[nSym - 1] : nullptr;
 }
 
 int Fail(const char* pFormat, const char* pName)
@@ -61,7 +62,7 @@ bool IsTrue(double v) { return v != 0; }
 
 int Store(expr* e, double v)
 {
-    CVariable* pVar = GetVariable(e->left->name, 0);
+    CVariable* pVar = g_pBlock->Lookup(e->left->sym, e->left->var);
     if (pVar == nullptr) return Fail("Error: Variable '%s' not defined.\n", e->left->name);
     pVar->m_dValue = v;
     e->left->value = v;
@@ -96,27 +97,27 @@ bool RunStopped() { return g_bWatchRun && !g_bRun.load(std::memory_order_relaxed
 int CallScript(expr* e)
 {
     if (RunStopped()) return 0;
-    stmt* pDef = GetFunction(e->name);
+    stmt* pDef = e->def;
     if (pDef == nullptr) return Fail("Error: Function '%s' not implemented.\n", e->name);
     if (!BindArguments(e, pDef)) return 0;
     if (g_nCallDepth >= kMaxCallDepth) return Fail("Error: Function '%s' recursion too deep.\n", e->name);
-    PshHeap();
+    g_pBlock->PshHeap();
     for (expr* pParam = pDef->expr1->left; pParam != nullptr; pParam = pParam->left)
-        AddStack(pParam->name, pParam->value);
+        g_pBlock->PushLocal(pParam->name, pParam->sym, pParam->value);
     g_nCallDepth++;
     int bOk = stmt_exec(pDef);
     g_nCallDepth--;
     if (!bOk) return 0;
-    CVariable* pResult = GetVariable(pDef->expr1->name, 0);
+    CVariable* pResult = g_pBlock->Lookup(pDef->expr1->sym, pDef->expr1->var);
     if (pResult != nullptr) e->value = pResult->m_dValue;
-    PopHeap();
+    g_pBlock->PopHeap();
     if (pResult == nullptr) return Fail("Error: Variable '%s' not defined.\n", pDef->expr1->name);
     return 1;
 }
 
 int Call(expr* e)
 {
-    if (const BuiltIn* pBuiltIn = FindBuiltIn(e->name)) return CallBuiltIn(e, *pBuiltIn);
+    if (const BuiltIn* pBuiltIn = FindBuiltIn(e->sym)) return CallBuiltIn(e, *pBuiltIn);
     return CallScript(e);
 }
 
@@ -126,7 +127,7 @@ expr* expr_new(int kind, double value, char* name, expr* left, expr* right)
 {
     expr* e = static_cast<expr*>(std::malloc(sizeof(expr)));
     FATAL_IF(e == NULL);
-    *e = expr{kind, value, name, left, right};
+    *e = expr{kind, value, name, left, right, name != nullptr ? sym_intern(name) : SYM_NONE, nullptr, nullptr};
     return e;
 }
 
@@ -185,7 +186,7 @@ int Compute(expr* e)
     case EXPR_CONST:
         return 1;
     case EXPR_VAR: {
-        CVariable* pVar = GetVariable(e->name, 0);
+        CVariable* pVar = g_pBlock->Lookup(e->sym, e->var);
         if (pVar == nullptr) return Fail("Error: Variable '%s' not defined.\n", e->name);
         e->value = pVar->m_dValue;
         return 1;
@@ -219,32 +220,46 @@ int Compute(expr* e)
     }
 }
 
-// Nodes of the left spines being evaluated, shared by nested evaluations.
+// Nodes of the long left spines being evaluated, shared by nested evaluations.
 thread_local std::vector<expr*> t_vSpine;
+
+int Evaluate(expr* e, int nLeftDepth);
+
+// Left spines (argument chains, left-grouped operators such as a + b + c + ...)
+// can be as long as the script, so past a depth they go on an explicit stack.
+int EvaluateSpine(expr* e)
+{
+    const size_t nBase = t_vSpine.size();
+    int bOk = 1;
+    for (expr* n = e; n != nullptr && bOk; n = n->left) {
+        if (n->right != nullptr) bOk = Evaluate(n->right, 0);
+        t_vSpine.push_back(n);
+    }
+    while (bOk && t_vSpine.size() > nBase) {
+        expr* n = t_vSpine.back();
+        t_vSpine.pop_back();
+        bOk = Compute(n);
+    }
+    t_vSpine.resize(nBase);
+    return bOk;
+}
+
+// Operands come first, right before left.
+int Evaluate(expr* e, int nLeftDepth)
+{
+    const int kMaxLeftDepth = 64;
+    if (e->right != nullptr && !Evaluate(e->right, 0)) return 0;
+    if (e->left != nullptr) {
+        int bOk = nLeftDepth < kMaxLeftDepth ? Evaluate(e->left, nLeftDepth + 1) : EvaluateSpine(e->left);
+        if (!bOk) return 0;
+    }
+    return Compute(e);
+}
 
 }  // namespace
 
-// Operands come first, right before left. Left spines (argument chains and
-// left-grouped operators such as a + b + c + ...) can be as long as the
-// script, so they are walked with an explicit stack instead of recursion.
 int expr_exec(expr* e)
 {
     FATAL_IF(e == NULL);
-    const size_t nBase = t_vSpine.size();
-    for (expr* n = e; n != nullptr; n = n->left) {
-        if (n->right != nullptr && !expr_exec(n->right)) {
-            t_vSpine.resize(nBase);
-            return 0;
-        }
-        t_vSpine.push_back(n);
-    }
-    while (t_vSpine.size() > nBase) {
-        expr* n = t_vSpine.back();
-        t_vSpine.pop_back();
-        if (!Compute(n)) {
-            t_vSpine.resize(nBase);
-            return 0;
-        }
-    }
-    return 1;
+    return Evaluate(e, 0);
 }

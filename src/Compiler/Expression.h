@@ -1,5 +1,8 @@
 #pragma once
 
+class CVariable;
+struct stmt;
+
 enum {
     EXPR_CONST = 0,
     EXPR_VAR = 1,
@@ -34,6 +37,9 @@ struct expr {
     char* name;
     expr* left;
     expr* right;
+    int sym;         // the interned name
+    CVariable* var;  // the port or global the name means when no local hides it
+    stmt* def;       // the script function a call runs
 };
 
 // Script-function calls nested deeper than this fail instead of exhausting

@@ -5,6 +5,7 @@
 
 #include "Compiler/Compiler.h"
 #include "Compiler/Expression.h"
+#include "Graphics/CBlockUnit.h"
 #include "Graphics/RunFlag.h"
 #include "StdAfx.h"
 
@@ -24,10 +25,11 @@ int RunInScope(stmt* pBody)
     return 1;
 }
 
-const char* DefinedName(const expr* e)
+// The name node of a definition: the bare name or the assignment's target.
+const expr* DefinedName(const expr* e)
 {
-    if (e->kind == EXPR_VAR) return e->name;
-    if (e->kind == EXPR_ASSIGN) return e->left->name;
+    if (e->kind == EXPR_VAR) return e;
+    if (e->kind == EXPR_ASSIGN) return e->left;
     FATAL_IF(TRUE);
 }
 
@@ -36,14 +38,14 @@ const char* DefinedName(const expr* e)
 int Define(stmt* s)
 {
     for (stmt* pDef = s; pDef != nullptr; pDef = pDef->body1) {
-        const char* pName = DefinedName(pDef->expr1);
-        if (ChkVariable(pName, 1)) {
+        const expr* pName = DefinedName(pDef->expr1);
+        if (g_pBlock->LookupInnermost(pName->sym, pName->var) != nullptr) {
             char szText[256];
-            std::snprintf(szText, sizeof szText, "error: redefinition of variable '%s'.\n", pName);
+            std::snprintf(szText, sizeof szText, "error: redefinition of variable '%s'.\n", pName->name);
             Message(0, 0, szText);
             return 0;
         }
-        AddStack(pName, 0);
+        g_pBlock->PushLocal(pName->name, pName->sym, 0);
         if (!expr_exec(pDef->expr1)) return 0;
     }
     return 1;

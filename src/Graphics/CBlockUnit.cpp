@@ -25,6 +25,13 @@ void Remove(std::vector<CVariable*>& vList, CVariable* pVar)
     if (it != vList.end()) vList.erase(it);
 }
 
+CVariable* FindBySym(const std::vector<CVariable*>& vList, int nSym)
+{
+    for (CVariable* pVar : vList)
+        if (pVar->m_nSym == nSym) return pVar;
+    return nullptr;
+}
+
 CVariable* FindByName(const std::vector<CVariable*>& vList, const char* pName)
 {
     for (CVariable* pVar : vList)
@@ -50,6 +57,7 @@ CBlockUnit::~CBlockUnit()
     }
     DeleteAll(m_vGlobal);
     DeleteAll(m_vStack);
+    DeleteAll(m_vSpare);
     // The inner document deletes its port blocks and with them our ports.
     delete m_pSubDoc;
     if (m_pStmt != nullptr) stmt_free(m_pStmt);
@@ -176,6 +184,44 @@ void CBlockUnit::AddStack(CVariable* pVar, double dValue)
     pVar->m_nKind = VAR_LOCAL;
     pVar->m_dValue = dValue;
     m_vStack.push_back(pVar);
+    CountLocal(pVar, 1);
+}
+
+void CBlockUnit::PushLocal(const char* pName, int nSym, double dValue)
+{
+    CVariable* pVar = TakeSpare();
+    pVar->m_sName = pName;
+    pVar->m_nSym = nSym;
+    AddStack(pVar, dValue);
+}
+
+CVariable* CBlockUnit::TakeSpare()
+{
+    if (m_vSpare.empty()) return new CVariable();
+    CVariable* pVar = m_vSpare.back();
+    m_vSpare.pop_back();
+    return pVar;
+}
+
+void CBlockUnit::Release(CVariable* pVar)
+{
+    if (pVar->m_nKind == VAR_LOCAL) CountLocal(pVar, -1);
+    else m_nMarks--;
+    pVar->m_nKind = VAR_LOCAL;
+    pVar->m_dValue = 0.0;
+    m_vSpare.push_back(pVar);
+}
+
+void CBlockUnit::CountLocal(const CVariable* pVar, int nDelta)
+{
+    size_t nSym = static_cast<size_t>(pVar->m_nSym);
+    if (nSym >= m_vLiveLocals.size()) m_vLiveLocals.resize(nSym + 1, 0);
+    m_vLiveLocals[nSym] += nDelta;
+}
+
+bool CBlockUnit::MayBeLocal(int nSym) const
+{
+    return static_cast<size_t>(nSym) < m_vLiveLocals.size() && m_vLiveLocals[nSym] > 0;
 }
 
 void CBlockUnit::DelInput(CVariable* pVar) { Remove(m_vInput, pVar); }
@@ -184,20 +230,28 @@ void CBlockUnit::DelGlobal(CVariable* pVar) { Remove(m_vGlobal, pVar); }
 void CBlockUnit::ClrInput() { DeleteAll(m_vInput); }
 void CBlockUnit::ClrOutput() { DeleteAll(m_vOutput); }
 void CBlockUnit::ClrGlobal() { DeleteAll(m_vGlobal); }
-void CBlockUnit::ClrStack() { DeleteAll(m_vStack); }
+void CBlockUnit::ClrStack()
+{
+    while (!m_vStack.empty()) {
+        Release(m_vStack.back());
+        m_vStack.pop_back();
+    }
+}
 
 void CBlockUnit::PshStack()
 {
-    CVariable* pMark = new CVariable();
+    CVariable* pMark = TakeSpare();
     pMark->m_nKind = VAR_SCOPE_MARK;
+    pMark->m_nSym = 0;
+    pMark->m_sName.clear();
     m_vStack.push_back(pMark);
+    m_nMarks++;
 }
 
 void CBlockUnit::PshHeap()
 {
-    CVariable* pMark = new CVariable();
-    pMark->m_nKind = VAR_FRAME_MARK;
-    m_vStack.push_back(pMark);
+    PshStack();
+    m_vStack.back()->m_nKind = VAR_FRAME_MARK;
 }
 
 void CBlockUnit::PopUntil(int nMarkKind)
@@ -206,7 +260,7 @@ void CBlockUnit::PopUntil(int nMarkKind)
         CVariable* pTop = m_vStack.back();
         m_vStack.pop_back();
         int nKind = pTop->m_nKind;
-        delete pTop;
+        Release(pTop);
         if (nKind == nMarkKind) return;
     }
 }
@@ -228,6 +282,35 @@ CVariable* CBlockUnit::GetVariable(const char* pName, int nLocal) const
     if (CVariable* pVar = FindByName(m_vGlobal, pName)) return pVar;
     if (CVariable* pVar = FindByName(m_vInput, pName)) return pVar;
     return FindByName(m_vOutput, pName);
+}
+
+CVariable* CBlockUnit::FindStatic(int nSym) const
+{
+    if (CVariable* pVar = FindBySym(m_vGlobal, nSym)) return pVar;
+    if (CVariable* pVar = FindBySym(m_vInput, nSym)) return pVar;
+    return FindBySym(m_vOutput, nSym);
+}
+
+CVariable* CBlockUnit::Lookup(int nSym, CVariable* pStatic) const
+{
+    if (!MayBeLocal(nSym)) return pStatic;
+    for (auto it = m_vStack.rbegin(); it != m_vStack.rend(); ++it) {
+        CVariable* pVar = *it;
+        if (pVar->m_nKind == VAR_FRAME_MARK) break;
+        if (pVar->m_nSym == nSym && pVar->m_nKind == VAR_LOCAL) return pVar;
+    }
+    return pStatic;
+}
+
+CVariable* CBlockUnit::LookupInnermost(int nSym, CVariable* pStatic) const
+{
+    if (!MayBeLocal(nSym)) return m_nMarks == 0 ? pStatic : nullptr;
+    for (auto it = m_vStack.rbegin(); it != m_vStack.rend(); ++it) {
+        CVariable* pVar = *it;
+        if (pVar->m_nKind != VAR_LOCAL) return nullptr;
+        if (pVar->m_nSym == nSym) return pVar;
+    }
+    return pStatic;
 }
 
 void CBlockUnit::AddLibrary(const char* pName, stmt* pBody) { m_vLibrary.push_back(Function{pName, pBody}); }
@@ -265,6 +348,7 @@ int CBlockUnit::CompileFunction()
     // Every function block carries the simulated time and step.
     AddGlobal(new CVariable("TIME"));
     AddGlobal(new CVariable("DTIME"));
+    LinkBlock(this);
     return m_bError == 0;
 }
 

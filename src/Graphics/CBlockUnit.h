@@ -72,6 +72,13 @@ public:
     void PopHeap();
     CVariable* GetVariable(const char* pName, int nLocal) const;
 
+    // The evaluator's lookups by interned name. pStatic is what FindStatic
+    // gives for the name, so only the locals on the stack remain to search.
+    CVariable* FindStatic(int nSym) const;
+    CVariable* Lookup(int nSym, CVariable* pStatic) const;
+    CVariable* LookupInnermost(int nSym, CVariable* pStatic) const;
+    void PushLocal(const char* pName, int nSym, double dValue);
+
     // Function library.
     void AddLibrary(const char* pName, stmt* pBody);
     stmt* GetLibrary(const char* pName) const;
@@ -106,6 +113,16 @@ public:
     std::vector<Function> m_vLibrary;
 
 private:
+    // Stack entries are recycled, so a run allocates nothing once warm.
+    CVariable* TakeSpare();
+    void Release(CVariable* pVar);
+    void CountLocal(const CVariable* pVar, int nDelta);
+    bool MayBeLocal(int nSym) const;
+
+    std::vector<CVariable*> m_vSpare;
+    std::vector<int32_t> m_vLiveLocals;  // per interned name: its locals on the stack
+    int32_t m_nMarks = 0;                 // marks of either kind on the stack
+
     bool IsPortBlock() const { return m_nType == BLOCK_INPUT || m_nType == BLOCK_OUTPUT; }
     void PopUntil(int nMarkKind);
     int CompileSubsystem();

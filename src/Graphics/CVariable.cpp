@@ -1,10 +1,11 @@
 #include "Graphics/CVariable.h"
 
+#include "Compiler/Symbols.h"
 #include "Graphics/CLinkUnit.h"
 
 CVariable::CVariable() = default;
 
-CVariable::CVariable(const std::string& sName) : m_sName(sName) {}
+CVariable::CVariable(const std::string& sName) : m_sName(sName), m_nSym(sym_intern(sName.c_str())) {}
 
 CVariable::~CVariable()
 {

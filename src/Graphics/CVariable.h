@@ -37,4 +37,5 @@ public:
     int32_t m_nLabelWidth = 0;
     Relaxed<double> m_dValue = 0.0;
     CLinkUnit* m_pLink = nullptr;
+    int32_t m_nSym = 0;  // the interned name
 };
