@@ -34,6 +34,8 @@ public:
     void Clear(ARGB color);
     void TranslateTransform(float dx, float dy);
 
+    // Mixed or double coordinates are ambiguous on purpose: the caller says
+    // whether it means whole pixels or fractions.
     void DrawLine(const Pen* pPen, int x1, int y1, int x2, int y2);
     void DrawLine(const Pen* pPen, float x1, float y1, float x2, float y2);
     void DrawRectangle(const Pen* pPen, int x, int y, int width, int height);
