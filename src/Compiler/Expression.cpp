@@ -62,7 +62,7 @@ bool IsTrue(double v) { return v != 0; }
 
 int Store(expr* e, double v)
 {
-    CVariable* pVar = g_pBlock->Lookup(e->left->sym, e->left->var);
+    CVariable* pVar = g_pBlock->Lookup(e->left->sym, e->left->var, e->left->slot);
     if (pVar == nullptr) return Fail("Error: Variable '%s' not defined.\n", e->left->name);
     pVar->m_dValue = v;
     e->left->value = v;
@@ -108,7 +108,7 @@ int CallScript(expr* e)
     int bOk = stmt_exec(pDef);
     g_nCallDepth--;
     if (!bOk) return 0;
-    CVariable* pResult = g_pBlock->Lookup(pDef->expr1->sym, pDef->expr1->var);
+    CVariable* pResult = g_pBlock->Lookup(pDef->expr1->sym, pDef->expr1->var, pDef->expr1->slot);
     if (pResult != nullptr) e->value = pResult->m_dValue;
     g_pBlock->PopHeap();
     if (pResult == nullptr) return Fail("Error: Variable '%s' not defined.\n", pDef->expr1->name);
@@ -127,7 +127,7 @@ expr* expr_new(int kind, double value, char* name, expr* left, expr* right)
 {
     expr* e = static_cast<expr*>(std::malloc(sizeof(expr)));
     FATAL_IF(e == NULL);
-    *e = expr{kind, value, name, left, right, name != nullptr ? sym_intern(name) : SYM_NONE, nullptr, nullptr};
+    *e = expr{kind, value, name, left, right, name != nullptr ? sym_intern(name) : SYM_NONE, nullptr, nullptr, 0};
     return e;
 }
 
@@ -186,7 +186,7 @@ int Compute(expr* e)
     case EXPR_CONST:
         return 1;
     case EXPR_VAR: {
-        CVariable* pVar = g_pBlock->Lookup(e->sym, e->var);
+        CVariable* pVar = g_pBlock->Lookup(e->sym, e->var, e->slot);
         if (pVar == nullptr) return Fail("Error: Variable '%s' not defined.\n", e->name);
         e->value = pVar->m_dValue;
         return 1;

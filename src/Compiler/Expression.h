@@ -40,6 +40,7 @@ struct expr {
     int sym;         // the interned name
     CVariable* var;  // the port or global the name means when no local hides it
     stmt* def;       // the script function a call runs
+    int slot;        // where on the block's stack the name was last found
 };
 
 // Script-function calls nested deeper than this fail instead of exhausting

@@ -190,8 +190,10 @@ void CBlockUnit::AddStack(CVariable* pVar, double dValue)
 void CBlockUnit::PushLocal(const char* pName, int nSym, double dValue)
 {
     CVariable* pVar = TakeSpare();
-    pVar->m_sName = pName;
-    pVar->m_nSym = nSym;
+    if (pVar->m_nSym != nSym) {
+        pVar->m_sName = pName;
+        pVar->m_nSym = nSym;
+    }
     AddStack(pVar, dValue);
 }
 
@@ -207,6 +209,7 @@ void CBlockUnit::Release(CVariable* pVar)
 {
     if (pVar->m_nKind == VAR_LOCAL) CountLocal(pVar, -1);
     else m_nMarks--;
+    if (pVar->m_nKind == VAR_FRAME_MARK) m_vFrames.pop_back();
     pVar->m_nKind = VAR_LOCAL;
     pVar->m_dValue = 0.0;
     m_vSpare.push_back(pVar);
@@ -219,9 +222,23 @@ void CBlockUnit::CountLocal(const CVariable* pVar, int nDelta)
     m_vLiveLocals[nSym] += nDelta;
 }
 
-bool CBlockUnit::MayBeLocal(int nSym) const
+CVariable* CBlockUnit::LookupOnStack(int nSym, CVariable* pStatic, int32_t& nSlot) const
 {
-    return static_cast<size_t>(nSym) < m_vLiveLocals.size() && m_vLiveLocals[nSym] > 0;
+    int32_t nFrameBase = m_vFrames.empty() ? 0 : m_vFrames.back() + 1;
+    // The only local of that name is where it was last found: visible unless
+    // a call frame lies above it.
+    if (m_vLiveLocals[nSym] == 1 && static_cast<size_t>(nSlot) < m_vStack.size()) {
+        const CVariable* pVar = m_vStack[nSlot];
+        if (pVar->m_nSym == nSym && pVar->m_nKind == VAR_LOCAL) return nSlot >= nFrameBase ? m_vStack[nSlot] : pStatic;
+    }
+    for (int32_t i = static_cast<int32_t>(m_vStack.size()) - 1; i >= nFrameBase; i--) {
+        CVariable* pVar = m_vStack[i];
+        if (pVar->m_nSym == nSym && pVar->m_nKind == VAR_LOCAL) {
+            nSlot = i;
+            return pVar;
+        }
+    }
+    return pStatic;
 }
 
 void CBlockUnit::DelInput(CVariable* pVar) { Remove(m_vInput, pVar); }
@@ -252,6 +269,7 @@ void CBlockUnit::PshHeap()
 {
     PshStack();
     m_vStack.back()->m_nKind = VAR_FRAME_MARK;
+    m_vFrames.push_back(static_cast<int32_t>(m_vStack.size() - 1));
 }
 
 void CBlockUnit::PopUntil(int nMarkKind)
@@ -289,17 +307,6 @@ CVariable* CBlockUnit::FindStatic(int nSym) const
     if (CVariable* pVar = FindBySym(m_vGlobal, nSym)) return pVar;
     if (CVariable* pVar = FindBySym(m_vInput, nSym)) return pVar;
     return FindBySym(m_vOutput, nSym);
-}
-
-CVariable* CBlockUnit::Lookup(int nSym, CVariable* pStatic) const
-{
-    if (!MayBeLocal(nSym)) return pStatic;
-    for (auto it = m_vStack.rbegin(); it != m_vStack.rend(); ++it) {
-        CVariable* pVar = *it;
-        if (pVar->m_nKind == VAR_FRAME_MARK) break;
-        if (pVar->m_nSym == nSym && pVar->m_nKind == VAR_LOCAL) return pVar;
-    }
-    return pStatic;
 }
 
 CVariable* CBlockUnit::LookupInnermost(int nSym, CVariable* pStatic) const

@@ -75,7 +75,11 @@ public:
     // The evaluator's lookups by interned name. pStatic is what FindStatic
     // gives for the name, so only the locals on the stack remain to search.
     CVariable* FindStatic(int nSym) const;
-    CVariable* Lookup(int nSym, CVariable* pStatic) const;
+    // nSlot remembers where the name was last found on the stack.
+    CVariable* Lookup(int nSym, CVariable* pStatic, int32_t& nSlot) const
+    {
+        return MayBeLocal(nSym) ? LookupOnStack(nSym, pStatic, nSlot) : pStatic;
+    }
     CVariable* LookupInnermost(int nSym, CVariable* pStatic) const;
     void PushLocal(const char* pName, int nSym, double dValue);
 
@@ -117,11 +121,16 @@ private:
     CVariable* TakeSpare();
     void Release(CVariable* pVar);
     void CountLocal(const CVariable* pVar, int nDelta);
-    bool MayBeLocal(int nSym) const;
+    bool MayBeLocal(int nSym) const
+    {
+        return static_cast<size_t>(nSym) < m_vLiveLocals.size() && m_vLiveLocals[nSym] > 0;
+    }
+    CVariable* LookupOnStack(int nSym, CVariable* pStatic, int32_t& nSlot) const;
 
     std::vector<CVariable*> m_vSpare;
     std::vector<int32_t> m_vLiveLocals;  // per interned name: its locals on the stack
     int32_t m_nMarks = 0;                 // marks of either kind on the stack
+    std::vector<int32_t> m_vFrames;       // stack positions of the frame marks
 
     bool IsPortBlock() const { return m_nType == BLOCK_INPUT || m_nType == BLOCK_OUTPUT; }
     void PopUntil(int nMarkKind);
