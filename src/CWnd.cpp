@@ -14,8 +14,9 @@ CWnd::CWnd() : m_hWnd(nullptr)
 CWnd::~CWnd()
 {
     DestroyWindow(m_hWnd);
-    HWND hWnd = m_hWnd;
-    auto it = std::find_if(g_lWndLst.begin(), g_lWndLst.end(), [hWnd](CWnd* pWnd) { return pWnd->m_hWnd == hWnd; });
+    // This object's own entry: looking up by handle would take the first of
+    // several unbound objects and leave this one dangling in the list.
+    auto it = std::find(g_lWndLst.begin(), g_lWndLst.end(), this);
     if (it != g_lWndLst.end()) g_lWndLst.erase(it);
     // An object that never got its window must not be bound to a later one.
     if (g_pWndNew == this) g_pWndNew = nullptr;

@@ -9,6 +9,7 @@
 namespace {
 
 std::map<std::pair<bool, unsigned>, QImage> g_replaced;  // (is bitmap, id)
+std::map<std::pair<unsigned, unsigned>, RawRes> g_replacedRaw;
 
 QImage ImageResource(bool bBitmap, unsigned nId)
 {
@@ -21,7 +22,16 @@ QImage ImageResource(bool bBitmap, unsigned nId)
 
 HRSRC FindResource(HINSTANCE, unsigned nId, unsigned nType)
 {
-    return FindRawRes(nType, nId);
+    auto it = g_replacedRaw.find({nType, nId});
+    return it != g_replacedRaw.end() ? &it->second : FindRawRes(nType, nId);
+}
+
+void SetRawResource(unsigned nType, unsigned nId, const std::vector<uint8_t>* pData)
+{
+    if (pData)
+        g_replacedRaw[{nType, nId}] = RawRes{nType, nId, *pData};
+    else
+        g_replacedRaw.erase({nType, nId});
 }
 
 const void* LoadResource(HINSTANCE, HRSRC hRes)
