@@ -72,9 +72,8 @@ LRESULT WindowWidget::Send(UINT nMsg, WPARAM wParam, LPARAM lParam)
 
 WPARAM WindowWidget::SizeType() const
 {
-    const QWidget* pOuter = FindWindowInfo(const_cast<WindowWidget*>(this))
-                                ? FindWindowInfo(const_cast<WindowWidget*>(this))->pOuter
-                                : this;
+    const WindowInfo* pInfo = FindWindowInfo(const_cast<WindowWidget*>(this));
+    const QWidget* pOuter = pInfo ? pInfo->pOuter : this;
     if (pOuter->isMinimized()) return SIZE_MINIMIZED;
     return pOuter->isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;
 }
