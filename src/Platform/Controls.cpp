@@ -1,0 +1,605 @@
+#include <QAbstractTextDocumentLayout>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "Platform/Controls.h"
+#include "Platform/WindowInternal.h"
+
+namespace {
+
+LRESULT NotifyParent(HWND hCtrl, UINT nMsg, WPARAM wParam, LPARAM lParam)
+{
+    HWND hParent = GetParent(hCtrl);
+    return hParent ? SendMessage(hParent, nMsg, wParam, lParam) : 0;
+}
+
+int ControlId(HWND hCtrl)
+{
+    WindowInfo* pInfo = FindWindowInfo(hCtrl);
+    return pInfo ? pInfo->nId : 0;
+}
+
+HWND Register(QWidget* pWidget, const char* pClass, UINT nStyle, int nId, WNDPROC pfnProc, HWND hParent)
+{
+    pWidget->setParent(hParent);
+    WindowInfo info;
+    info.pfnProc = pfnProc;
+    info.pOuter = pWidget;
+    info.sClass = pClass;
+    info.nStyle = nStyle;
+    info.nId = nId;
+    RegisterHandle(pWidget, info);
+    return pWidget;
+}
+
+// ---- toolbar ---------------------------------------------------------------
+
+class ToolbarWidget : public QToolBar {
+public:
+    std::vector<QImage> m_vImages;
+    std::vector<TBBUTTON> m_vButtons;
+};
+
+ToolbarWidget* ToolbarOf(HWND hWnd)
+{
+    WindowInfo* pInfo = FindWindowInfo(hWnd);
+    return pInfo && pInfo->sClass == "ToolbarWindow32" ? static_cast<ToolbarWidget*>(hWnd) : nullptr;
+}
+
+// ---- rebar and status bar --------------------------------------------------
+
+// Forwards what its children report to its own parent.
+LRESULT RebarProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
+{
+    switch (nMsg) {
+    case WM_SIZE: {
+        QWidget* pParent = hWnd->parentWidget();
+        if (pParent) hWnd->setGeometry(0, 0, pParent->width(), hWnd->sizeHint().height());
+        return 0;
+    }
+    case WM_COMMAND:
+    case WM_NOTIFY: return NotifyParent(hWnd, nMsg, wParam, lParam);
+    default: return DefWindowProc(hWnd, nMsg, wParam, lParam);
+    }
+}
+
+LRESULT StatusBarProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (nMsg != WM_SIZE) return DefWindowProc(hWnd, nMsg, wParam, lParam);
+    QWidget* pParent = hWnd->parentWidget();
+    int nHeight = hWnd->sizeHint().height();
+    if (pParent) hWnd->setGeometry(0, pParent->height() - nHeight, pParent->width(), nHeight);
+    return 0;
+}
+
+QLabel* StatusPart(HWND hStatus)
+{
+    WindowInfo* pInfo = FindWindowInfo(hStatus);
+    if (!pInfo || pInfo->sClass != "msctls_statusbar32") return nullptr;
+    return hStatus->findChild<QLabel*>();
+}
+
+// ---- report list -----------------------------------------------------------
+
+QTableWidget* ListOf(HWND hWnd)
+{
+    WindowInfo* pInfo = FindWindowInfo(hWnd);
+    return pInfo && pInfo->sClass == "SysListView32" ? static_cast<QTableWidget*>(hWnd) : nullptr;
+}
+
+QTableWidget* CreateReportList()
+{
+    auto* pList = new QTableWidget(0, 0);
+    pList->verticalHeader()->hide();
+    pList->setShowGrid(false);
+    pList->setSelectionMode(QAbstractItemView::SingleSelection);
+    pList->setSelectionBehavior(QAbstractItemView::SelectItems);
+    pList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    pList->horizontalHeader()->setStretchLastSection(false);
+    return pList;
+}
+
+// ---- edit and rich text ----------------------------------------------------
+
+class RichEditWidget : public QTextEdit {
+public:
+    UINT m_nEventMask = 0;
+    bool m_bFormatting = false;  // colouring is no edit and reports no change
+    void SetMargins(int nLeft, int nRight) { setViewportMargins(nLeft, 0, nRight, 0); }
+};
+
+RichEditWidget* RichOf(HWND hWnd)
+{
+    WindowInfo* pInfo = FindWindowInfo(hWnd);
+    return pInfo && pInfo->sClass == "RICHEDIT" ? static_cast<RichEditWidget*>(hWnd) : nullptr;
+}
+
+// Reports the rich-text control's key presses and mouse presses to its parent;
+// a non-zero answer swallows the event.
+class RichEventFilter : public QObject {
+public:
+    explicit RichEventFilter(RichEditWidget* pEdit) : QObject(pEdit), m_pEdit(pEdit) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* pEvent) override
+    {
+        MSGFILTER filter;
+        if (pEvent->type() == QEvent::KeyPress && (m_pEdit->m_nEventMask & ENM_KEYEVENTS)) {
+            auto* pKey = static_cast<QKeyEvent*>(pEvent);
+            NoteInputModifiers(pKey->modifiers());
+            filter.msg = WM_KEYDOWN;
+            filter.wParam = VirtualKeyOf(pKey->key());
+        } else if (pEvent->type() == QEvent::MouseButtonPress && (m_pEdit->m_nEventMask & ENM_MOUSEEVENTS)) {
+            auto* pMouse = static_cast<QMouseEvent*>(pEvent);
+            filter.msg = pMouse->button() == Qt::RightButton ? WM_RBUTTONDOWN : WM_LBUTTONDOWN;
+            QPoint pt = pMouse->position().toPoint();
+            filter.lParam = MAKELPARAM(pt.x(), pt.y());
+        } else {
+            return false;
+        }
+        filter.nmhdr = {m_pEdit, static_cast<UINT>(ControlId(m_pEdit)), EN_MSGFILTER};
+        return NotifyParent(m_pEdit, WM_NOTIFY, ControlId(m_pEdit), reinterpret_cast<LPARAM>(&filter)) != 0;
+    }
+
+private:
+    RichEditWidget* m_pEdit;
+};
+
+void Clipboard(QWidget* pEdit, UINT nMsg)
+{
+    auto act = [nMsg](auto* p) {
+        if (nMsg == WM_CUT) p->cut();
+        if (nMsg == WM_COPY) p->copy();
+        if (nMsg == WM_PASTE) p->paste();
+        if (nMsg == WM_CLEAR) p->textCursor().removeSelectedText();
+    };
+    if (auto* pRich = qobject_cast<QTextEdit*>(pEdit)) act(pRich);
+    if (auto* pPlain = qobject_cast<QPlainTextEdit*>(pEdit)) act(pPlain);
+    if (auto* pLine = qobject_cast<QLineEdit*>(pEdit)) {
+        if (nMsg == WM_CUT) pLine->cut();
+        if (nMsg == WM_COPY) pLine->copy();
+        if (nMsg == WM_PASTE) pLine->paste();
+        if (nMsg == WM_CLEAR) pLine->del();
+    }
+}
+
+LRESULT EditProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
+{
+    switch (nMsg) {
+    case WM_CUT:
+    case WM_COPY:
+    case WM_PASTE:
+    case WM_CLEAR: Clipboard(hWnd, nMsg); return 0;
+    default: return DefWindowProc(hWnd, nMsg, wParam, lParam);
+    }
+}
+
+void ReportChange(HWND hEdit)
+{
+    NotifyParent(hEdit, WM_COMMAND, MAKEWPARAM(ControlId(hEdit), EN_CHANGE), reinterpret_cast<LPARAM>(hEdit));
+}
+
+HWND CreateEdit(const QString& sText, UINT nStyle, HWND hParent, int nId)
+{
+    QWidget* pEdit;
+    if (nStyle & ES_MULTILINE) {
+        auto* pPlain = new QPlainTextEdit(sText);
+        pPlain->setLineWrapMode(QPlainTextEdit::NoWrap);
+        pPlain->setVerticalScrollBarPolicy((nStyle & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        pPlain->setHorizontalScrollBarPolicy((nStyle & WS_HSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        QObject::connect(pPlain, &QPlainTextEdit::textChanged, [pPlain] { ReportChange(pPlain); });
+        pEdit = pPlain;
+    } else {
+        auto* pLine = new QLineEdit(sText);
+        pLine->setFrame(nStyle & WS_BORDER);
+        pLine->setReadOnly(nStyle & ES_READONLY);
+        if (nStyle & ES_RIGHT) pLine->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (nStyle & ES_NUMBER) pLine->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), pLine));
+        QObject::connect(pLine, &QLineEdit::textEdited, [pLine] { ReportChange(pLine); });
+        pEdit = pLine;
+    }
+    return Register(pEdit, "EDIT", nStyle, nId, EditProc, hParent);
+}
+
+HWND CreateRichEdit(const QString& sText, UINT nStyle, HWND hParent, int nId)
+{
+    auto* pRich = new RichEditWidget;
+    pRich->setAcceptRichText(false);
+    pRich->setLineWrapMode(QTextEdit::NoWrap);
+    pRich->setPlainText(sText);
+    pRich->setVerticalScrollBarPolicy((nStyle & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    pRich->setHorizontalScrollBarPolicy((nStyle & WS_HSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    QObject::connect(pRich->document(), &QTextDocument::contentsChange, [pRich](int, int nRemoved, int nAdded) {
+        if (!pRich->m_bFormatting && (nRemoved || nAdded) && (pRich->m_nEventMask & ENM_CHANGE))
+            ReportChange(pRich);
+    });
+    auto* pFilter = new RichEventFilter(pRich);
+    pRich->installEventFilter(pFilter);
+    pRich->viewport()->installEventFilter(pFilter);
+    return Register(pRich, "RICHEDIT", nStyle, nId, EditProc, hParent);
+}
+
+QTextCursor RangeCursor(QTextEdit* pEdit, int nStart, int nEnd)
+{
+    QTextCursor cursor(pEdit->document());
+    int nLast = pEdit->document()->characterCount() - 1;
+    nStart = std::max(0, std::min(nStart, nLast));
+    nEnd = nEnd < 0 ? nLast : std::min(nEnd, nLast);
+    cursor.setPosition(nStart);
+    cursor.setPosition(std::max(nStart, nEnd), QTextCursor::KeepAnchor);
+    return cursor;
+}
+
+bool IsWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == '_';
+}
+
+}  // namespace
+
+HWND CreateControl(const char* pClassName, const char* pText, UINT nStyle, UINT, HWND hParent, int nId)
+{
+    std::string sClass(pClassName ? pClassName : "");
+    QString sText = QString::fromUtf8(pText ? pText : "");
+    if (sClass == "EDIT") return CreateEdit(sText, nStyle, hParent, nId);
+    if (sClass == "RICHEDIT") return CreateRichEdit(sText, nStyle, hParent, nId);
+    if (sClass == "SysListView32") return Register(CreateReportList(), "SysListView32", nStyle, nId, ControlProc, hParent);
+    if (sClass == "ReBarWindow32") {
+        auto* pRebar = new QFrame;
+        pRebar->setFrameShape(QFrame::StyledPanel);
+        auto* pLayout = new QHBoxLayout(pRebar);
+        pLayout->setContentsMargins(2, 2, 2, 2);
+        pLayout->addStretch(1);
+        return Register(pRebar, "ReBarWindow32", nStyle, nId, RebarProc, hParent);
+    }
+    return nullptr;
+}
+
+// ---- window texts ----------------------------------------------------------
+
+BOOL SetWindowText(HWND hWnd, const char* pText)
+{
+    WindowInfo* pInfo = FindWindowInfo(hWnd);
+    if (!pInfo) return FALSE;
+    QString sText = QString::fromUtf8(pText ? pText : "");
+    if (auto* pLine = qobject_cast<QLineEdit*>(hWnd)) pLine->setText(sText);
+    else if (auto* pPlain = qobject_cast<QPlainTextEdit*>(hWnd)) pPlain->setPlainText(sText);
+    else if (auto* pRich = qobject_cast<QTextEdit*>(hWnd)) pRich->setPlainText(sText);
+    else if (auto* pLabel = qobject_cast<QLabel*>(hWnd)) pLabel->setText(sText);
+    else if (auto* pButton = qobject_cast<QPushButton*>(hWnd)) pButton->setText(sText);
+    else if (auto* pGroup = qobject_cast<QGroupBox*>(hWnd)) pGroup->setTitle(sText);
+    else if (QLabel* pPart = StatusPart(hWnd)) pPart->setText(sText);
+    else pInfo->pOuter->setWindowTitle(sText);
+    return TRUE;
+}
+
+std::string GetWindowTextString(HWND hWnd)
+{
+    WindowInfo* pInfo = FindWindowInfo(hWnd);
+    if (!pInfo) return std::string();
+    QString sText;
+    if (auto* pLine = qobject_cast<QLineEdit*>(hWnd)) sText = pLine->text();
+    else if (auto* pPlain = qobject_cast<QPlainTextEdit*>(hWnd)) sText = pPlain->toPlainText();
+    else if (auto* pRich = qobject_cast<QTextEdit*>(hWnd)) sText = pRich->toPlainText();
+    else if (auto* pLabel = qobject_cast<QLabel*>(hWnd)) sText = pLabel->text();
+    else if (auto* pButton = qobject_cast<QPushButton*>(hWnd)) sText = pButton->text();
+    else if (auto* pGroup = qobject_cast<QGroupBox*>(hWnd)) sText = pGroup->title();
+    else if (auto* pCombo = qobject_cast<QComboBox*>(hWnd)) sText = pCombo->currentText();
+    else if (QLabel* pPart = StatusPart(hWnd)) sText = pPart->text();
+    else sText = pInfo->pOuter->windowTitle();
+    return sText.toStdString();
+}
+
+int GetWindowText(HWND hWnd, char* pBuffer, int nMax)
+{
+    if (!pBuffer || nMax <= 0) return 0;
+    std::string sText = GetWindowTextString(hWnd);
+    int nCopied = std::min(static_cast<int>(sText.size()), nMax - 1);
+    sText.copy(pBuffer, nCopied);
+    pBuffer[nCopied] = '\0';
+    return nCopied;
+}
+
+int GetWindowTextLength(HWND hWnd)
+{
+    return static_cast<int>(GetWindowTextString(hWnd).size());
+}
+
+// ---- toolbar ---------------------------------------------------------------
+
+HWND CreateToolbarEx(HWND hParent, UINT nStyle, UINT nId, int nBitmaps, HINSTANCE, HBITMAP hBitmap,
+                     const TBBUTTON* pButtons, int nButtons, int dxButton, int dyButton, int dxBitmap, int dyBitmap,
+                     UINT nButtonStructSize)
+{
+    if (!hBitmap || nButtonStructSize != sizeof(TBBUTTON)) return nullptr;
+    auto* pBar = new ToolbarWidget;
+    pBar->setIconSize(QSize(dxBitmap, dyBitmap));
+    for (int i = 0; i < nBitmaps; ++i) pBar->m_vImages.push_back(hBitmap->copy(i * dxBitmap, 0, dxBitmap, dyBitmap));
+    HWND hBar = Register(pBar, "ToolbarWindow32", nStyle, static_cast<int>(nId), ControlProc, hParent);
+    for (int i = 0; i < nButtons; ++i) {
+        const TBBUTTON& button = pButtons[i];
+        pBar->m_vButtons.push_back(button);
+        if (button.fsStyle & TBSTYLE_SEP) {
+            pBar->addSeparator();
+            continue;
+        }
+        QImage image = button.iBitmap < nBitmaps ? pBar->m_vImages[button.iBitmap] : QImage();
+        QAction* pAction = pBar->addAction(QIcon(QPixmap::fromImage(image)), QString());
+        pAction->setData(button.idCommand);
+        pAction->setEnabled(button.fsState & TBSTATE_ENABLED);
+        int nCommand = button.idCommand;
+        QObject::connect(pAction, &QAction::triggered, [hBar, nCommand] {
+            NotifyParent(hBar, WM_COMMAND, MAKEWPARAM(nCommand, 0), reinterpret_cast<LPARAM>(hBar));
+        });
+        if (auto* pButton = qobject_cast<QToolButton*>(pBar->widgetForAction(pAction)))
+            pButton->setFixedSize(dxButton, dyButton);
+    }
+    if (nStyle & WS_VISIBLE) pBar->show();
+    return hBar;
+}
+
+BOOL Toolbar_GetMaxSize(HWND hToolbar, SIZE* pSize)
+{
+    ToolbarWidget* pBar = ToolbarOf(hToolbar);
+    if (!pBar || !pSize) return FALSE;
+    QSize size = pBar->sizeHint();
+    *pSize = {size.width(), size.height()};
+    return TRUE;
+}
+
+int Toolbar_GetImageCount(HWND hToolbar)
+{
+    ToolbarWidget* pBar = ToolbarOf(hToolbar);
+    return pBar ? static_cast<int>(pBar->m_vImages.size()) : 0;
+}
+
+int Toolbar_ButtonCount(HWND hToolbar)
+{
+    ToolbarWidget* pBar = ToolbarOf(hToolbar);
+    return pBar ? static_cast<int>(pBar->m_vButtons.size()) : 0;
+}
+
+BOOL Toolbar_GetButton(HWND hToolbar, int nIndex, TBBUTTON* pButton)
+{
+    ToolbarWidget* pBar = ToolbarOf(hToolbar);
+    if (!pBar || !pButton || nIndex < 0 || nIndex >= static_cast<int>(pBar->m_vButtons.size())) return FALSE;
+    *pButton = pBar->m_vButtons[nIndex];
+    return TRUE;
+}
+
+BOOL Toolbar_Click(HWND hToolbar, int nIndex)
+{
+    ToolbarWidget* pBar = ToolbarOf(hToolbar);
+    if (!pBar || nIndex < 0 || nIndex >= pBar->actions().size()) return FALSE;
+    pBar->actions().at(nIndex)->trigger();
+    return TRUE;
+}
+
+// ---- rebar -----------------------------------------------------------------
+
+BOOL Rebar_InsertBand(HWND hRebar, HWND hChild, int cxMinChild, int cyMinChild, BOOL bGripperAlways)
+{
+    WindowInfo* pInfo = FindWindowInfo(hRebar);
+    if (!pInfo || pInfo->sClass != "ReBarWindow32" || !hChild) return FALSE;
+    auto* pLayout = static_cast<QHBoxLayout*>(hRebar->layout());
+    if (bGripperAlways) {
+        auto* pGrip = new QFrame;
+        pGrip->setFrameShape(QFrame::VLine);
+        pGrip->setFrameShadow(QFrame::Raised);
+        pGrip->setFixedWidth(4);
+        pLayout->insertWidget(pLayout->count() - 1, pGrip);
+    }
+    hChild->setMinimumSize(cxMinChild, cyMinChild);
+    pLayout->insertWidget(pLayout->count() - 1, hChild);
+    hChild->show();
+    return TRUE;
+}
+
+// ---- status bar ------------------------------------------------------------
+
+HWND CreateStatusWindow(UINT nStyle, const char* pText, HWND hParent, UINT nId)
+{
+    auto* pStatus = new QStatusBar;
+    pStatus->setSizeGripEnabled(true);
+    pStatus->addWidget(new QLabel(QString::fromUtf8(pText ? pText : "")), 1);
+    HWND hStatus = Register(pStatus, "msctls_statusbar32", nStyle, static_cast<int>(nId), StatusBarProc, hParent);
+    if (nStyle & WS_VISIBLE) pStatus->show();
+    return hStatus;
+}
+
+BOOL StatusBar_SetText(HWND hStatus, int nPart, const char* pText)
+{
+    QLabel* pLabel = StatusPart(hStatus);
+    if (!pLabel || nPart != 0) return FALSE;
+    pLabel->setText(QString::fromUtf8(pText ? pText : ""));
+    return TRUE;
+}
+
+std::string StatusBar_GetText(HWND hStatus, int nPart)
+{
+    QLabel* pLabel = StatusPart(hStatus);
+    return pLabel && nPart == 0 ? pLabel->text().toStdString() : std::string();
+}
+
+// ---- report list -----------------------------------------------------------
+
+void ListView_SetExtendedListViewStyle(HWND hList, UINT nExStyle)
+{
+    QTableWidget* pList = ListOf(hList);
+    if (!pList) return;
+    pList->setShowGrid(nExStyle & LVS_EX_GRIDLINES);
+    pList->setSelectionBehavior((nExStyle & LVS_EX_FULLROWSELECT) ? QAbstractItemView::SelectRows
+                                                                  : QAbstractItemView::SelectItems);
+}
+
+int ListView_InsertColumn(HWND hList, int nCol, const char* pText, int nWidth, int)
+{
+    QTableWidget* pList = ListOf(hList);
+    if (!pList) return -1;
+    nCol = std::max(0, std::min(nCol, pList->columnCount()));
+    pList->insertColumn(nCol);
+    auto* pHeader = new QTableWidgetItem(QString::fromUtf8(pText ? pText : ""));
+    pHeader->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    pList->setHorizontalHeaderItem(nCol, pHeader);
+    pList->setColumnWidth(nCol, nWidth);
+    return nCol;
+}
+
+BOOL ListView_SetColumnWidth(HWND hList, int nCol, int nWidth)
+{
+    QTableWidget* pList = ListOf(hList);
+    if (!pList || nCol < 0 || nCol >= pList->columnCount()) return FALSE;
+    pList->setColumnWidth(nCol, nWidth);
+    return TRUE;
+}
+
+int ListView_GetColumnWidth(HWND hList, int nCol)
+{
+    QTableWidget* pList = ListOf(hList);
+    return pList ? pList->columnWidth(nCol) : 0;
+}
+
+int ListView_InsertItem(HWND hList, int nRow, const char* pText)
+{
+    QTableWidget* pList = ListOf(hList);
+    if (!pList) return -1;
+    nRow = std::max(0, std::min(nRow, pList->rowCount()));
+    pList->insertRow(nRow);
+    ListView_SetItemText(hList, nRow, 0, pText);
+    return nRow;
+}
+
+BOOL ListView_SetItemText(HWND hList, int nRow, int nCol, const char* pText)
+{
+    QTableWidget* pList = ListOf(hList);
+    if (!pList || nRow < 0 || nRow >= pList->rowCount() || nCol < 0 || nCol >= pList->columnCount()) return FALSE;
+    pList->setItem(nRow, nCol, new QTableWidgetItem(QString::fromUtf8(pText ? pText : "")));
+    return TRUE;
+}
+
+std::string ListView_GetItemText(HWND hList, int nRow, int nCol)
+{
+    QTableWidget* pList = ListOf(hList);
+    QTableWidgetItem* pItem = pList ? pList->item(nRow, nCol) : nullptr;
+    return pItem ? pItem->text().toStdString() : std::string();
+}
+
+int ListView_GetItemCount(HWND hList)
+{
+    QTableWidget* pList = ListOf(hList);
+    return pList ? pList->rowCount() : 0;
+}
+
+BOOL ListView_DeleteAllItems(HWND hList)
+{
+    QTableWidget* pList = ListOf(hList);
+    if (!pList) return FALSE;
+    pList->setRowCount(0);
+    return TRUE;
+}
+
+// ---- rich text -------------------------------------------------------------
+
+void RichEdit_SetEventMask(HWND hEdit, UINT nMask)
+{
+    if (RichEditWidget* pRich = RichOf(hEdit)) pRich->m_nEventMask = nMask;
+}
+
+void RichEdit_SetTabStops(HWND hEdit, int nDialogUnits)
+{
+    // A horizontal dialog unit of the 8-point dialog font is 1.5 pixels.
+    if (RichEditWidget* pRich = RichOf(hEdit)) pRich->setTabStopDistance(nDialogUnits * 6 / 4.0);
+}
+
+void RichEdit_SetMargins(HWND hEdit, int nLeft, int nRight)
+{
+    if (RichEditWidget* pRich = RichOf(hEdit)) pRich->SetMargins(nLeft, nRight);
+}
+
+void RichEdit_GetSel(HWND hEdit, int* pStart, int* pEnd)
+{
+    RichEditWidget* pRich = RichOf(hEdit);
+    if (!pRich) return;
+    QTextCursor cursor = pRich->textCursor();
+    if (pStart) *pStart = cursor.selectionStart();
+    if (pEnd) *pEnd = cursor.selectionEnd();
+}
+
+void RichEdit_SetSel(HWND hEdit, int nStart, int nEnd)
+{
+    if (RichEditWidget* pRich = RichOf(hEdit)) pRich->setTextCursor(RangeCursor(pRich, nStart, nEnd));
+}
+
+void RichEdit_SetColor(HWND hEdit, int nStart, int nEnd, COLORREF crRgb)
+{
+    RichEditWidget* pRich = RichOf(hEdit);
+    if (!pRich) return;
+    QTextCharFormat format;
+    format.setForeground(QColor(crRgb & 0xFF, (crRgb >> 8) & 0xFF, (crRgb >> 16) & 0xFF));
+    pRich->m_bFormatting = true;
+    RangeCursor(pRich, nStart, nEnd).mergeCharFormat(format);
+    pRich->m_bFormatting = false;
+}
+
+COLORREF RichEdit_GetColor(HWND hEdit, int nPos)
+{
+    RichEditWidget* pRich = RichOf(hEdit);
+    if (!pRich) return 0;
+    QTextCursor cursor(pRich->document());
+    cursor.setPosition(nPos + 1);  // the format of the character before the cursor
+    QColor color = cursor.charFormat().foreground().color();
+    return RGB(color.red(), color.green(), color.blue());
+}
+
+int RichEdit_FindWord(HWND hEdit, int nStart, int nEnd, const char* pWord)
+{
+    RichEditWidget* pRich = RichOf(hEdit);
+    if (!pRich || !pWord || !*pWord) return -1;
+    QString sText = pRich->toPlainText();
+    QString sWord = QString::fromUtf8(pWord);
+    int nLimit = nEnd < 0 ? sText.size() : std::min(nEnd, static_cast<int>(sText.size()));
+    for (int nAt = sText.indexOf(sWord, std::max(nStart, 0), Qt::CaseSensitive);
+         nAt >= 0 && nAt + sWord.size() <= nLimit; nAt = sText.indexOf(sWord, nAt + 1, Qt::CaseSensitive)) {
+        bool bStartsWord = nAt == 0 || !IsWordChar(sText[nAt - 1]);
+        bool bEndsWord = nAt + sWord.size() >= sText.size() || !IsWordChar(sText[nAt + sWord.size()]);
+        if (bStartsWord && bEndsWord) return nAt;
+    }
+    return -1;
+}
+
+int RichEdit_LineFromChar(HWND hEdit, int nPos)
+{
+    RichEditWidget* pRich = RichOf(hEdit);
+    return pRich ? pRich->document()->findBlock(nPos).blockNumber() : 0;
+}
+
+int RichEdit_LineIndex(HWND hEdit, int nLine)
+{
+    RichEditWidget* pRich = RichOf(hEdit);
+    if (!pRich) return -1;
+    QTextBlock block = pRich->document()->findBlockByNumber(nLine);
+    return block.isValid() ? block.position() : -1;
+}
+
+int RichEdit_LineLength(HWND hEdit, int nPos)
+{
+    RichEditWidget* pRich = RichOf(hEdit);
+    return pRich ? pRich->document()->findBlock(nPos).length() - 1 : 0;
+}

@@ -1,0 +1,61 @@
+// Controls: toolbar, rebar, status bar, report list, edit and rich text.
+#pragma once
+
+#include <string>
+
+#include "Platform/WindowTypes.h"
+
+// Toolbar of buttons cut from an image strip; a button sends WM_COMMAND with
+// its id to the toolbar's parent, as a menu item does.
+HWND CreateToolbarEx(HWND hParent, UINT nStyle, UINT nId, int nBitmaps, HINSTANCE hInstance, HBITMAP hBitmap,
+                     const TBBUTTON* pButtons, int nButtons, int dxButton, int dyButton, int dxBitmap, int dyBitmap,
+                     UINT nButtonStructSize);
+BOOL Toolbar_GetMaxSize(HWND hToolbar, SIZE* pSize);
+int Toolbar_GetImageCount(HWND hToolbar);
+int Toolbar_ButtonCount(HWND hToolbar);
+BOOL Toolbar_GetButton(HWND hToolbar, int nIndex, TBBUTTON* pButton);
+// Presses a button as the user would.
+BOOL Toolbar_Click(HWND hToolbar, int nIndex);
+
+// Rebar: one band holding a child; sized to the parent on WM_SIZE.
+BOOL Rebar_InsertBand(HWND hRebar, HWND hChild, int cxMinChild, int cyMinChild, BOOL bGripperAlways);
+
+// Status bar with one text part, along the parent's bottom on WM_SIZE.
+HWND CreateStatusWindow(UINT nStyle, const char* pText, HWND hParent, UINT nId);
+BOOL StatusBar_SetText(HWND hStatus, int nPart, const char* pText);
+std::string StatusBar_GetText(HWND hStatus, int nPart);
+
+// Report list.
+void ListView_SetExtendedListViewStyle(HWND hList, UINT nExStyle);
+int ListView_InsertColumn(HWND hList, int nCol, const char* pText, int nWidth, int nFormat);
+BOOL ListView_SetColumnWidth(HWND hList, int nCol, int nWidth);
+int ListView_GetColumnWidth(HWND hList, int nCol);
+int ListView_InsertItem(HWND hList, int nRow, const char* pText);
+BOOL ListView_SetItemText(HWND hList, int nRow, int nCol, const char* pText);
+std::string ListView_GetItemText(HWND hList, int nRow, int nCol);
+int ListView_GetItemCount(HWND hList);
+BOOL ListView_DeleteAllItems(HWND hList);
+
+// Rich text. Positions count characters, a line break as one; nEnd -1 means
+// the end of the text. Cut, copy, paste and clear are WM_CUT, WM_COPY,
+// WM_PASTE and WM_CLEAR sent to the control.
+void RichEdit_SetEventMask(HWND hEdit, UINT nMask);
+void RichEdit_SetTabStops(HWND hEdit, int nDialogUnits);
+void RichEdit_SetMargins(HWND hEdit, int nLeft, int nRight);
+void RichEdit_GetSel(HWND hEdit, int* pStart, int* pEnd);
+void RichEdit_SetSel(HWND hEdit, int nStart, int nEnd);
+// Colours the range; formatting is no change of the text.
+void RichEdit_SetColor(HWND hEdit, int nStart, int nEnd, COLORREF crRgb);
+COLORREF RichEdit_GetColor(HWND hEdit, int nPos);
+// First whole-word, case-sensitive match of pWord at or after nStart that ends
+// by nEnd; -1 if none.
+int RichEdit_FindWord(HWND hEdit, int nStart, int nEnd, const char* pWord);
+int RichEdit_LineFromChar(HWND hEdit, int nPos);
+int RichEdit_LineIndex(HWND hEdit, int nLine);
+int RichEdit_LineLength(HWND hEdit, int nPos);
+
+// RGB as the rich-text control takes it.
+constexpr COLORREF RGB(unsigned r, unsigned g, unsigned b)
+{
+    return (r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16);
+}

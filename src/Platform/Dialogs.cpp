@@ -1,0 +1,263 @@
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "Platform/Dialogs.h"
+#include "Platform/ModalInternal.h"
+#include "Platform/WindowInternal.h"
+#include "StdAfx.h"
+#include "resources/ResourceTables.h"
+
+namespace {
+
+// Dialog base units of an 8-point dialog font at 96 dots per inch.
+constexpr int kBaseUnitX = 6;
+constexpr int kBaseUnitY = 13;
+
+class DialogWidget : public QDialog {
+public:
+    bool m_bEnded = false;
+
+protected:
+    // Escape is the cancel command and the close box a WM_CLOSE: the
+    // dialog's procedure decides whether either ends it.
+    void reject() override { SendMessage(this, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0); }
+    void closeEvent(QCloseEvent* pEvent) override
+    {
+        pEvent->ignore();
+        SendMessage(this, WM_CLOSE, 0, 0);
+    }
+};
+
+QRect DialogRect(int x, int y, int cx, int cy)
+{
+    return QRect(DialogUnitsToPixelsX(x), DialogUnitsToPixelsY(y), DialogUnitsToPixelsX(cx), DialogUnitsToPixelsY(cy));
+}
+
+QWidget* MakeControl(const DialogControlRes& res, HWND hDlg)
+{
+    QString sText = QString::fromUtf8(res.pText);
+    switch (res.nKind) {
+    case DialogControlKind::GroupBox: return new QGroupBox(sText);
+    case DialogControlKind::Label: return new QLabel(sText);
+    case DialogControlKind::LabelRight: {
+        auto* pLabel = new QLabel(sText);
+        pLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        return pLabel;
+    }
+    case DialogControlKind::DropList: return new QComboBox;
+    case DialogControlKind::Edit: return nullptr;  // made by the edit control's own factory
+    case DialogControlKind::PushButton:
+    case DialogControlKind::DefPushButton: {
+        auto* pButton = new QPushButton(sText);
+        pButton->setDefault(res.nKind == DialogControlKind::DefPushButton);
+        pButton->setAutoDefault(false);
+        int nId = res.nId;
+        QObject::connect(pButton, &QPushButton::clicked, [hDlg, nId, pButton] {
+            SendMessage(hDlg, WM_COMMAND, MAKEWPARAM(nId, 0), reinterpret_cast<LPARAM>(pButton));
+        });
+        return pButton;
+    }
+    }
+    return nullptr;
+}
+
+void AddControl(const DialogControlRes& res, HWND hDlg)
+{
+    QRect rc = DialogRect(res.x, res.y, res.cx, res.cy);
+    if (res.nKind == DialogControlKind::Edit) {
+        HWND hEdit = CreateControl("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER | res.nStyle, 0, hDlg, res.nId);
+        hEdit->setGeometry(rc);
+        return;
+    }
+    QWidget* pControl = MakeControl(res, hDlg);
+    WindowInfo info;
+    info.pfnProc = ControlProc;
+    info.pOuter = pControl;
+    info.sClass = "STATIC";
+    info.nId = res.nId;
+    pControl->setParent(hDlg);
+    RegisterHandle(pControl, info);
+    // A drop-down list's height is that of its opened list; the box is one line.
+    if (res.nKind == DialogControlKind::DropList) rc.setHeight(pControl->sizeHint().height());
+    pControl->setGeometry(rc);
+    if (res.nKind == DialogControlKind::GroupBox) pControl->lower();
+}
+
+DialogWidget* BuildDialog(const DialogRes& res, HWND hParent, WNDPROC pfnDlgProc)
+{
+    auto* pDialog = new DialogWidget;
+    if (hParent) pDialog->setParent(hParent->window(), Qt::Dialog);
+    pDialog->setWindowTitle(QString::fromUtf8(res.pCaption));
+    QFont font(QString::fromUtf8(res.pFont));
+    font.setFamilies({"Tahoma", QString::fromUtf8(res.pFont), "WenQuanYi Micro Hei"});
+    font.setPixelSize((res.nPoints * 96 + 36) / 72);
+    pDialog->setFont(font);
+    pDialog->setFixedSize(DialogUnitsToPixelsX(res.cx), DialogUnitsToPixelsY(res.cy));
+    WindowInfo info;
+    info.pfnProc = pfnDlgProc;
+    info.pOuter = pDialog;
+    info.sClass = "#32770";
+    RegisterHandle(pDialog, info);
+    for (const DialogControlRes& control : res.vControls) AddControl(control, pDialog);
+    return pDialog;
+}
+
+QComboBox* ComboOf(HWND hWnd)
+{
+    return FindWindowInfo(hWnd) ? qobject_cast<QComboBox*>(hWnd) : nullptr;
+}
+
+// "Name(*.ext)\0*.ext\0\0" -> "Name(*.ext) (*.ext)" and the entries after it.
+std::string QtFilter(const char* pFilter)
+{
+    std::string sFilter;
+    for (const char* p = pFilter; p && *p;) {
+        std::string sName(p);
+        p += sName.size() + 1;
+        std::string sPattern(p);
+        p += sPattern.size() + 1;
+        if (!sFilter.empty()) sFilter += ";;";
+        sFilter += sName + " (" + sPattern + ")";
+    }
+    return sFilter;
+}
+
+BOOL RunFileDialog(bool bSave, OPENFILENAME* pOfn)
+{
+    if (!pOfn || !pOfn->lpstrFile || pOfn->nMaxFile == 0) return FALSE;
+    std::string sPath;
+    std::string sDefExt = pOfn->lpstrDefExt ? pOfn->lpstrDefExt : "";
+    if (!Modal::RunFileDialog(bSave, pOfn->hwndOwner, QtFilter(pOfn->lpstrFilter), sDefExt,
+                              pOfn->Flags & OFN_FILEMUSTEXIST, sPath))
+        return FALSE;
+    std::string sExt = sDefExt.empty() || sDefExt[0] == '.' ? sDefExt : "." + sDefExt;
+    std::string::size_type nSlash = sPath.rfind('/');
+    if (!sExt.empty() && sPath.find('.', nSlash == std::string::npos ? 0 : nSlash) == std::string::npos)
+        sPath += sExt;
+    if (sPath.size() >= pOfn->nMaxFile) return FALSE;
+    sPath.copy(pOfn->lpstrFile, sPath.size());
+    pOfn->lpstrFile[sPath.size()] = '\0';
+    return TRUE;
+}
+
+void CoreMessageBox(const char* pText, const char* pCaption, unsigned nIcon)
+{
+    MessageBox(nullptr, pText, pCaption, MB_OK | nIcon);
+}
+
+}  // namespace
+
+int DialogUnitsToPixelsX(int nUnits)
+{
+    return nUnits * kBaseUnitX / 4;
+}
+
+int DialogUnitsToPixelsY(int nUnits)
+{
+    return nUnits * kBaseUnitY / 8;
+}
+
+long DialogBoxParam(HINSTANCE, unsigned nId, HWND hParent, WNDPROC pfnDlgProc, LPARAM lInitParam)
+{
+    const DialogRes* pRes = FindDialogRes(nId);
+    if (!pRes || !pfnDlgProc) return -1;
+    DialogWidget* pDialog = BuildDialog(*pRes, hParent, pfnDlgProc);
+    SendMessage(pDialog, WM_INITDIALOG, 0, lInitParam);
+    long nResult = Modal::RunDialog(pDialog, pDialog, pRes->pCaption, [pDialog] { return pDialog->m_bEnded; });
+    DestroyWindow(pDialog);
+    return nResult;
+}
+
+BOOL EndDialog(HWND hDlg, long nResult)
+{
+    auto* pDialog = FindWindowInfo(hDlg) ? dynamic_cast<DialogWidget*>(hDlg) : nullptr;
+    if (!pDialog) return FALSE;
+    pDialog->m_bEnded = true;
+    pDialog->done(static_cast<int>(nResult));
+    return TRUE;
+}
+
+HWND GetDlgItem(HWND hDlg, int nId)
+{
+    if (!FindWindowInfo(hDlg)) return nullptr;
+    for (QWidget* pChild : hDlg->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        WindowInfo* pInfo = FindWindowInfo(pChild);
+        if (pInfo && pInfo->nId == nId) return pChild;
+    }
+    return nullptr;
+}
+
+BOOL SetDlgItemText(HWND hDlg, int nId, const char* pText)
+{
+    return SetWindowText(GetDlgItem(hDlg, nId), pText);
+}
+
+std::string GetDlgItemText(HWND hDlg, int nId)
+{
+    return GetWindowTextString(GetDlgItem(hDlg, nId));
+}
+
+unsigned GetDlgItemInt(HWND hDlg, int nId, BOOL* pOk, BOOL bSigned)
+{
+    bool bOk = false;
+    QString sText = QString::fromStdString(GetDlgItemText(hDlg, nId)).trimmed();
+    unsigned nValue = bSigned ? static_cast<unsigned>(sText.toInt(&bOk)) : sText.toUInt(&bOk);
+    if (pOk) *pOk = bOk;
+    return bOk ? nValue : 0;
+}
+
+int ComboBox_AddString(HWND hCombo, const char* pText)
+{
+    QComboBox* pCombo = ComboOf(hCombo);
+    if (!pCombo) return -1;
+    pCombo->addItem(QString::fromUtf8(pText ? pText : ""));
+    return pCombo->count() - 1;
+}
+
+int ComboBox_SetCurSel(HWND hCombo, int nIndex)
+{
+    QComboBox* pCombo = ComboOf(hCombo);
+    if (!pCombo || nIndex >= pCombo->count()) return -1;
+    pCombo->setCurrentIndex(nIndex);
+    return nIndex;
+}
+
+int ComboBox_GetCurSel(HWND hCombo)
+{
+    QComboBox* pCombo = ComboOf(hCombo);
+    return pCombo ? pCombo->currentIndex() : -1;
+}
+
+int MessageBox(HWND hOwner, const char* pText, const char* pCaption, UINT nType)
+{
+    if (!IsUiThread())
+        return static_cast<int>(CallOnUiThread([=] { return static_cast<long>(MessageBox(hOwner, pText, pCaption, nType)); }));
+    return Modal::RunMessageBox(hOwner, pText ? pText : "", pCaption ? pCaption : "", nType);
+}
+
+BOOL GetOpenFileName(OPENFILENAME* pOfn)
+{
+    return RunFileDialog(false, pOfn);
+}
+
+BOOL GetSaveFileName(OPENFILENAME* pOfn)
+{
+    return RunFileDialog(true, pOfn);
+}
+
+BOOL ShellExecute(HWND, const char* pVerb, const char* pFile, const char*, const char*, int)
+{
+    if (!pFile || (pVerb && std::string(pVerb) != "open")) return FALSE;
+    Modal::OpenUrl(pFile);
+    return TRUE;
+}
+
+void InstallCoreMessageBox()
+{
+    g_hooks.MessageBox = CoreMessageBox;
+}

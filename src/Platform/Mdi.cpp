@@ -1,0 +1,208 @@
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+
+#include "Platform/Mdi.h"
+#include "Platform/WindowInternal.h"
+
+namespace {
+
+// The MDI client: keeps the window menu's list of children up to date.
+class MdiClient : public QMdiArea {
+public:
+    MdiClient(HMENU hWindowMenu, UINT nFirstId) : m_hWindowMenu(hWindowMenu), m_nFirstId(nFirstId)
+    {
+        connect(this, &QMdiArea::subWindowActivated, [this] { RefreshWindowMenu(); });
+    }
+
+    // Live children in creation order; the window menu numbers them from the first id.
+    std::vector<HWND> Children() const
+    {
+        std::vector<HWND> vChildren;
+        for (QMdiSubWindow* pSub : subWindowList(QMdiArea::CreationOrder)) {
+            auto* pHolder = pSub->widget();
+            HWND hChild = pHolder ? pHolder->focusProxy() : nullptr;
+            WindowInfo* pInfo = FindWindowInfo(hChild);
+            if (pInfo && !pInfo->bDestroying) vChildren.push_back(hChild);
+        }
+        return vChildren;
+    }
+
+    HWND Active(bool* pMaximized) const
+    {
+        QMdiSubWindow* pSub = currentSubWindow();
+        for (HWND hChild : Children()) {
+            if (FindWindowInfo(hChild)->pOuter != pSub) continue;
+            if (pMaximized) *pMaximized = pSub->isMaximized();
+            return hChild;
+        }
+        if (pMaximized) *pMaximized = false;
+        return nullptr;
+    }
+
+    bool ActivateById(UINT nId)
+    {
+        std::vector<HWND> vChildren = Children();
+        if (nId < m_nFirstId || nId >= m_nFirstId + vChildren.size()) return false;
+        auto* pSub = static_cast<QMdiSubWindow*>(FindWindowInfo(vChildren[nId - m_nFirstId])->pOuter);
+        if (pSub->isMinimized()) pSub->showNormal();
+        setActiveSubWindow(pSub);
+        RefreshWindowMenu();
+        return true;
+    }
+
+    void RefreshWindowMenu()
+    {
+        if (!m_hWindowMenu) return;
+        for (QAction* pAction : m_vListed) {
+            m_hWindowMenu->removeAction(pAction);
+            delete pAction;
+        }
+        m_vListed.clear();
+        std::vector<HWND> vChildren = Children();
+        if (vChildren.empty()) return;
+        m_vListed.push_back(m_hWindowMenu->addSeparator());
+        HWND hActive = Active(nullptr);
+        for (size_t i = 0; i < vChildren.size(); ++i) {
+            QString sText = QString("&%1 %2").arg(i + 1).arg(FindWindowInfo(vChildren[i])->pOuter->windowTitle());
+            QAction* pAction = m_hWindowMenu->addAction(sText);
+            pAction->setData(static_cast<UINT>(m_nFirstId + i));
+            pAction->setCheckable(true);
+            pAction->setChecked(vChildren[i] == hActive);
+            m_vListed.push_back(pAction);
+        }
+    }
+
+    // Side by side (vertical) or one above the other (horizontal).
+    void Tile(bool bVertical)
+    {
+        std::vector<QMdiSubWindow*> vTiled;
+        for (HWND hChild : Children()) {
+            auto* pSub = static_cast<QMdiSubWindow*>(FindWindowInfo(hChild)->pOuter);
+            if (pSub->isMinimized()) continue;
+            if (pSub->isMaximized()) pSub->showNormal();
+            vTiled.push_back(pSub);
+        }
+        int n = static_cast<int>(vTiled.size());
+        QSize area = viewport()->size();
+        for (int i = 0; i < n; ++i) {
+            if (bVertical) {
+                int x0 = area.width() * i / n, x1 = area.width() * (i + 1) / n;
+                vTiled[i]->setGeometry(x0, 0, x1 - x0, area.height());
+            } else {
+                int y0 = area.height() * i / n, y1 = area.height() * (i + 1) / n;
+                vTiled[i]->setGeometry(0, y0, area.width(), y1 - y0);
+            }
+        }
+    }
+
+    // Minimised children in a row along the bottom edge.
+    void ArrangeIcons()
+    {
+        int x = 0;
+        for (HWND hChild : Children()) {
+            auto* pSub = static_cast<QMdiSubWindow*>(FindWindowInfo(hChild)->pOuter);
+            if (!pSub->isMinimized()) continue;
+            QSize size = pSub->size();
+            pSub->move(x, viewport()->height() - size.height());
+            x += size.width();
+        }
+    }
+
+private:
+    HMENU m_hWindowMenu;
+    UINT m_nFirstId;
+    std::vector<QAction*> m_vListed;
+};
+
+MdiClient* MdiClientOf(HWND hWnd)
+{
+    WindowInfo* pInfo = FindWindowInfo(hWnd);
+    return pInfo && pInfo->sClass == "MDICLIENT" ? static_cast<MdiClient*>(hWnd) : nullptr;
+}
+
+LRESULT MdiClientProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
+{
+    MdiClient* pClient = MdiClientOf(hWnd);
+    switch (nMsg) {
+    case WM_MDIGETACTIVE: {
+        bool bMaximized = false;
+        HWND hActive = pClient->Active(&bMaximized);
+        if (lParam) *reinterpret_cast<BOOL*>(lParam) = bMaximized;
+        return reinterpret_cast<LRESULT>(hActive);
+    }
+    case WM_MDITILE: pClient->Tile(wParam == MDITILE_VERTICAL); return TRUE;
+    case WM_MDICASCADE: pClient->cascadeSubWindows(); return TRUE;
+    case WM_MDIICONARRANGE: pClient->ArrangeIcons(); return 0;
+    default: return DefWindowProc(hWnd, nMsg, wParam, lParam);
+    }
+}
+
+}  // namespace
+
+HWND CreateMdiClient(HWND hParent, int nId, const CLIENTCREATESTRUCT* pCreate)
+{
+    auto* pClient = new MdiClient(pCreate ? pCreate->hWindowMenu : nullptr, pCreate ? pCreate->idFirstChild : 0);
+    pClient->setParent(hParent);
+    WindowInfo info;
+    info.pfnProc = MdiClientProc;
+    info.pOuter = pClient;
+    info.sClass = "MDICLIENT";
+    info.nId = nId;
+    RegisterHandle(pClient, info);
+    return pClient;
+}
+
+void ForgetMdiChild(QWidget* pOuter)
+{
+    auto* pSub = qobject_cast<QMdiSubWindow*>(pOuter);
+    if (auto* pClient = pSub ? static_cast<MdiClient*>(pSub->mdiArea()) : nullptr) {
+        pClient->removeSubWindow(pSub);
+        pClient->RefreshWindowMenu();
+    }
+}
+
+HWND CreateMDIWindow(const char* pClassName, const char* pWindowName, UINT nStyle, int x, int y, int nWidth,
+                     int nHeight, HWND hMdiClient, HINSTANCE, LPARAM)
+{
+    MdiClient* pClient = MdiClientOf(hMdiClient);
+    WNDCLASS cls;
+    if (!pClient || !FindClass(pClassName, &cls)) return nullptr;
+    auto* pWnd = new WindowWidget(cls.style);
+    auto* pSub = new QMdiSubWindow;
+    pSub->setWidget(MakeClientHolder(pWnd));
+    pSub->setWindowTitle(QString::fromUtf8(pWindowName ? pWindowName : ""));
+    pClient->addSubWindow(pSub);
+    pSub->setGeometry(OuterGeometry(x, y, nWidth, nHeight, QSize(400, 300)));
+    WindowInfo info;
+    info.pfnProc = cls.lpfnWndProc;
+    info.pOuter = pSub;
+    info.sClass = cls.lpszClassName;
+    info.nStyle = nStyle;
+    RegisterHandle(pWnd, info);
+    WatchOuter(pSub, pWnd);
+    if (!SendCreateMessages(pWnd)) return nullptr;
+    if (nStyle & WS_MAXIMIZE)
+        pSub->showMaximized();
+    else
+        pSub->show();
+    pClient->setActiveSubWindow(pSub);
+    pClient->RefreshWindowMenu();
+    return pWnd;
+}
+
+LRESULT DefFrameProc(HWND hWnd, HWND hMdiClient, UINT nMsg, WPARAM wParam, LPARAM lParam)
+{
+    MdiClient* pClient = MdiClientOf(hMdiClient);
+    if (nMsg == WM_COMMAND && pClient && pClient->ActivateById(LOWORD(wParam))) return 0;
+    if (nMsg == WM_SIZE && pClient) {
+        pClient->setGeometry(0, 0, LOWORD(lParam), HIWORD(lParam));
+        return 0;
+    }
+    return DefWindowProc(hWnd, nMsg, wParam, lParam);
+}
+
+LRESULT DefMDIChildProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProc(hWnd, nMsg, wParam, lParam);
+}

@@ -1,0 +1,100 @@
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "Platform/Menus.h"
+#include "Platform/ModalInternal.h"
+#include "Platform/WindowInternal.h"
+#include "resources/ResourceTables.h"
+
+namespace {
+
+void AddItems(QMenu* pMenu, const std::vector<MenuItemRes>& vItems)
+{
+    for (const MenuItemRes& item : vItems) {
+        if (!item.pText) {
+            pMenu->addSeparator();
+        } else if (!item.vItems.empty()) {
+            QMenu* pSub = pMenu->addMenu(QString::fromUtf8(item.pText));
+            AddItems(pSub, item.vItems);
+        } else {
+            QAction* pAction = pMenu->addAction(QString::fromUtf8(item.pText));
+            pAction->setData(item.nId);
+            pAction->setEnabled(!item.bGrayed);
+        }
+    }
+}
+
+QAction* ItemAt(HMENU hMenu, int nPos)
+{
+    if (!hMenu || nPos < 0 || nPos >= hMenu->actions().size()) return nullptr;
+    return hMenu->actions().at(nPos);
+}
+
+}  // namespace
+
+HMENU LoadMenu(HINSTANCE, unsigned nId)
+{
+    const MenuRes* pRes = FindMenuRes(nId);
+    if (!pRes) return nullptr;
+    auto* pMenu = new QMenu;
+    AddItems(pMenu, pRes->vItems);
+    return pMenu;
+}
+
+HMENU GetSubMenu(HMENU hMenu, int nPos)
+{
+    QAction* pItem = ItemAt(hMenu, nPos);
+    return pItem ? pItem->menu() : nullptr;
+}
+
+BOOL DestroyMenu(HMENU hMenu)
+{
+    if (!hMenu) return FALSE;
+    delete hMenu;
+    return TRUE;
+}
+
+int GetMenuItemCount(HMENU hMenu)
+{
+    return hMenu ? static_cast<int>(hMenu->actions().size()) : -1;
+}
+
+int GetMenuItemID(HMENU hMenu, int nPos)
+{
+    QAction* pItem = ItemAt(hMenu, nPos);
+    if (!pItem || pItem->menu()) return -1;
+    return pItem->isSeparator() ? 0 : pItem->data().toInt();
+}
+
+std::string GetMenuString(HMENU hMenu, int nPos)
+{
+    QAction* pItem = ItemAt(hMenu, nPos);
+    return pItem ? pItem->text().toStdString() : std::string();
+}
+
+BOOL IsMenuItemEnabled(HMENU hMenu, int nPos)
+{
+    QAction* pItem = ItemAt(hMenu, nPos);
+    return pItem && pItem->isEnabled();
+}
+
+int TrackPopupMenu(HMENU hMenu, UINT nFlags, int x, int y, int, HWND hOwner, const RECT*)
+{
+    if (!hMenu) return 0;
+    int nId = Modal::RunPopupMenu(hMenu, x, y);
+    if (nFlags & TPM_RETURNCMD) return nId;
+    if (nId) SendMessage(hOwner, WM_COMMAND, MAKEWPARAM(nId, 0), 0);
+    return nId ? TRUE : FALSE;
+}
+
+void AttachMenuBar(HWND hWnd, QWidget* pOuter, HMENU hMenu)
+{
+    auto* pMain = qobject_cast<QMainWindow*>(pOuter);
+    if (!pMain) return;
+    QMenuBar* pBar = pMain->menuBar();
+    for (QAction* pItem : hMenu->actions()) pBar->addAction(pItem);
+    QObject::connect(pBar, &QMenuBar::triggered, [hWnd](QAction* pAction) {
+        if (!pAction->menu()) SendMessage(hWnd, WM_COMMAND, MAKEWPARAM(pAction->data().toUInt(), 0), 0);
+    });
+}

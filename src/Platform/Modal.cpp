@@ -1,0 +1,147 @@
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QUrl>
+#include <deque>
+
+#include "Platform/ModalInternal.h"
+#include "Platform/WindowInternal.h"
+
+namespace Modal {
+
+namespace {
+
+bool g_bScripted = false;
+std::deque<Answer> g_answers;
+std::vector<Shown> g_log;
+int g_nUnanswered = 0;
+
+// Logs what is shown; true with the next answer when a script is running.
+bool Scripted(const Shown& shown, Answer& answer)
+{
+    if (!g_bScripted) return false;
+    g_log.push_back(shown);
+    if (g_answers.empty()) {
+        ++g_nUnanswered;
+        answer = Answer{};
+    } else {
+        answer = g_answers.front();
+        g_answers.pop_front();
+    }
+    return true;
+}
+
+QMessageBox::Icon IconOf(UINT nType)
+{
+    switch (nType & 0xF0) {
+    case MB_ICONERROR: return QMessageBox::Critical;
+    case MB_ICONWARNING: return QMessageBox::Warning;
+    case MB_ICONINFORMATION: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+std::vector<std::string> ItemTexts(QMenu* pMenu)
+{
+    std::vector<std::string> vItems;
+    for (QAction* pAction : pMenu->actions())
+        vItems.push_back(pAction->isSeparator() ? "-" : pAction->text().toStdString());
+    return vItems;
+}
+
+}  // namespace
+
+void Script()
+{
+    g_bScripted = true;
+}
+
+void Push(const Answer& answer)
+{
+    g_answers.push_back(answer);
+}
+
+const std::vector<Shown>& Log()
+{
+    return g_log;
+}
+
+int Unanswered()
+{
+    return g_nUnanswered;
+}
+
+void Reset()
+{
+    g_bScripted = false;
+    g_answers.clear();
+    g_log.clear();
+    g_nUnanswered = 0;
+}
+
+int RunMessageBox(HWND hOwner, const std::string& sText, const std::string& sCaption, UINT nType)
+{
+    bool bOkCancel = (nType & 0xF) == MB_OKCANCEL;
+    Answer answer;
+    if (Scripted({Kind::MessageBox, sText, sCaption, nType, {}}, answer))
+        return answer.nResult ? answer.nResult : (bOkCancel ? IDCANCEL : IDOK);
+    QMessageBox box(IconOf(nType), QString::fromUtf8(sCaption.c_str()), QString::fromUtf8(sText.c_str()),
+                    bOkCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
+                    hOwner ? hOwner->window() : nullptr);
+    return box.exec() == QMessageBox::Ok ? IDOK : IDCANCEL;
+}
+
+bool RunFileDialog(bool bSave, HWND hOwner, const std::string& sFilter, const std::string& sDefExt, bool bMustExist,
+                   std::string& sPath)
+{
+    Answer answer;
+    if (Scripted({bSave ? Kind::SaveFile : Kind::OpenFile, sFilter, sDefExt, 0, {}}, answer)) {
+        sPath = answer.sPath;
+        return !sPath.empty();
+    }
+    QWidget* pParent = hOwner ? hOwner->window() : nullptr;
+    QString sFilterQt = QString::fromUtf8(sFilter.c_str());
+    QString sChosen;
+    if (bSave) {
+        sChosen = QFileDialog::getSaveFileName(pParent, QString(), QString(), sFilterQt);
+    } else {
+        QFileDialog dialog(pParent, QString(), QString(), sFilterQt);
+        dialog.setFileMode(bMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            sChosen = dialog.selectedFiles().first();
+    }
+    sPath = sChosen.toStdString();
+    return !sPath.empty();
+}
+
+int RunPopupMenu(QMenu* pMenu, int x, int y)
+{
+    Answer answer;
+    if (Scripted({Kind::PopupMenu, "", pMenu->title().toStdString(), 0, ItemTexts(pMenu)}, answer))
+        return answer.nResult;
+    QAction* pChosen = pMenu->exec(QPoint(x, y));
+    return pChosen ? pChosen->data().toInt() : 0;
+}
+
+int RunDialog(QDialog* pDialog, HWND hDlg, const std::string& sCaption, const std::function<bool()>& fnEnded)
+{
+    Answer answer;
+    if (Scripted({Kind::Dialog, "", sCaption, 0, {}}, answer)) {
+        if (answer.fnAct) answer.fnAct(hDlg);
+        return fnEnded() ? pDialog->result() : IDCANCEL;
+    }
+    return fnEnded() ? pDialog->result() : pDialog->exec();
+}
+
+void OpenUrl(const std::string& sUrl)
+{
+    if (g_bScripted) {
+        g_log.push_back({Kind::OpenUrl, sUrl, "", 0, {}});
+        return;
+    }
+    QDesktopServices::openUrl(QUrl(QString::fromUtf8(sUrl.c_str())));
+}
+
+}  // namespace Modal

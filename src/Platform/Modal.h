@@ -1,0 +1,45 @@
+// The one way through which every message box, file dialog, popup menu,
+// modal dialog and web-address open passes. A script (a queue of answers)
+// stands in for the user; without one the real dialog appears.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Platform/WindowTypes.h"
+
+namespace Modal {
+
+enum class Kind { MessageBox, OpenFile, SaveFile, PopupMenu, Dialog, OpenUrl };
+
+// What was shown: message text and caption (a file dialog's filter and
+// default extension, a menu's title, a dialog's caption, an address),
+// message-box type bits (buttons and icon), and a menu's item texts.
+struct Shown {
+    Kind nKind;
+    std::string sText;
+    std::string sCaption;
+    unsigned nType = 0;
+    std::vector<std::string> vItems;
+};
+
+// One answer: the button (IDOK, IDCANCEL) or the command id of a chosen menu
+// item (0 for none); the path of a file dialog (empty cancels); for a modal
+// dialog, what the user does in it once it is initialised.
+struct Answer {
+    int nResult = 0;
+    std::string sPath;
+    std::function<void(HWND)> fnAct;
+};
+
+// Starts scripting: from now on nothing modal appears on screen.
+void Script();
+void Push(const Answer& answer);
+const std::vector<Shown>& Log();
+// Interactions that found no answer queued: each gets the cancelling default.
+int Unanswered();
+// Ends scripting and forgets the answers and the log.
+void Reset();
+
+}  // namespace Modal

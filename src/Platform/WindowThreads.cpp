@@ -1,0 +1,77 @@
+#include <QCoreApplication>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+#include "Platform/WindowInternal.h"
+
+namespace {
+
+struct PendingCall {
+    std::function<long()> fn;
+    long nResult = 0;
+    bool bDone = false;
+};
+
+std::mutex g_mutex;
+std::condition_variable g_changed;  // a call was queued or finished, or a waited thread ended
+std::deque<PendingCall*> g_queue;
+
+// Runs every call queued by other threads, on the UI thread.
+void ServePendingCalls()
+{
+    for (;;) {
+        PendingCall* pCall;
+        {
+            std::lock_guard<std::mutex> lock(g_mutex);
+            if (g_queue.empty()) return;
+            pCall = g_queue.front();
+            g_queue.pop_front();
+        }
+        long nResult = pCall->fn();
+        {
+            std::lock_guard<std::mutex> lock(g_mutex);
+            pCall->nResult = nResult;
+            pCall->bDone = true;
+        }
+        g_changed.notify_all();
+    }
+}
+
+}  // namespace
+
+long CallOnUiThread(const std::function<long()>& fn)
+{
+    PendingCall call{fn};
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_queue.push_back(&call);
+    }
+    g_changed.notify_all();
+    // Wakes the event loop; a UI thread inside WaitForThread is woken above.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &ServePendingCalls, Qt::QueuedConnection);
+    std::unique_lock<std::mutex> lock(g_mutex);
+    g_changed.wait(lock, [&] { return call.bDone; });
+    return call.nResult;
+}
+
+void WaitForThread(std::thread& thread)
+{
+    if (!thread.joinable()) return;
+    bool bEnded = false;
+    std::thread joiner([&] {
+        thread.join();
+        {
+            std::lock_guard<std::mutex> lock(g_mutex);
+            bEnded = true;
+        }
+        g_changed.notify_all();
+    });
+    for (;;) {
+        ServePendingCalls();
+        std::unique_lock<std::mutex> lock(g_mutex);
+        g_changed.wait(lock, [&] { return bEnded || !g_queue.empty(); });
+        if (bEnded && g_queue.empty()) break;
+    }
+    joiner.join();
+}

@@ -1,0 +1,63 @@
+// A window object that records what it receives, and the application object
+// that registers the window class for a test.
+#pragma once
+
+#include <QApplication>
+#include <QWidget>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CApp.h"
+#include "CWnd.h"
+#include "Platform/Modal.h"
+
+struct Received {
+    UINT nMsg;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+class CRecorder : public CWnd {
+public:
+    LRESULT MsgProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override
+    {
+        m_vReceived.push_back({nMessage, wParam, lParam});
+        if (nMessage == WM_COMMAND) m_vCommandThreads.push_back(std::this_thread::get_id());
+        if (nMessage == WM_DESTROY && m_bDeleteOnDestroy) {
+            delete this;
+            return 0;
+        }
+        return CWnd::MsgProc(nMessage, wParam, lParam);
+    }
+
+    std::vector<UINT> Messages() const
+    {
+        std::vector<UINT> v;
+        for (const Received& r : m_vReceived) v.push_back(r.nMsg);
+        return v;
+    }
+
+    const Received* Last(UINT nMsg) const
+    {
+        for (auto it = m_vReceived.rbegin(); it != m_vReceived.rend(); ++it)
+            if (it->nMsg == nMsg) return &*it;
+        return nullptr;
+    }
+
+    std::vector<Received> m_vReceived;
+    std::vector<std::thread::id> m_vCommandThreads;
+    bool m_bDeleteOnDestroy = false;
+};
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { Modal::Script(); }
+    void TearDown() override
+    {
+        Modal::Reset();
+        QApplication::processEvents();
+    }
+
+    CApp m_app;  // registers "WINDOW"
+};
