@@ -18,6 +18,7 @@ namespace {
 void Quiet(const char*, unsigned, unsigned, const char*) {}
 void QuietBox(const char*, const char*, unsigned) {}
 void Nothing() {}
+void NoWindows(CBlockUnit*) {}
 
 // Includes may name any file; device files would never end.
 bool NamesAPath(const std::string& sText)
@@ -60,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
 {
     std::string sScript(reinterpret_cast<const char*>(pData), nSize);
     if (sScript.find('\0') != std::string::npos || NamesAPath(sScript)) return 0;
-    g_hooks = CoreHooks{Quiet, QuietBox, Nothing};
+    g_hooks = CoreHooks{Quiet, QuietBox, Nothing, NoWindows, NoWindows, NoWindows, NoWindows};
     CBlockUnit block(BLOCK_FUNCTION, 0, 0);
     block.m_sScript = sScript;
     if (!block.Compile()) return 0;

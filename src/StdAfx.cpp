@@ -19,14 +19,17 @@ void ConsoleMessageBox(const char* pText, const char* pCaption, unsigned)
 
 void ConsoleClearMessages() {}
 
+void NoWindows(CBlockUnit*) {}
+
+const CoreHooks kConsoleHooks = {ConsoleAddMessage, ConsoleMessageBox, ConsoleClearMessages,
+                                 NoWindows,         NoWindows,         NoWindows,
+                                 NoWindows};
+
 }  // namespace
 
-CoreHooks g_hooks = {ConsoleAddMessage, ConsoleMessageBox, ConsoleClearMessages};
+CoreHooks g_hooks = kConsoleHooks;
 
-void ResetCoreHooks()
-{
-    g_hooks = {ConsoleAddMessage, ConsoleMessageBox, ConsoleClearMessages};
-}
+void ResetCoreHooks() { g_hooks = kConsoleHooks; }
 
 std::string AssertSourcePath(const char* pFile)
 {

@@ -28,6 +28,8 @@ std::string AssertSourcePath(const char* pFile);
 // Icon codes of a message box; the window layer maps them to its own.
 enum { MB_ICON_ERROR = 0x10, MB_ICON_WARNING = 0x30, MB_ICON_INFORMATION = 0x40 };
 
+class CBlockUnit;
+
 // The few places where the model reaches the user interface. The host sets
 // them at start-up: the desktop program window-backed ones, the headless
 // simulator console ones, tests recording ones.
@@ -38,6 +40,12 @@ struct CoreHooks {
     void (*MessageBox)(const char* pText, const char* pCaption, unsigned nIcon);
     // Empties the message list before a compile or start.
     void (*ClearMessages)();
+    // The windows open on a block: a block being deleted closes them; a
+    // compile first takes an open editor's text; a run feeds an open scope.
+    void (*CloseBlockWindows)(CBlockUnit* pBlock);
+    void (*SaveEditorText)(CBlockUnit* pBlock);
+    void (*ReloadScope)(CBlockUnit* pBlock);
+    void (*UpdateScope)(CBlockUnit* pBlock);
 };
 
 extern CoreHooks g_hooks;

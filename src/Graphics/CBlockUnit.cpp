@@ -51,6 +51,7 @@ CBlockUnit::CBlockUnit(unsigned nType, unsigned x, unsigned y)
 
 CBlockUnit::~CBlockUnit()
 {
+    if (m_pEditor != nullptr || m_pScope != nullptr || m_pView != nullptr) g_hooks.CloseBlockWindows(this);
     if (m_nType != BLOCK_SUBSYSTEM) {
         DeleteAll(m_vInput);
         DeleteAll(m_vOutput);
@@ -339,6 +340,7 @@ void CBlockUnit::ClrLibrary()
 int CBlockUnit::Compile()
 {
     m_bError = 0;
+    if (m_pEditor != nullptr) g_hooks.SaveEditorText(this);
     if (m_nType == BLOCK_FUNCTION) return CompileFunction();
     if (m_nType == BLOCK_SUBSYSTEM) return CompileSubsystem();
     return 1;
@@ -387,6 +389,7 @@ int CBlockUnit::Check()
 void CBlockUnit::PreExecute()
 {
     m_dScopeTime = 0;
+    if (m_pScope != nullptr) g_hooks.ReloadScope(this);
     if (m_nType == BLOCK_SUBSYSTEM) m_pSubDoc->PreExecute();
 }
 
@@ -409,6 +412,11 @@ int CBlockUnit::Execute(double dTime, double dDTime)
         break;
     default:
         break;
+    }
+    // An open scope samples at most once per 0.00999 s of simulated time.
+    if (m_pScope != nullptr && dTime - m_dScopeTime > 0.00999f) {
+        g_hooks.UpdateScope(this);
+        m_dScopeTime = dTime;
     }
     return nResult;
 }

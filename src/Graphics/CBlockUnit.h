@@ -94,6 +94,11 @@ public:
     void PreExecute();
     int Execute(double dTime, double dDTime);
 
+    // Windows on the block, opened in the main window's document area; the
+    // desktop program defines them.
+    void OpenEditor();
+    void OpenScope();
+
     uint32_t m_nType = BLOCK_FUNCTION;
     std::string m_sName;
     std::string m_sScript;

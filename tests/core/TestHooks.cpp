@@ -22,12 +22,14 @@ void RecordBox(const char* pText, const char* pCaption, unsigned)
 
 void Ignore() {}
 
+void NoWindows(CBlockUnit*) {}
+
 }  // namespace
 
 MessageLog::MessageLog()
 {
     Clear();
-    g_hooks = CoreHooks{Record, RecordBox, Ignore};
+    g_hooks = CoreHooks{Record, RecordBox, Ignore, NoWindows, NoWindows, NoWindows, NoWindows};
 }
 
 MessageLog::~MessageLog() { ResetCoreHooks(); }
