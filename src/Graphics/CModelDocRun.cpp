@@ -22,9 +22,10 @@ struct SimWorker {
 
 namespace {
 
-// Scripts may nest calls kMaxCallDepth deep; each level takes several
-// evaluator frames, which are much larger under AddressSanitizer.
-const size_t kWorkerStackBytes = size_t(512) << 20;
+// Scripts may nest calls kMaxCallDepth deep, each level several evaluator
+// frames: about 3.6 MiB of stack in a release build and 5.8 MiB under
+// AddressSanitizer. Only the pages touched are ever committed.
+const size_t kWorkerStackBytes = size_t(64) << 20;
 
 // A long pause still notices a cleared run flag this often.
 const std::chrono::milliseconds kPauseSlice(5);
