@@ -94,6 +94,18 @@ void CLinkUnit::RoundLink()
     }
 }
 
+namespace {
+
+// Differences are taken in 64 bits: far-apart points must not overflow.
+float Distance(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    float dx = static_cast<float>(int64_t(x2) - x1);
+    float dy = static_cast<float>(int64_t(y2) - y1);
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+}  // namespace
+
 // Near a vertex the vertex becomes current; elsewhere along a segment the
 // whole link is hit. Distances are kept in single precision on purpose: the
 // tolerance at the ends depends on it.
@@ -105,9 +117,9 @@ bool CLinkUnit::SelectLink(int px, int py)
     for (size_t i = 0; i + 1 < m_vPoint.size(); i++) {
         const Point& p = m_vPoint[i];
         const Point& q = m_vPoint[i + 1];
-        float l = std::hypot(static_cast<float>(q.x - p.x), static_cast<float>(q.y - p.y));
-        float a = std::hypot(static_cast<float>(px - p.x), static_cast<float>(py - p.y));
-        float b = std::hypot(static_cast<float>(px - q.x), static_cast<float>(py - q.y));
+        float l = Distance(p.x, p.y, q.x, q.y);
+        float a = Distance(px, py, p.x, p.y);
+        float b = Distance(px, py, q.x, q.y);
         if ((b + kSlack) * (b + kSlack) > a * a + l * l) {
             if (a < kSlack) {
                 m_nCurrPoint = static_cast<int32_t>(i + 1);

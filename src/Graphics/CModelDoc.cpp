@@ -1,17 +1,24 @@
 #include "Graphics/CModelDoc.h"
 
+#include <algorithm>
+#include <chrono>
+#include <iterator>
+
 #include "Graphics/CBlockUnit.h"
 #include "Graphics/CLinkUnit.h"
 #include "Graphics/CVariable.h"
-#include "Graphics/RunFlag.h"
 #include "StdAfx.h"
 
-std::atomic<bool> g_bRun{false};
-thread_local bool g_bWatchRun = false;
+std::timed_mutex CModelDoc::s_mtxBlockOrder;
 
 namespace {
 
 const char kDefaultScript[] = "module [Output] = Function(Input)\r\n{\r\n\r\n}";
+
+// How long a click waits for the simulation thread to finish its pass before
+// it leaves the drawing order as it is; a script stuck in a loop must not
+// freeze the canvas.
+const std::chrono::milliseconds kRaiseWait(100);
 
 }  // namespace
 
@@ -21,6 +28,17 @@ CModelDoc::CModelDoc(CBlockUnit* pParent) : CModelDoc() { m_pParentBlock = pPare
 
 CModelDoc::~CModelDoc()
 {
+    // A worker still walking this document must end before anything goes.
+    if (m_pWorker != nullptr) {
+        Stop();
+        WaitForWorker();
+    }
+    // A port under a branch end still points at the branch, which does not
+    // clear it; the ports forget every link before the links go.
+    for (CBlockUnit* pBlock : m_lBlockLst) {
+        for (CVariable* pPort : pBlock->m_vInput) pPort->m_pLink = nullptr;
+        for (CVariable* pPort : pBlock->m_vOutput) pPort->m_pLink = nullptr;
+    }
     for (CLinkUnit* pLink : m_lLinkLst) delete pLink;
     for (CBlockUnit* pBlock : m_lBlockLst) {
         DetachFromParent(pBlock);
@@ -70,6 +88,11 @@ void CModelDoc::AddBlock(unsigned nType, int x, int y)
     default:
         FATAL_IF(TRUE);
     }
+    AddBlock(pBlock);
+}
+
+void CModelDoc::AddBlock(CBlockUnit* pBlock)
+{
     AttachToParent(pBlock);
     m_lBlockLst.push_back(pBlock);
     if (m_pBlockCurr != nullptr) m_pBlockCurr->m_bSelected = 0;
@@ -77,64 +100,13 @@ void CModelDoc::AddBlock(unsigned nType, int x, int y)
     m_pBlockCurr = pBlock;
 }
 
-int CModelDoc::Compile()
+void CModelDoc::AddLink(int x, int y)
 {
-    int bOk = 1;
-    for (CBlockUnit* pBlock : m_lBlockLst)
-        if (!pBlock->Compile()) bOk = 0;
-    return bOk;
-}
-
-int CModelDoc::Check()
-{
-    int bOk = 1;
-    for (CBlockUnit* pBlock : m_lBlockLst)
-        if (!pBlock->Check()) bOk = 0;
-    for (CLinkUnit* pLink : m_lLinkLst)
-        if (!pLink->Check()) bOk = 0;
-    return bOk;
-}
-
-void CModelDoc::PreExecute()
-{
-    for (CBlockUnit* pBlock : m_lBlockLst) pBlock->PreExecute();
-}
-
-// Links copy before blocks run, so every link adds one cycle of delay.
-int CModelDoc::Execute(double dTime, double dDTime)
-{
-    if (!ExecuteLinks()) return 0;
-    return ExecuteBlocks(dTime, dDTime);
-}
-
-int CModelDoc::ExecuteLinks()
-{
-    for (CLinkUnit* pLink : m_lLinkLst) {
-        if (!pLink->Execute()) {
-            g_bRun = false;
-            return 0;
-        }
-    }
-    return 1;
-}
-
-int CModelDoc::ExecuteBlocks(double dTime, double dDTime)
-{
-    for (CBlockUnit* pBlock : m_lBlockLst) {
-        if (pBlock->m_nType == BLOCK_FUNCTION) {
-            CVariable* pVar = pBlock->GetVariable("TIME", 0);
-            FATAL_IF(pVar == NULL);
-            pVar->m_dValue = dTime;
-            pVar = pBlock->GetVariable("DTIME", 0);
-            FATAL_IF(pVar == NULL);
-            pVar->m_dValue = dDTime;
-        }
-        if (!pBlock->Execute(dTime, dDTime)) {
-            g_bRun = false;
-            return 0;
-        }
-    }
-    return 1;
+    CLinkUnit* pLink = new CLinkUnit(x, y);
+    m_lLinkLst.push_back(pLink);
+    if (m_pLinkCurr != nullptr) m_pLinkCurr->m_bSelected = 0;
+    pLink->m_bSelected = 1;
+    m_pLinkCurr = pLink;
 }
 
 CLinkUnit* CModelDoc::GetLink(int x, int y, const CLinkUnit* pExclude) const
@@ -149,6 +121,211 @@ CVariable* CModelDoc::GetIOPort(int x, int y) const
     for (CBlockUnit* pBlock : m_lBlockLst)
         if (CVariable* pPort = pBlock->GetIOPort(x, y)) return pPort;
     return nullptr;
+}
+
+Size CModelDoc::GetBound() const
+{
+    Size size;
+    for (const CBlockUnit* pBlock : m_lBlockLst) {
+        const Rect& rc = pBlock->m_rcBlock;
+        size.cx = std::max(size.cx, rc.x + rc.width);
+        size.cy = std::max(size.cy, rc.y + rc.height);
+    }
+    return size;
+}
+
+namespace {
+
+// A plain click selects the object alone unless it is already part of the
+// selection, so that a selected group can be dragged as a whole.
+template <typename T>
+void ApplyClick(T* pObject, int bToggle, CModelDoc& doc)
+{
+    if (bToggle) {
+        pObject->m_bSelected = !pObject->m_bSelected;
+    } else if (!pObject->m_bSelected) {
+        doc.CleanSelection();
+        pObject->m_bSelected = 1;
+    }
+}
+
+}  // namespace
+
+int CModelDoc::Selected(int x, int y, int bToggle)
+{
+    m_pBlockCurr = nullptr;
+    m_pLinkCurr = nullptr;
+    auto itHit = m_lBlockLst.end();
+    for (auto it = m_lBlockLst.begin(); it != m_lBlockLst.end(); ++it)
+        if ((*it)->SelectBlock(x, y)) itHit = it;
+    if (itHit != m_lBlockLst.end()) {
+        m_pBlockCurr = *itHit;
+        ApplyClick(m_pBlockCurr, bToggle, *this);
+        RaiseBlock(itHit);
+        return 1;
+    }
+    for (CLinkUnit* pLink : m_lLinkLst)
+        if (pLink->SelectLink(x, y)) m_pLinkCurr = pLink;
+    if (m_pLinkCurr == nullptr) {
+        CleanSelection();
+        return 0;
+    }
+    ApplyClick(m_pLinkCurr, bToggle, *this);
+    return 1;
+}
+
+// The hit block trades places with the last one, so it is drawn on top. The
+// simulation thread may be walking the list meanwhile.
+void CModelDoc::RaiseBlock(std::list<CBlockUnit*>::iterator itBlock)
+{
+    std::unique_lock<std::timed_mutex> lock(s_mtxBlockOrder, kRaiseWait);
+    if (!lock.owns_lock()) return;
+    std::iter_swap(itBlock, std::prev(m_lBlockLst.end()));
+}
+
+void CModelDoc::CleanSelection()
+{
+    for (CBlockUnit* pBlock : m_lBlockLst) pBlock->m_bSelected = 0;
+    for (CLinkUnit* pLink : m_lLinkLst) pLink->m_bSelected = 0;
+}
+
+void CModelDoc::BoxSelection(const Rect& rc)
+{
+    if (m_pBlockCurr != nullptr) {
+        m_pBlockCurr->m_bSelected = 0;
+        m_pBlockCurr = nullptr;
+    }
+    if (m_pLinkCurr != nullptr) {
+        m_pLinkCurr->m_bSelected = 0;
+        m_pLinkCurr = nullptr;
+    }
+    for (CBlockUnit* pBlock : m_lBlockLst) pBlock->BoxSelection(rc);
+    for (CLinkUnit* pLink : m_lLinkLst) pLink->BoxSelection(rc);
+}
+
+void CModelDoc::MoveSelection(int dx, int dy)
+{
+    for (CBlockUnit* pBlock : m_lBlockLst)
+        if (pBlock->m_bSelected) pBlock->MoveBlock(dx, dy);
+    for (CLinkUnit* pLink : m_lLinkLst)
+        if (pLink->m_bSelected) pLink->MoveLink(dx, dy);
+}
+
+void CModelDoc::RoundSelection()
+{
+    for (CBlockUnit* pBlock : m_lBlockLst)
+        if (pBlock->m_bSelected) pBlock->RoundBlock();
+    for (CLinkUnit* pLink : m_lLinkLst)
+        if (pLink->m_bSelected) pLink->RoundLink();
+}
+
+void CModelDoc::DelSelection()
+{
+    for (auto it = m_lBlockLst.begin(); it != m_lBlockLst.end();) {
+        CBlockUnit* pBlock = *it;
+        if (!pBlock->m_bSelected) {
+            ++it;
+            continue;
+        }
+        it = m_lBlockLst.erase(it);
+        if (pBlock == m_pBlockCurr) m_pBlockCurr = nullptr;
+        DetachFromParent(pBlock);
+        delete pBlock;
+    }
+    for (auto it = m_lLinkLst.begin(); it != m_lLinkLst.end();) {
+        CLinkUnit* pLink = *it;
+        if (!pLink->m_bSelected) {
+            ++it;
+            continue;
+        }
+        it = m_lLinkLst.erase(it);
+        DestroyLink(pLink);
+    }
+}
+
+// Ports and branches may still point at a link until the next Update, and a
+// port under a branch end is not cleared by the link itself.
+void CModelDoc::DropLinkReferences(const CLinkUnit* pLink)
+{
+    for (CBlockUnit* pBlock : m_lBlockLst) {
+        for (CVariable* pPort : pBlock->m_vInput)
+            if (pPort->m_pLink == pLink) pPort->m_pLink = nullptr;
+        for (CVariable* pPort : pBlock->m_vOutput)
+            if (pPort->m_pLink == pLink) pPort->m_pLink = nullptr;
+    }
+    for (CLinkUnit* pOther : m_lLinkLst) {
+        if (pOther->m_pLinkStart == pLink) pOther->m_pLinkStart = nullptr;
+        if (pOther->m_pLinkEnd == pLink) pOther->m_pLinkEnd = nullptr;
+    }
+}
+
+// The link must already be out of the list.
+void CModelDoc::DestroyLink(CLinkUnit* pLink)
+{
+    if (pLink == m_pLinkCurr) m_pLinkCurr = nullptr;
+    DropLinkReferences(pLink);
+    delete pLink;
+}
+
+void CModelDoc::SizeCurrBlock(int x, int y)
+{
+    FATAL_IF(m_pBlockCurr == NULL);
+    m_pBlockCurr->SizeBlock(x, y);
+}
+
+int CModelDoc::OverCurrBlockSizeBox(int x, int y) const
+{
+    FATAL_IF(m_pBlockCurr == NULL);
+    return m_pBlockCurr->OverSizeBox(x, y);
+}
+
+int CModelDoc::OverCurrBlockTitle(int x, int y) const
+{
+    FATAL_IF(m_pBlockCurr == NULL);
+    return m_pBlockCurr->OverTitle(x, y);
+}
+
+int CModelDoc::DelCurrBlock()
+{
+    FATAL_IF(m_pBlockCurr == NULL);
+    DetachFromParent(m_pBlockCurr);
+    m_lBlockLst.remove(m_pBlockCurr);
+    m_pBlockCurr = nullptr;
+    return Check();
+}
+
+int CModelDoc::AddCurrLinkPoint(int x, int y)
+{
+    FATAL_IF(m_pLinkCurr == NULL);
+    return m_pLinkCurr->AddPoint(x, y);
+}
+
+Point CModelDoc::GetCurrLinkLastPoint() const
+{
+    FATAL_IF(m_pLinkCurr == NULL);
+    return m_pLinkCurr->GetLastPoint();
+}
+
+void CModelDoc::MoveCurrLinkPoint(int x, int y)
+{
+    FATAL_IF(m_pLinkCurr == NULL);
+    m_pLinkCurr->MoveCurrPoint(x, y);
+}
+
+int CModelDoc::DelCurrLinkPoint()
+{
+    FATAL_IF(m_pLinkCurr == NULL);
+    m_pLinkCurr->DelCurrPoint();
+    return Check();
+}
+
+// A link that never got a second point leaves nothing behind.
+void CModelDoc::CheckCurrLink()
+{
+    FATAL_IF(m_pLinkCurr == NULL);
+    if (m_pLinkCurr->GetPointCount() != 1) return;
+    m_lLinkLst.remove(m_pLinkCurr);
+    DestroyLink(m_pLinkCurr);
 }
 
 namespace {

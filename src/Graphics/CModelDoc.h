@@ -1,15 +1,19 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <list>
+#include <mutex>
 #include <string>
 
 #include "Graphics/Geometry.h"
 #include "Graphics/Relaxed.h"
+#include "Graphics/SimHooks.h"
 
 class CBlockUnit;
 class CLinkUnit;
 class CVariable;
+struct SimWorker;
 
 // One network: its blocks and links, the editing state of its canvas, the
 // placement of its view and, on the root document, the simulation parameters
@@ -63,6 +67,15 @@ public:
     int Start();
     void Stop();
     int Generate();
+    // Blocks until the worker of the last run has ended; at once when there
+    // is none. The document may be deleted only after its worker ended.
+    void WaitForWorker();
+
+    // File form. Save to a path replaces the file only once the whole new
+    // content is on disk; a failure is reported through the core's hooks.
+    int Save(std::ostream* pFile) const;
+    int Save(const char* pPath) const;
+    int Load(std::istream* pFile);
 
     Rect m_rcView;
     std::list<CBlockUnit*> m_lBlockLst;
@@ -79,10 +92,27 @@ public:
     CBlockUnit* m_pBlockCurr = nullptr;
     CBlockUnit* m_pParentBlock = nullptr;
     CLinkUnit* m_pLinkCurr = nullptr;
+    SimHooks m_simHooks = DefaultSimHooks();
+
+    // Held by the simulation thread over each pass of the root document and
+    // by a click that reorders a block list.
+    static std::timed_mutex s_mtxBlockOrder;
 
 private:
     void DetachFromParent(CBlockUnit* pBlock);
     void AttachToParent(CBlockUnit* pBlock);
+    void DestroyLink(CLinkUnit* pLink);
+    void DropLinkReferences(const CLinkUnit* pLink);
+    void RaiseBlock(std::list<CBlockUnit*>::iterator itBlock);
     int ExecuteLinks();
     int ExecuteBlocks(double dTime, double dDTime);
+    int LoadRecords(std::istream& file, int nDepth);
+    int LoadBlock(std::istream& file, int nDepth);
+    int LoadDocument(std::istream& file, int nDepth);
+
+    SimWorker* m_pWorker = nullptr;
 };
+
+// The simulation thread's procedure; runs cycles of the root document pDoc
+// until g_bRun clears. Exit code 0.
+int SimuThread(CModelDoc* pDoc);

@@ -12,3 +12,6 @@ enum {
 
 // Each command takes the arguments after its name.
 int RunScriptCommand(int argc, char** argv);
+int RunInfoCommand(int argc, char** argv);
+int RunCheckCommand(int argc, char** argv);
+int RunRunCommand(int argc, char** argv);

@@ -10,7 +10,11 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: corvane-sim script FILE [--cycles N [--step S] [--set NAME=VALUE]... "
-                 "[--print NAME]... [--timeout S]]\n");
+                 "[--print NAME]... [--timeout S]]\n"
+                 "       corvane-sim info MODEL.crv\n"
+                 "       corvane-sim check MODEL.crv\n"
+                 "       corvane-sim run MODEL.crv [--length S] [--step S] [--probe PATH]... [--csv FILE|-]\n"
+                 "                       [--every N] [--timeout S] [--realtime SECONDS]\n");
     return kExitUsage;
 }
 
@@ -19,6 +23,17 @@ int Usage()
 int main(int argc, char** argv)
 {
     if (argc < 3) return Usage();
-    if (std::strcmp(argv[1], "script") == 0) return RunScriptCommand(argc - 2, argv + 2);
+    struct Command {
+        const char* pName;
+        int (*pRun)(int, char**);
+    };
+    static const Command kCommands[] = {
+        {"script", RunScriptCommand},
+        {"info", RunInfoCommand},
+        {"check", RunCheckCommand},
+        {"run", RunRunCommand},
+    };
+    for (const Command& command : kCommands)
+        if (std::strcmp(argv[1], command.pName) == 0) return command.pRun(argc - 2, argv + 2);
     return Usage();
 }

@@ -1,0 +1,307 @@
+// The file form of a document: little-endian integers and doubles, strings
+// with their NUL, links before blocks, nested documents inline.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <sstream>
+
+#include "Graphics/CBlockUnit.h"
+#include "Graphics/CLinkUnit.h"
+#include "Graphics/CModelDoc.h"
+#include "Graphics/CVariable.h"
+#include "StdAfx.h"
+
+namespace {
+
+const char kSignature[6] = {'D', 'a', 'D', 'o', 'd', '\0'};
+const int32_t kVersion = 100;
+
+enum { TAG_LINK = 0, TAG_POINT = 1, TAG_BLOCK = 2, TAG_DOCUMENT = 3, TAG_END = 4 };
+
+// Beyond these the geometry arithmetic of blocks and links would overflow;
+// the program itself never makes such files.
+const int32_t kMaxCoordinate = 1 << 30;
+// Each level of nesting costs stack in every pass over the document.
+const int kMaxNesting = 100;
+// Strings are read piecewise, so a length that the file cannot back never
+// turns into one huge allocation.
+const size_t kStringChunk = 64 * 1024;
+
+void PutInt(std::ostream& file, int32_t nValue)
+{
+    uint32_t nBits = static_cast<uint32_t>(nValue);
+    char bytes[4];
+    for (int i = 0; i < 4; i++) bytes[i] = static_cast<char>(nBits >> (8 * i));
+    file.write(bytes, 4);
+}
+
+void PutDouble(std::ostream& file, double dValue)
+{
+    uint64_t nBits;
+    std::memcpy(&nBits, &dValue, sizeof nBits);
+    char bytes[8];
+    for (int i = 0; i < 8; i++) bytes[i] = static_cast<char>(nBits >> (8 * i));
+    file.write(bytes, 8);
+}
+
+void PutString(std::ostream& file, const std::string& sText)
+{
+    PutInt(file, static_cast<int32_t>(sText.size() + 1));
+    file.write(sText.c_str(), static_cast<std::streamsize>(sText.size() + 1));
+}
+
+void PutRect(std::ostream& file, const Rect& rc)
+{
+    PutInt(file, rc.x);
+    PutInt(file, rc.y);
+    PutInt(file, rc.width);
+    PutInt(file, rc.height);
+}
+
+bool GetBytes(std::istream& file, unsigned char* pBytes, size_t nCount)
+{
+    return static_cast<bool>(file.read(reinterpret_cast<char*>(pBytes), static_cast<std::streamsize>(nCount)));
+}
+
+bool GetInt(std::istream& file, int32_t& nValue)
+{
+    unsigned char bytes[4];
+    if (!GetBytes(file, bytes, 4)) return false;
+    uint32_t nBits = 0;
+    for (int i = 0; i < 4; i++) nBits |= static_cast<uint32_t>(bytes[i]) << (8 * i);
+    nValue = static_cast<int32_t>(nBits);
+    return true;
+}
+
+bool GetInt(std::istream& file, Relaxed<int32_t>& nValue)
+{
+    int32_t n;
+    if (!GetInt(file, n)) return false;
+    nValue = n;
+    return true;
+}
+
+bool GetDouble(std::istream& file, Relaxed<double>& dValue)
+{
+    unsigned char bytes[8];
+    if (!GetBytes(file, bytes, 8)) return false;
+    uint64_t nBits = 0;
+    for (int i = 0; i < 8; i++) nBits |= static_cast<uint64_t>(bytes[i]) << (8 * i);
+    double d;
+    std::memcpy(&d, &nBits, sizeof d);
+    dValue = d;
+    return true;
+}
+
+bool GetRect(std::istream& file, Rect& rc)
+{
+    return GetInt(file, rc.x) && GetInt(file, rc.y) && GetInt(file, rc.width) && GetInt(file, rc.height);
+}
+
+// The text is what precedes the first NUL; the stored length counts the NUL.
+bool GetString(std::istream& file, std::string& sText)
+{
+    int32_t nLength;
+    if (!GetInt(file, nLength) || nLength < 1) return false;
+    std::string sBytes;
+    size_t nLeft = static_cast<size_t>(nLength);
+    while (nLeft > 0) {
+        size_t nChunk = std::min(nLeft, kStringChunk);
+        size_t nOld = sBytes.size();
+        sBytes.resize(nOld + nChunk);
+        if (!GetBytes(file, reinterpret_cast<unsigned char*>(&sBytes[nOld]), nChunk)) return false;
+        nLeft -= nChunk;
+    }
+    size_t nNul = sBytes.find('\0');
+    if (nNul == std::string::npos) return false;
+    sText.assign(sBytes, 0, nNul);
+    return true;
+}
+
+bool InRange(int32_t v) { return -kMaxCoordinate <= v && v <= kMaxCoordinate; }
+
+bool InRange(const Rect& rc) { return InRange(rc.x) && InRange(rc.y) && InRange(rc.width) && InRange(rc.height); }
+
+void ErrorBox(const char* pText) { g_hooks.MessageBox(pText, "Error", MB_ICON_ERROR); }
+
+}  // namespace
+
+int CModelDoc::Save(std::ostream* pFile) const
+{
+    FATAL_IF(pFile == NULL);
+    std::ostream& file = *pFile;
+    file.write(kSignature, sizeof kSignature);
+    PutInt(file, kVersion);
+    PutInt(file, m_nScrollX);
+    PutInt(file, m_nScrollY);
+    PutInt(file, m_nSimMode);
+    PutInt(file, m_nSleepTime);
+    PutInt(file, m_nCpuLoad);
+    PutDouble(file, m_dSimLength);
+    PutDouble(file, m_dStepTime);
+    PutRect(file, m_rcView);
+    for (const CLinkUnit* pLink : m_lLinkLst) {
+        PutInt(file, TAG_LINK);
+        for (const Point& pt : pLink->m_vPoint) {
+            PutInt(file, TAG_POINT);
+            PutInt(file, pt.x);
+            PutInt(file, pt.y);
+        }
+    }
+    for (const CBlockUnit* pBlock : m_lBlockLst) {
+        PutInt(file, TAG_BLOCK);
+        PutInt(file, static_cast<int32_t>(pBlock->m_nType));
+        PutString(file, pBlock->m_sName);
+        PutString(file, pBlock->m_sScript);
+        PutRect(file, pBlock->m_rcBlock);
+        PutRect(file, pBlock->m_rcEditor);
+        PutRect(file, pBlock->m_rcScope);
+        if (pBlock->m_nType != BLOCK_SUBSYSTEM) continue;
+        FATAL_IF(pBlock->m_pSubDoc == NULL);
+        PutInt(file, TAG_DOCUMENT);
+        pBlock->m_pSubDoc->Save(pFile);
+    }
+    PutInt(file, TAG_END);
+    return file.good() ? 1 : 0;
+}
+
+namespace {
+
+// Writes the whole file beside the target, then renames it over the target,
+// so a failure never leaves the old file damaged or half replaced.
+bool WriteReplacing(const std::string& sPath, const std::string& sContent, std::string& sWhy)
+{
+    std::string sTemp = sPath + ".XXXXXX";
+    int fd = mkstemp(&sTemp[0]);
+    if (fd < 0) {
+        sWhy = std::strerror(errno);
+        return false;
+    }
+    struct stat st;
+    mode_t nMode;
+    if (stat(sPath.c_str(), &st) == 0) {
+        nMode = st.st_mode & 07777;
+    } else {
+        mode_t nMask = umask(0);
+        umask(nMask);
+        nMode = 0666 & ~nMask;
+    }
+    bool bOk = true;
+    for (size_t nDone = 0; bOk && nDone < sContent.size();) {
+        ssize_t nWritten = write(fd, sContent.data() + nDone, sContent.size() - nDone);
+        if (nWritten < 0 && errno == EINTR) continue;
+        bOk = nWritten > 0;
+        if (bOk) nDone += static_cast<size_t>(nWritten);
+    }
+    bOk = bOk && fchmod(fd, nMode) == 0 && fsync(fd) == 0;
+    if (!bOk) sWhy = std::strerror(errno);
+    if (close(fd) != 0 && bOk) {
+        sWhy = std::strerror(errno);
+        bOk = false;
+    }
+    if (bOk && rename(sTemp.c_str(), sPath.c_str()) != 0) {
+        sWhy = std::strerror(errno);
+        bOk = false;
+    }
+    if (!bOk) unlink(sTemp.c_str());
+    return bOk;
+}
+
+}  // namespace
+
+int CModelDoc::Save(const char* pPath) const
+{
+    std::ostringstream content;
+    Save(&content);
+    std::string sWhy;
+    if (WriteReplacing(pPath, content.str(), sWhy)) return 1;
+    std::string sText = std::string("Cannot save '") + pPath + "': " + sWhy;
+    ErrorBox(sText.c_str());
+    return 0;
+}
+
+int CModelDoc::Load(std::istream* pFile)
+{
+    FATAL_IF(pFile == NULL);
+    return LoadDocument(*pFile, 0);
+}
+
+int CModelDoc::LoadDocument(std::istream& file, int nDepth)
+{
+    char signature[sizeof kSignature];
+    if (!file.read(signature, sizeof signature) || std::memcmp(signature, kSignature, sizeof signature) != 0) {
+        ErrorBox("Wrong file format");
+        return 0;
+    }
+    int32_t nVersion;
+    if (!GetInt(file, nVersion) || nVersion != kVersion) {
+        ErrorBox("File version not match !");
+        return 0;
+    }
+    bool bOk = GetInt(file, m_nScrollX) && GetInt(file, m_nScrollY) && GetInt(file, m_nSimMode) &&
+               GetInt(file, m_nSleepTime) && GetInt(file, m_nCpuLoad) && GetDouble(file, m_dSimLength) &&
+               GetDouble(file, m_dStepTime) && GetRect(file, m_rcView);
+    if (!bOk) return 0;
+    return LoadRecords(file, nDepth);
+}
+
+int CModelDoc::LoadRecords(std::istream& file, int nDepth)
+{
+    for (;;) {
+        int32_t nTag;
+        if (!GetInt(file, nTag)) return 0;
+        switch (nTag) {
+        case TAG_LINK:
+            m_lLinkLst.push_back(new CLinkUnit());
+            break;
+        case TAG_POINT: {
+            Point pt;
+            if (m_lLinkLst.empty() || !GetInt(file, pt.x) || !GetInt(file, pt.y)) return 0;
+            if (!InRange(pt.x) || !InRange(pt.y)) return 0;
+            m_lLinkLst.back()->m_vPoint.push_back(pt);
+            break;
+        }
+        case TAG_BLOCK:
+            if (!LoadBlock(file, nDepth)) return 0;
+            break;
+        case TAG_END:
+            return 1;
+        default:
+            // A nested document comes right after its Subsystem block, which
+            // LoadBlock has read; anywhere else it is as wrong as a stray tag.
+            return 0;
+        }
+    }
+}
+
+int CModelDoc::LoadBlock(std::istream& file, int nDepth)
+{
+    std::unique_ptr<CBlockUnit> pBlock(new CBlockUnit());
+    pBlock->m_pParentDoc = this;
+    int32_t nType;
+    if (!GetInt(file, nType) || nType < BLOCK_FUNCTION || nType > BLOCK_OUTPUT) return 0;
+    pBlock->m_nType = static_cast<uint32_t>(nType);
+    bool bOk = GetString(file, pBlock->m_sName) && GetString(file, pBlock->m_sScript) &&
+               GetRect(file, pBlock->m_rcBlock) && GetRect(file, pBlock->m_rcEditor) &&
+               GetRect(file, pBlock->m_rcScope);
+    if (!bOk || !InRange(pBlock->m_rcBlock)) return 0;
+    // Port variables are not stored: a port block's two carry its name.
+    if (nType == BLOCK_INPUT || nType == BLOCK_OUTPUT) {
+        pBlock->AddInput(new CVariable(pBlock->m_sName));
+        pBlock->AddOutput(new CVariable(pBlock->m_sName));
+    }
+    AttachToParent(pBlock.get());
+    CBlockUnit* pAdded = pBlock.release();
+    m_lBlockLst.push_back(pAdded);
+    if (nType != BLOCK_SUBSYSTEM) return 1;
+    int32_t nTag;
+    if (!GetInt(file, nTag) || nTag != TAG_DOCUMENT || nDepth + 1 > kMaxNesting) return 0;
+    pAdded->m_pSubDoc = new CModelDoc(pAdded);
+    return pAdded->m_pSubDoc->LoadDocument(file, nDepth + 1);
+}

@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "Graphics/CBlockUnit.h"
+#include "Graphics/CModelDoc.h"
+#include "Graphics/CVariable.h"
+#include "Graphics/RunFlag.h"
+#include "TestHooks.h"
+
+namespace {
+
+// A document whose blocks are function blocks with the given scripts, in
+// this list order, compiled; no links.
+struct ScriptedDoc {
+    CModelDoc doc;
+    std::vector<CBlockUnit*> vBlocks;
+
+    explicit ScriptedDoc(std::initializer_list<const char*> scripts)
+    {
+        int x = 0;
+        for (const char* pScript : scripts) {
+            doc.AddBlock(BLOCK_FUNCTION, x += 100, 0);
+            doc.m_pBlockCurr->m_sScript = pScript;
+            vBlocks.push_back(doc.m_pBlockCurr);
+        }
+        EXPECT_EQ(doc.Compile(), 1);
+        doc.Update();
+        EXPECT_EQ(doc.Check(), 1);
+    }
+
+    double Value(size_t nBlock, const char* pName) const { return ValueOf(*vBlocks[nBlock], pName); }
+};
+
+const char kClock[] = "module [t, dt, n] = Clock() { t = TIME; dt = DTIME; n += 1; }";
+
+struct Cycle {
+    double dTime;
+    double dSeen;
+    double dSeenStep;
+    int bOk;
+};
+
+struct CycleLog {
+    const ScriptedDoc* pDoc = nullptr;
+    std::vector<Cycle> vCycles;
+
+    static void Record(void* pContext, double dTime, int bOk)
+    {
+        CycleLog& log = *static_cast<CycleLog*>(pContext);
+        log.vCycles.push_back(Cycle{dTime, log.pDoc->Value(0, "t"), log.pDoc->Value(0, "dt"), bOk});
+    }
+};
+
+TEST(Engine, FixedStepTimeSequenceAndLastCycle)
+{
+    MessageLog messages;
+    ScriptedDoc net({kClock});
+    net.doc.m_nSimMode = 1;
+    net.doc.m_dSimLength = 0.01;
+    net.doc.m_dStepTime = 0.001;
+    CycleLog log{&net, {}};
+    net.doc.m_simHooks.AfterCycle = CycleLog::Record;
+    net.doc.m_simHooks.pContext = &log;
+    g_bRun = true;
+    EXPECT_EQ(SimuThread(&net.doc), 0);
+    EXPECT_FALSE(g_bRun) << "the run ends by itself";
+
+    ASSERT_EQ(log.vCycles.size(), 12u);
+    EXPECT_EQ(log.vCycles[0].dSeen, 0);
+    EXPECT_EQ(log.vCycles[1].dSeen, 0);
+    EXPECT_EQ(log.vCycles[1].dSeenStep, 0) << "the second cycle still has no step";
+    for (size_t i = 2; i < log.vCycles.size(); i++) {
+        EXPECT_DOUBLE_EQ(log.vCycles[i].dSeenStep, 0.001) << "cycle " << i;
+        EXPECT_EQ(log.vCycles[i].dSeen, log.vCycles[i - 1].dSeen + log.vCycles[i].dSeenStep) << "cycle " << i;
+        EXPECT_EQ(log.vCycles[i].dTime, log.vCycles[i].dSeen) << "cycle " << i;
+    }
+    EXPECT_EQ(log.vCycles.back().dSeen, 0.010000000000000002);
+    EXPECT_EQ(net.doc.m_dSimTime.Get(), 0.010000000000000002);
+    EXPECT_EQ(net.Value(0, "n"), 12);
+}
+
+// A clock that advances only when asked: every cycle's work takes s_dWork
+// seconds, every pause exactly what was asked for. Ends the run after
+// s_nCycles cycles.
+struct FakeTime {
+    static double s_dNow;
+    static double s_dWork;
+    static int s_nReads;
+    static int s_nCycles;
+    static std::vector<unsigned> s_vPauses;
+
+    static double Now()
+    {
+        if (s_nReads++ % 2 == 0) return s_dNow;
+        s_dNow += s_dWork;
+        if (s_nReads / 2 >= s_nCycles) g_bRun = false;
+        return s_dNow;
+    }
+    static void Pause(unsigned nMs)
+    {
+        s_vPauses.push_back(nMs);
+        s_dNow += nMs / 1000.0;
+    }
+    static void Reset(double dWork, int nCycles)
+    {
+        // Not zero, which marks a run that has not started; so small that
+        // the first cycle's elapsed time comes out exactly as s_dWork.
+        s_dNow = 1e-300;
+        s_dWork = dWork;
+        s_nReads = 0;
+        s_nCycles = nCycles;
+        s_vPauses.clear();
+    }
+};
+double FakeTime::s_dNow;
+double FakeTime::s_dWork;
+int FakeTime::s_nReads;
+int FakeTime::s_nCycles;
+std::vector<unsigned> FakeTime::s_vPauses;
+
+TEST(Engine, RealTimePausesFollowLoadLimitAndSleepTime)
+{
+    struct Case {
+        const char* pName;
+        int nCpuLoad;
+        int nSleepTime;
+        double dCycle;  // work per cycle, also the smoothed time left by an earlier run
+        int nCycles;
+        std::vector<unsigned> vPauses;
+    };
+    const Case kCases[] = {
+        {"100 %: no pause", 0, 0, 0.0004, 3, {}},
+        {"50 %, 0.4 ms cycles", 2, 0, 0.0004, 3, {2, 2, 2}},
+        {"50 %, 3 ms cycle", 2, 0, 0.003, 1, {6}},
+        {"75 %, 3 ms cycle", 1, 0, 0.003, 1, {4}},
+        {"75 %, 0.9 ms cycles", 1, 0, 0.0009, 3, {1, 1, 1}},
+        {"25 %, 0.4 ms cycles", 3, 0, 0.0004, 3, {4, 4, 4}},
+        {"25 %, 3 ms cycle", 3, 0, 0.003, 1, {12}},
+        {"sleep time overrides 25 %", 3, 7, 0.003, 3, {7, 7, 7}},
+        {"sleep time overrides 100 %", 0, 7, 0.0004, 3, {7, 7, 7}},
+    };
+    MessageLog messages;
+    for (const Case& c : kCases) {
+        ScriptedDoc net({kClock});
+        net.doc.m_nCpuLoad = c.nCpuLoad;
+        net.doc.m_nSleepTime = c.nSleepTime;
+        net.doc.m_dCycleTime = c.dCycle;
+        net.doc.m_simHooks = SimHooks{FakeTime::Now, FakeTime::Pause, nullptr, nullptr};
+        FakeTime::Reset(c.dCycle, c.nCycles);
+        g_bRun = true;
+        SimuThread(&net.doc);
+        EXPECT_EQ(FakeTime::s_vPauses, c.vPauses) << c.pName;
+        EXPECT_EQ(net.Value(0, "n"), c.nCycles) << c.pName;
+    }
+}
+
+TEST(Engine, RealTimeFollowsTheClock)
+{
+    MessageLog messages;
+    ScriptedDoc net({kClock});
+    net.doc.m_nSleepTime = 10;
+    net.doc.m_dSimLength = 0;  // not used in real time
+    CycleLog log{&net, {}};
+    net.doc.m_simHooks = SimHooks{FakeTime::Now, FakeTime::Pause, CycleLog::Record, &log};
+    FakeTime::Reset(0.002, 3);
+    g_bRun = true;
+    SimuThread(&net.doc);
+    ASSERT_EQ(log.vCycles.size(), 3u);
+    EXPECT_EQ(log.vCycles[0].dSeen, 0);
+    EXPECT_EQ(log.vCycles[0].dSeenStep, 0);
+    EXPECT_DOUBLE_EQ(log.vCycles[1].dSeenStep, 0.012) << "work plus pause";
+    EXPECT_DOUBLE_EQ(log.vCycles[2].dSeen, 0.024);
+}
+
+// Waits for a condition the worker brings about; false after 20 s.
+template <typename Condition>
+bool WaitFor(Condition condition)
+{
+    auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > tEnd) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+TEST(EngineThread, StartStopRestartWhileClicking)
+{
+    MessageLog messages;
+    ScriptedDoc net({kClock, kClock});
+    net.doc.m_nSleepTime = 1;
+    ASSERT_EQ(net.doc.Start(), 1);
+    EXPECT_TRUE(g_bRun);
+    ASSERT_TRUE(WaitFor([&] { return net.Value(0, "n") >= 3; }));
+    for (int i = 0; i < 20; i++) net.doc.Selected(105, 5, 0);  // reorders the list under the worker
+    net.doc.Stop();
+    net.doc.Start();  // must wait for the first worker
+    ASSERT_TRUE(WaitFor([&] { return net.Value(0, "n") >= 6; }));
+    net.doc.Stop();
+    net.doc.WaitForWorker();
+    EXPECT_FALSE(g_bRun);
+    double nAfterStop = net.Value(0, "n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(net.Value(0, "n"), nAfterStop) << "no worker runs after WaitForWorker";
+    EXPECT_TRUE(messages.Messages().empty());
+}
+
+TEST(EngineThread, StopEndsALongPauseEarly)
+{
+    ScriptedDoc net({kClock});
+    net.doc.m_nSleepTime = 600000;
+    ASSERT_EQ(net.doc.Start(), 1);
+    ASSERT_TRUE(WaitFor([&] { return net.Value(0, "n") >= 1; }));
+    auto tStop = std::chrono::steady_clock::now();
+    net.doc.Stop();
+    net.doc.WaitForWorker();
+    EXPECT_LT(std::chrono::steady_clock::now() - tStop, std::chrono::seconds(60));
+    EXPECT_EQ(net.Value(0, "n"), 1);
+}
+
+TEST(EngineThread, FailingBlockEndsTheRunMidCycle)
+{
+    MessageLog messages;
+    ScriptedDoc net({kClock, "module [y] = Bad() { y = missing(1); }", kClock});
+    net.doc.m_nSimMode = 1;
+    ASSERT_EQ(net.doc.Start(), 1);
+    net.doc.WaitForWorker();
+    EXPECT_FALSE(g_bRun);
+    EXPECT_EQ(net.Value(0, "n"), 1) << "blocks before the failing one ran";
+    EXPECT_EQ(net.Value(2, "n"), 0) << "blocks after it did not";
+    EXPECT_TRUE(net.vBlocks[1]->m_bError);
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages()[0].sText, "Error: Function 'missing' not implemented.\n");
+}
+
+TEST(EngineThread, WorkerHasStackForTheDeepestCalls)
+{
+    MessageLog messages;
+    ScriptedDoc net({"module [y] = Deep() { y = down(3990); }\n"
+                     "function r = down(n) { r = 0; if (n > 0) r = down(n - 1) + 1; }"});
+    net.doc.m_nSimMode = 1;
+    net.doc.m_dSimLength = 0.002;
+    ASSERT_EQ(net.doc.Start(), 1);
+    net.doc.WaitForWorker();
+    EXPECT_EQ(net.Value(0, "y"), 3990);
+    EXPECT_TRUE(messages.Messages().empty());
+}
+
+TEST(EngineThread, DeletingARunningDocumentStopsItsWorker)
+{
+    ScriptedDoc* pNet = new ScriptedDoc({kClock});
+    pNet->doc.m_nSleepTime = 600000;
+    ASSERT_EQ(pNet->doc.Start(), 1);
+    ASSERT_TRUE(WaitFor([&] { return pNet->Value(0, "n") >= 1; }));
+    delete pNet;
+    EXPECT_FALSE(g_bRun);
+}
+
+TEST(EngineThread, NestedDocumentDoesNotStart)
+{
+    CModelDoc doc;
+    doc.AddBlock(BLOCK_SUBSYSTEM, 0, 0);
+    EXPECT_EQ(doc.m_pBlockCurr->m_pSubDoc->Start(), 0);
+    EXPECT_FALSE(g_bRun);
+    doc.Stop();  // while idle: nothing to do
+    EXPECT_FALSE(g_bRun);
+}
+
+}  // namespace

@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Graphics/CBlockUnit.h"
+#include "Graphics/CLinkUnit.h"
+#include "Graphics/CModelDoc.h"
+#include "Graphics/CVariable.h"
+#include "TestHooks.h"
+
+namespace {
+
+// Builds model files byte by byte, little-endian.
+class Bytes {
+public:
+    Bytes& Int(int32_t n)
+    {
+        for (int i = 0; i < 4; i++) m_s.push_back(static_cast<char>(static_cast<uint32_t>(n) >> (8 * i)));
+        return *this;
+    }
+    Bytes& Dbl(double d)
+    {
+        uint64_t n;
+        std::memcpy(&n, &d, 8);
+        for (int i = 0; i < 8; i++) m_s.push_back(static_cast<char>(n >> (8 * i)));
+        return *this;
+    }
+    Bytes& Raw(const std::string& s)
+    {
+        m_s += s;
+        return *this;
+    }
+    Bytes& Str(const std::string& s) { return Int(static_cast<int32_t>(s.size() + 1)).Raw(s).Raw(std::string(1, '\0')); }
+    // Signature, version and the default header of a new document.
+    Bytes& Header(int32_t nVersion = 100)
+    {
+        Raw(std::string("DaDod", 6)).Int(nVersion).Int(0).Int(0).Int(0).Int(0).Int(1).Dbl(10.0).Dbl(0.001);
+        return Int(INT32_MIN).Int(INT32_MIN).Int(600).Int(400);
+    }
+    Bytes& Block(int32_t nType, const std::string& sName)
+    {
+        Int(2).Int(nType).Str(sName).Str("");
+        for (int i = 0; i < 12; i++) Int(10);
+        return *this;
+    }
+    const std::string& str() const { return m_s; }
+
+private:
+    std::string m_s;
+};
+
+std::string SaveToString(const CModelDoc& doc)
+{
+    std::ostringstream out;
+    EXPECT_EQ(doc.Save(&out), 1);
+    return out.str();
+}
+
+int LoadFromString(CModelDoc& doc, const std::string& sBytes)
+{
+    std::istringstream in(sBytes);
+    return doc.Load(&in);
+}
+
+int32_t IntAt(const std::string& s, size_t nOffset)
+{
+    uint32_t n = 0;
+    for (int i = 0; i < 4; i++) n |= static_cast<uint32_t>(static_cast<unsigned char>(s[nOffset + i])) << (8 * i);
+    return static_cast<int32_t>(n);
+}
+
+TEST(ModelFile, EmptyDocumentIs66Bytes)
+{
+    CModelDoc doc;
+    EXPECT_EQ(SaveToString(doc), Bytes().Header().Int(4).str());
+    EXPECT_EQ(SaveToString(doc).size(), 66u);
+}
+
+TEST(ModelFile, DefaultScriptIsStoredWithLength42)
+{
+    MessageLog log;
+    CModelDoc doc;
+    doc.AddBlock(BLOCK_FUNCTION, 0, 0);
+    std::string s = SaveToString(doc);
+    const size_t kNameLength = 62 + 4 + 4;
+    EXPECT_EQ(IntAt(s, kNameLength), 9);
+    EXPECT_EQ(IntAt(s, kNameLength + 4 + 9), 42);
+}
+
+TEST(ModelFile, ThreePointLinkIs40Bytes)
+{
+    CModelDoc doc;
+    doc.AddLink(1, 2);
+    doc.AddCurrLinkPoint(3, 4);
+    doc.AddCurrLinkPoint(5, 6);
+    std::string s = SaveToString(doc);
+    EXPECT_EQ(s.size(), 66u + 40u);
+    EXPECT_EQ(s.substr(62, 40), Bytes().Int(0).Int(1).Int(1).Int(2).Int(1).Int(3).Int(4).Int(1).Int(5).Int(6).str());
+}
+
+// Everything the file keeps, in an order a click has changed.
+void BuildRichNetwork(CModelDoc& doc)
+{
+    doc.m_nScrollX = 7;
+    doc.m_nScrollY = 9;
+    doc.m_nSimMode = 1;
+    doc.m_nSleepTime = 25;
+    doc.m_nCpuLoad = 3;
+    doc.m_dSimLength = 2.5;
+    doc.m_dStepTime = 0.0125;
+    doc.m_rcView = Rect{1, 2, 300, 200};
+    doc.AddBlock(BLOCK_FUNCTION, 100, 50);
+    doc.m_pBlockCurr->m_sScript = "module [y] = Gain(u)\r\n{\r\n    y = 2 * u;\r\n}";
+    doc.m_pBlockCurr->m_sName = "Gain";
+    doc.m_pBlockCurr->m_rcEditor = Rect{5, 6, 700, 500};
+    doc.AddBlock(BLOCK_TEXT, 10, 300);
+    doc.m_pBlockCurr->m_sName = "A comment\r\nover two lines \xb0\xe6";
+    doc.AddBlock(BLOCK_SUBSYSTEM, 300, 50);
+    CModelDoc& inner = *doc.m_pBlockCurr->m_pSubDoc;
+    inner.AddBlock(BLOCK_INPUT, 0, 0);
+    inner.m_pBlockCurr->m_sName = "u";
+    inner.AddBlock(BLOCK_OUTPUT, 100, 0);
+    inner.m_pBlockCurr->m_sName = "y";
+    inner.AddBlock(BLOCK_INPUT, 0, 40);
+    inner.m_pBlockCurr->m_sName = "w";
+    inner.Selected(5, 5, 0);  // raises "u" above "w"
+    inner.AddLink(30, 10);
+    inner.AddCurrLinkPoint(90, 10);
+    doc.AddLink(120, 80);
+    doc.AddCurrLinkPoint(200, 80);
+    doc.AddCurrLinkPoint(200, 90);
+    doc.AddLink(-10, -20);
+}
+
+void ExpectSameDocument(const CModelDoc& a, const CModelDoc& b, const std::string& sWhere)
+{
+    EXPECT_EQ(a.m_nScrollX, b.m_nScrollX) << sWhere;
+    EXPECT_EQ(a.m_nSimMode.Get(), b.m_nSimMode.Get()) << sWhere;
+    EXPECT_EQ(a.m_nSleepTime.Get(), b.m_nSleepTime.Get()) << sWhere;
+    EXPECT_EQ(a.m_nCpuLoad.Get(), b.m_nCpuLoad.Get()) << sWhere;
+    EXPECT_EQ(a.m_dSimLength.Get(), b.m_dSimLength.Get()) << sWhere;
+    EXPECT_EQ(a.m_dStepTime.Get(), b.m_dStepTime.Get()) << sWhere;
+    EXPECT_EQ(a.m_rcView.width, b.m_rcView.width) << sWhere;
+    ASSERT_EQ(a.m_lBlockLst.size(), b.m_lBlockLst.size()) << sWhere;
+    for (auto itA = a.m_lBlockLst.begin(), itB = b.m_lBlockLst.begin(); itA != a.m_lBlockLst.end(); ++itA, ++itB) {
+        const CBlockUnit& x = **itA;
+        const CBlockUnit& y = **itB;
+        std::string sBlock = sWhere + "/" + x.m_sName;
+        EXPECT_EQ(x.m_nType, y.m_nType) << sBlock;
+        EXPECT_EQ(x.m_sName, y.m_sName) << sBlock;
+        EXPECT_EQ(x.m_sScript, y.m_sScript) << sBlock;
+        EXPECT_EQ(x.m_rcBlock.x, y.m_rcBlock.x) << sBlock;
+        EXPECT_EQ(x.m_rcBlock.height, y.m_rcBlock.height) << sBlock;
+        EXPECT_EQ(x.m_rcEditor.width, y.m_rcEditor.width) << sBlock;
+        EXPECT_EQ(x.m_rcScope.x, y.m_rcScope.x) << sBlock;
+        EXPECT_FALSE(y.m_bSelected) << sBlock;
+        if (x.m_pSubDoc != nullptr) ExpectSameDocument(*x.m_pSubDoc, *y.m_pSubDoc, sBlock);
+    }
+    ASSERT_EQ(a.m_lLinkLst.size(), b.m_lLinkLst.size()) << sWhere;
+    for (auto itA = a.m_lLinkLst.begin(), itB = b.m_lLinkLst.begin(); itA != a.m_lLinkLst.end(); ++itA, ++itB) {
+        ASSERT_EQ((*itA)->m_vPoint.size(), (*itB)->m_vPoint.size()) << sWhere;
+        for (size_t i = 0; i < (*itA)->m_vPoint.size(); i++) {
+            EXPECT_EQ((*itA)->m_vPoint[i].x, (*itB)->m_vPoint[i].x) << sWhere;
+            EXPECT_EQ((*itA)->m_vPoint[i].y, (*itB)->m_vPoint[i].y) << sWhere;
+        }
+    }
+    EXPECT_EQ(b.m_pBlockCurr, nullptr) << sWhere;
+    EXPECT_EQ(b.m_pLinkCurr, nullptr) << sWhere;
+}
+
+TEST(ModelFile, RoundTripKeepsBlocksLinksAndParameters)
+{
+    MessageLog log;
+    CModelDoc original;
+    BuildRichNetwork(original);
+    std::string sSaved = SaveToString(original);
+    CModelDoc loaded;
+    ASSERT_EQ(LoadFromString(loaded, sSaved), 1);
+    ExpectSameDocument(original, loaded, "root");
+    EXPECT_EQ(SaveToString(loaded), sSaved) << "saving again gives the same bytes";
+    EXPECT_TRUE(log.Boxes().empty());
+
+    // The subsystem's ports come back in the list order of its port blocks.
+    CBlockUnit* pSub = loaded.m_lBlockLst.back();
+    ASSERT_EQ(pSub->m_nType, unsigned(BLOCK_SUBSYSTEM));
+    EXPECT_EQ(pSub->m_pSubDoc->m_pParentBlock, pSub);
+    std::vector<CBlockUnit*> vInner(pSub->m_pSubDoc->m_lBlockLst.begin(), pSub->m_pSubDoc->m_lBlockLst.end());
+    ASSERT_EQ(pSub->m_vInput.size(), 2u);
+    EXPECT_EQ(pSub->m_vInput[0]->m_sName, "w");
+    EXPECT_EQ(pSub->m_vInput[0], vInner[0]->m_vInput[0]);
+    EXPECT_EQ(pSub->m_vInput[1], vInner[2]->m_vInput[0]);
+    ASSERT_EQ(pSub->m_vOutput.size(), 1u);
+    EXPECT_EQ(pSub->m_vOutput[0], vInner[1]->m_vOutput[0]);
+    EXPECT_EQ(vInner[0]->m_pParentDoc, pSub->m_pSubDoc);
+}
+
+TEST(ModelFile, PortVariablesTakeTheStoredBlockName)
+{
+    CModelDoc doc;
+    doc.AddBlock(BLOCK_OUTPUT, 0, 0);
+    doc.m_pBlockCurr->m_sName = "Speed";  // the variables still say "Output"
+    CModelDoc loaded;
+    ASSERT_EQ(LoadFromString(loaded, SaveToString(doc)), 1);
+    CBlockUnit* pBlock = loaded.m_lBlockLst.front();
+    EXPECT_EQ(pBlock->m_vInput[0]->m_sName, "Speed");
+    EXPECT_EQ(pBlock->m_vOutput[0]->m_sName, "Speed");
+}
+
+TEST(ModelFile, LoadRefusesBrokenFiles)
+{
+    struct Case {
+        const char* pName;
+        std::string sBytes;
+        const char* pBox;  // message box, or null for a silent refusal
+    };
+    std::string sHuge = Bytes().Header().Int(2).Int(0).Int(0x7fffffff).Raw("abc").str();
+    std::string sNested = Bytes().Header().Block(1, "S").Int(3).str();
+    const Case kCases[] = {
+        {"empty stream", "", "Error: Wrong file format"},
+        {"short signature", "DaDo", "Error: Wrong file format"},
+        {"wrong signature", Bytes().Raw(std::string("DaDoe", 6)).Int(100).str(), "Error: Wrong file format"},
+        {"version 101", Bytes().Header(101).Int(4).str(), "Error: File version not match !"},
+        {"short version", Bytes().Raw(std::string("DaDod", 6)).Raw(std::string("d\0", 2)).str(), "Error: File version not match !"},
+        {"short header", Bytes().Header().str().substr(0, 40), nullptr},
+        {"no end tag", Bytes().Header().str(), nullptr},
+        {"unknown tag", Bytes().Header().Int(5).Int(4).str(), nullptr},
+        {"point before any link", Bytes().Header().Int(1).Int(0).Int(0).Int(4).str(), nullptr},
+        {"point cut short", Bytes().Header().Int(0).Int(1).Int(7).str(), nullptr},
+        {"nested document without a block", Bytes().Header().Int(3).Header().Int(4).Int(4).str(), nullptr},
+        {"nested document after a text block", Bytes().Header().Block(2, "T").Int(3).Header().Int(4).Int(4).str(),
+         nullptr},
+        {"second nested document", sNested + Bytes().Header().Int(4).Int(3).Header().Int(4).Int(4).str(), nullptr},
+        {"subsystem without its document", Bytes().Header().Block(1, "S").Int(4).str(), nullptr},
+        {"string length 0", Bytes().Header().Int(2).Int(0).Int(0).str(), nullptr},
+        {"string length past the end", sHuge, nullptr},
+        {"string without NUL", Bytes().Header().Int(2).Int(0).Int(3).Raw("abc").Str("").str(), nullptr},
+        {"block type 5", Bytes().Header().Block(5, "X").Int(4).str(), nullptr},
+        {"block type -1", Bytes().Header().Block(-1, "X").Int(4).str(), nullptr},
+        {"nested document with a wrong signature", sNested + "DaDox", "Error: Wrong file format"},
+        {"coordinate out of range", Bytes().Header().Int(0).Int(1).Int(INT32_MAX).Int(0).Int(4).str(), nullptr},
+    };
+    for (const Case& c : kCases) {
+        MessageLog log;
+        CModelDoc doc;
+        EXPECT_EQ(LoadFromString(doc, c.sBytes), 0) << c.pName;
+        std::vector<std::string> vExpected;
+        if (c.pBox != nullptr) vExpected.push_back(c.pBox);
+        EXPECT_EQ(log.Boxes(), vExpected) << c.pName;
+    }
+}
+
+TEST(ModelFile, TruncatedFilesAreRefusedWherever)
+{
+    MessageLog log;
+    CModelDoc original;
+    BuildRichNetwork(original);
+    std::string sSaved = SaveToString(original);
+    for (size_t n = 0; n < sSaved.size(); n++) {
+        CModelDoc doc;
+        EXPECT_EQ(LoadFromString(doc, sSaved.substr(0, n)), 0) << "cut at " << n;
+    }
+}
+
+TEST(ModelFile, NestingHasALimit)
+{
+    auto Nested = [](int nLevels) {
+        Bytes b;
+        for (int i = 0; i < nLevels; i++) b.Header().Block(1, "S").Int(3);
+        b.Header().Int(4);
+        for (int i = 0; i < nLevels; i++) b.Int(4);
+        return b.str();
+    };
+    CModelDoc deep;
+    EXPECT_EQ(LoadFromString(deep, Nested(50)), 1);
+    CModelDoc tooDeep;
+    EXPECT_EQ(LoadFromString(tooDeep, Nested(100000)), 0);
+}
+
+class SaveToPath : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = std::filesystem::temp_directory_path() /
+                ("corvane-save-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                 std::to_string(reinterpret_cast<uintptr_t>(this)));
+        std::filesystem::create_directories(m_dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+    std::filesystem::path m_dir;
+};
+
+TEST_F(SaveToPath, ReplacesTheFileAndLeavesNothingBeside)
+{
+    MessageLog log;
+    std::filesystem::path target = m_dir / "net.crv";
+    std::ofstream(target) << "old content";
+    CModelDoc doc;
+    doc.AddBlock(BLOCK_TEXT, 0, 0);
+    ASSERT_EQ(doc.Save(target.c_str()), 1);
+    std::ifstream in(target, std::ios::binary);
+    std::string sOnDisk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(sOnDisk, SaveToString(doc));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir), std::filesystem::directory_iterator()), 1);
+    EXPECT_TRUE(log.Boxes().empty());
+}
+
+TEST_F(SaveToPath, FailureIsReportedAndKeepsTheOldFile)
+{
+    MessageLog log;
+    CModelDoc doc;
+    EXPECT_EQ(doc.Save((m_dir / "missing" / "net.crv").c_str()), 0);
+    ASSERT_EQ(log.Boxes().size(), 1u);
+    EXPECT_EQ(log.Boxes()[0].rfind("Error: Cannot save", 0), 0u) << log.Boxes()[0];
+
+    // A directory in the way: rename fails after the new content was written.
+    std::filesystem::path blocked = m_dir / "dir.crv";
+    std::filesystem::create_directories(blocked / "inside");
+    EXPECT_EQ(doc.Save(blocked.c_str()), 0);
+    EXPECT_TRUE(std::filesystem::exists(blocked / "inside"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir), std::filesystem::directory_iterator()), 1)
+        << "the temporary file is removed";
+}
+
+}  // namespace

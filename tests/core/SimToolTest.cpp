@@ -1,0 +1,211 @@
+// Whole-process tests of corvane-sim on model files.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Graphics/CBlockUnit.h"
+#include "Graphics/CModelDoc.h"
+#include "TestHooks.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int nExit;
+    std::string sOut;
+    std::string sErr;
+};
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class SimTool : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() / ("corvane-sim-test-" + std::to_string(getpid()));
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    Outcome Run(const std::string& sProgram, const std::string& sArgs)
+    {
+        std::string sCommand = sProgram + " " + sArgs + " >" + (m_dir / "out").string() + " 2>" +
+                               (m_dir / "err").string() + " </dev/null";
+        int nStatus = std::system(sCommand.c_str());
+        return Outcome{WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1, ReadAll(m_dir / "out"), ReadAll(m_dir / "err")};
+    }
+    Outcome Sim(const std::string& sArgs) { return Run(CORVANE_SIM, sArgs); }
+
+    // A network of function blocks with these scripts, side by side, unlinked.
+    std::string Network(const std::string& sName, std::initializer_list<const char*> scripts,
+                        double dLength = 0.01)
+    {
+        MessageLog quiet;
+        CModelDoc doc;
+        doc.m_dSimLength = dLength;
+        int x = 0;
+        for (const char* pScript : scripts) {
+            doc.AddBlock(BLOCK_FUNCTION, x += 100, 0);
+            doc.m_pBlockCurr->m_sScript = pScript;
+        }
+        std::string sPath = (m_dir / sName).string();
+        EXPECT_EQ(doc.Save(sPath.c_str()), 1);
+        return sPath;
+    }
+
+    std::string Example(const char* pName) { return std::string(CORVANE_SOURCE_DIR) + "/examples/" + pName; }
+
+    fs::path m_dir;
+};
+
+const char kClock[] = "module [t, n] = Clock() { t = TIME; n += 1; }";
+
+TEST_F(SimTool, RunWritesOneCsvRowPerCycle)
+{
+    std::string sNet = Network("clock.crv", {kClock});
+    Outcome out = Sim("run " + sNet + " --length 0.01 --step 0.001 --probe Clock.n --probe Clock.t --csv -");
+    ASSERT_EQ(out.nExit, 0) << out.sErr;
+    std::vector<std::string> vLines;
+    std::istringstream lines(out.sOut);
+    for (std::string sLine; std::getline(lines, sLine);) vLines.push_back(sLine);
+    ASSERT_EQ(vLines.size(), 13u) << out.sOut;
+    EXPECT_EQ(vLines[0], "time,Clock.n,Clock.t");
+    EXPECT_EQ(vLines[1], "0,1,0");
+    EXPECT_EQ(vLines[2], "0,2,0");
+    EXPECT_EQ(vLines[3], "0.001,3,0.001");
+    EXPECT_EQ(vLines[12], "0.010000000000000002,12,0.010000000000000002");
+
+    fs::path csv = m_dir / "every.csv";
+    out = Sim("run " + sNet + " --length 0.01 --probe Clock.n --csv " + csv.string() + " --every 5");
+    ASSERT_EQ(out.nExit, 0) << out.sErr;
+    EXPECT_EQ(ReadAll(csv), "time,Clock.n\n0,1\n0.0040000000000000001,6\n0.0090000000000000011,11\n");
+}
+
+TEST_F(SimTool, RunExitStatuses)
+{
+    std::string sClock = Network("clock.crv", {kClock});
+    std::string sBad = Network("bad.crv", {kClock, "module [y] = Bad() { y = nowhere(); }"});
+    std::string sSyntax = Network("syntax.crv", {"module [y] = Broken() { y = ; }"});
+    std::string sEndless = Network("endless.crv", {"module [y] = Spin() { while (1) { y += 1; } }"});
+    std::string sVersion = (m_dir / "version.crv").string();
+    std::string sBytes = ReadAll(sClock);
+    sBytes[6] = 101;
+    std::ofstream(sVersion, std::ios::binary) << sBytes;
+    struct Case {
+        const char* pName;
+        std::string sArgs;
+        int nExit;
+        const char* pErr;  // part of stderr
+    };
+    const Case kCases[] = {
+        {"reaches its length", "run " + sClock, 0, ""},
+        {"compile error", "run " + sSyntax, 1, ":1:29: Error: syntax error"},
+        {"run-time error", "run " + sBad, 2, "Bad:0:0: Error: Function 'nowhere' not implemented."},
+        {"timeout", "run " + sEndless + " --timeout 0.3", 3, ""},
+        {"missing file", "run " + (m_dir / "none.crv").string(), 4, "Error: Wrong file format"},
+        {"other version", "run " + sVersion, 4, "Error: File version not match !"},
+        {"unknown probe", "run " + sClock + " --probe Clock.nothing", 64, "Clock.nothing"},
+        {"unknown block in probe", "run " + sClock + " --probe Missing/Clock.t", 64, "Missing/Clock.t"},
+        {"zero step", "run " + sClock + " --step 0", 64, "Fixed time parameters must not be zero."},
+        {"unknown option", "run " + sClock + " --fast 1", 64, "--fast"},
+        {"option without value", "run " + sClock + " --length", 64, "--length"},
+    };
+    for (const Case& c : kCases) {
+        Outcome out = Sim(c.sArgs);
+        EXPECT_EQ(out.nExit, c.nExit) << c.pName << "\n" << out.sErr;
+        EXPECT_NE(out.sErr.find(c.pErr), std::string::npos) << c.pName << "\n" << out.sErr;
+    }
+}
+
+TEST_F(SimTool, RealTimeRunStopsAfterItsDuration)
+{
+    std::string sNet = Network("clock.crv", {kClock});
+    Outcome out = Sim("run " + sNet + " --realtime 0.2 --probe Clock.t --csv -");
+    ASSERT_EQ(out.nExit, 0) << out.sErr;
+    std::istringstream lines(out.sOut);
+    std::string sLine;
+    std::getline(lines, sLine);
+    double dLast = -1;
+    int nRows = 0;
+    while (std::getline(lines, sLine)) {
+        double dTime = std::stod(sLine);
+        EXPECT_GE(dTime, dLast);
+        dLast = dTime;
+        nRows++;
+    }
+    EXPECT_GT(nRows, 1);
+    EXPECT_GT(dLast, 0.05) << "simulated time follows the wall clock";
+    EXPECT_LT(dLast, 10.0);
+}
+
+TEST_F(SimTool, CheckNamesWhatFails)
+{
+    std::string sUnlinked = Network("unlinked.crv", {"module [y] = Gain(u) { y = 2 * u; }"});
+    std::string sSyntax = Network("syntax.crv", {"module [y] = Broken() { y = ; }"});
+    Outcome out = Sim("check " + sUnlinked);
+    EXPECT_EQ(out.nExit, 1);
+    EXPECT_NE(out.sErr.find("Gain: input 'u' is not connected"), std::string::npos) << out.sErr;
+    out = Sim("check " + sSyntax);
+    EXPECT_EQ(out.nExit, 1);
+    EXPECT_NE(out.sErr.find(":1:29: Error: syntax error"), std::string::npos) << out.sErr;
+    EXPECT_EQ(out.sErr.find("not connected"), std::string::npos) << out.sErr;
+    for (const char* pExample : {"pid-loop.crv", "subsystem.crv", "branches.crv"}) {
+        out = Sim("check " + Example(pExample));
+        EXPECT_EQ(out.nExit, 0) << pExample << "\n" << out.sErr;
+        EXPECT_EQ(out.sErr, "") << pExample;
+    }
+}
+
+TEST_F(SimTool, InfoShowsTheTreeWithResolvedLinks)
+{
+    Outcome out = Sim("info " + Example("branches.crv"));
+    ASSERT_EQ(out.nExit, 0) << out.sErr;
+    EXPECT_EQ(out.sOut.rfind("document: fixed-step, sleep 0 ms, load 75 %, length 2 s, step 0.001 s", 0), 0u);
+    EXPECT_NE(out.sOut.find("  block 0: Function \"Ramp\" at 40,140 size 100x40\n    outputs: x\n"),
+              std::string::npos)
+        << out.sOut;
+    EXPECT_NE(out.sOut.find("    start: link 0, output Ramp.x\n    end: input Double.x\n"), std::string::npos)
+        << out.sOut;
+
+    out = Sim("info " + Example("subsystem.crv"));
+    EXPECT_NE(out.sOut.find("  block 1: Subsystem \"Filter\" at 220,60 size 100x40\n    inputs: u\n    outputs: y\n"
+                            "    document: "),
+              std::string::npos)
+        << out.sOut;
+    EXPECT_NE(out.sOut.find("        start: output Lag.y\n        end: input y.y\n"), std::string::npos) << out.sOut;
+    EXPECT_NE(out.sOut.find("    start: output Filter.y\n    end: input Peak.x\n"), std::string::npos) << out.sOut;
+}
+
+TEST_F(SimTool, ProbesReachIntoSubsystems)
+{
+    Outcome out = Sim("run " + Example("subsystem.crv") + " --length 1 --probe Filter/Lag.y --probe Filter.y "
+                      "--probe Filter/u.u --csv - --every 100000");
+    ASSERT_EQ(out.nExit, 0) << out.sErr;
+    EXPECT_EQ(out.sOut, "time,Filter/Lag.y,Filter.y,Filter/u.u\n0,0,0,0\n");
+}
+
+TEST_F(SimTool, ExamplesAreWhatTheGeneratorMakes)
+{
+    fs::path generator = fs::path(CORVANE_SIM).parent_path() / "make-examples";
+    Outcome out = Run(generator.string(), m_dir.string());
+    ASSERT_EQ(out.nExit, 0) << out.sErr;
+    for (const char* pExample : {"pid-loop.crv", "subsystem.crv", "branches.crv"})
+        EXPECT_EQ(ReadAll(m_dir / pExample), ReadAll(Example(pExample))) << pExample << " is out of date";
+}
+
+}  // namespace

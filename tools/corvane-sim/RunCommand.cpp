@@ -1,0 +1,192 @@
+// corvane-sim run MODEL.crv: compiles, checks and runs a network with the
+// engine's own worker, fixed-step unless --realtime.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Arguments.h"
+#include "Commands.h"
+#include "Graphics/CModelDoc.h"
+#include "Graphics/CVariable.h"
+#include "Graphics/RunFlag.h"
+#include "Network.h"
+#include "Watchdog.h"
+
+namespace {
+
+struct RunOptions {
+    const char* pFile = nullptr;
+    bool bLength = false;
+    double dLength = 0;
+    bool bStep = false;
+    double dStep = 0;
+    std::vector<std::string> vProbes;
+    const char* pCsv = nullptr;
+    long long nEvery = 1;
+    double dTimeout = 0;
+    bool bRealTime = false;
+    double dRealTime = 0;
+};
+
+// Lives on the simulation thread while the run goes on; read after it ended.
+struct RunRecord {
+    FILE* pCsv = nullptr;
+    std::vector<CVariable*> vProbes;
+    long long nEvery = 1;
+    long long nCycle = 0;
+    bool bFailed = false;
+
+    static void AfterCycle(void* pContext, double dTime, int bOk)
+    {
+        RunRecord& record = *static_cast<RunRecord*>(pContext);
+        if (!bOk) {
+            record.bFailed = true;
+            return;
+        }
+        if (record.pCsv == nullptr || record.nCycle++ % record.nEvery != 0) return;
+        std::fprintf(record.pCsv, "%.17g", dTime);
+        for (const CVariable* pVar : record.vProbes) std::fprintf(record.pCsv, ",%.17g", pVar->m_dValue.Get());
+        std::fputc('\n', record.pCsv);
+    }
+};
+
+int UsageError(const char* pWhat, const char* pArg)
+{
+    std::fprintf(stderr, "corvane-sim run: %s '%s'\n", pWhat, pArg);
+    return kExitUsage;
+}
+
+int ParseSeconds(const char* pValue, double& dSeconds, const char* pWhat)
+{
+    if (!ParseNumber(pValue, dSeconds) || dSeconds < 0) return UsageError(pWhat, pValue);
+    return kExitOk;
+}
+
+int ParseOption(const char* pOption, const char* pValue, RunOptions& options)
+{
+    if (std::strcmp(pOption, "--length") == 0) {
+        options.bLength = true;
+        return ParseSeconds(pValue, options.dLength, "bad length");
+    }
+    if (std::strcmp(pOption, "--step") == 0) {
+        options.bStep = true;
+        return ParseSeconds(pValue, options.dStep, "bad step");
+    }
+    if (std::strcmp(pOption, "--probe") == 0) {
+        options.vProbes.push_back(pValue);
+        return kExitOk;
+    }
+    if (std::strcmp(pOption, "--csv") == 0) {
+        options.pCsv = pValue;
+        return kExitOk;
+    }
+    if (std::strcmp(pOption, "--every") == 0) {
+        if (!ParseCount(pValue, options.nEvery) || options.nEvery < 1) return UsageError("bad count", pValue);
+        return kExitOk;
+    }
+    if (std::strcmp(pOption, "--timeout") == 0) return ParseSeconds(pValue, options.dTimeout, "bad timeout");
+    if (std::strcmp(pOption, "--realtime") == 0) {
+        options.bRealTime = true;
+        return ParseSeconds(pValue, options.dRealTime, "bad duration");
+    }
+    return UsageError("unknown option", pOption);
+}
+
+int ParseOptions(int argc, char** argv, RunOptions& options)
+{
+    if (argc < 1) return UsageError("missing", "MODEL.crv");
+    options.pFile = argv[0];
+    for (int i = 1; i < argc; i += 2) {
+        if (i + 1 >= argc) return UsageError("missing value after", argv[i]);
+        if (int nStatus = ParseOption(argv[i], argv[i + 1], options)) return nStatus;
+    }
+    return kExitOk;
+}
+
+int SetUpRecord(const CModelDoc& doc, const RunOptions& options, RunRecord& record)
+{
+    for (const std::string& sPath : options.vProbes) {
+        CVariable* pVar = FindProbe(doc, sPath);
+        if (pVar == nullptr) return UsageError("no such probe", sPath.c_str());
+        record.vProbes.push_back(pVar);
+    }
+    record.nEvery = options.nEvery;
+    if (options.pCsv == nullptr) return kExitOk;
+    record.pCsv = std::strcmp(options.pCsv, "-") == 0 ? stdout : std::fopen(options.pCsv, "w");
+    if (record.pCsv == nullptr) return UsageError("cannot write", options.pCsv);
+    std::fprintf(record.pCsv, "time");
+    for (const std::string& sPath : options.vProbes) std::fprintf(record.pCsv, ",%s", sPath.c_str());
+    std::fputc('\n', record.pCsv);
+    return kExitOk;
+}
+
+int SetUpSchedule(CModelDoc& doc, const RunOptions& options)
+{
+    doc.m_nSimMode = options.bRealTime ? 0 : 1;
+    if (options.bLength) doc.m_dSimLength = options.dLength;
+    if (options.bStep) doc.m_dStepTime = options.dStep;
+    if (options.bRealTime) return kExitOk;
+    // A zero step never advances, and a zero length is refused like the dialog does.
+    if (doc.m_dSimLength == 0 || doc.m_dStepTime == 0) {
+        std::fprintf(stderr, "corvane-sim run: Fixed time parameters must not be zero.\n");
+        return kExitUsage;
+    }
+    return kExitOk;
+}
+
+// Waits for the run to end, or for the real-time duration to pass.
+void WaitForRun(CModelDoc& doc, const RunOptions& options)
+{
+    using namespace std::chrono;
+    bool bProgress = isatty(STDERR_FILENO);
+    steady_clock::time_point tEnd = steady_clock::now() + duration_cast<steady_clock::duration>(
+                                                              duration<double>(options.dRealTime));
+    steady_clock::time_point tShown = steady_clock::now();
+    while (g_bRun && (bProgress || options.bRealTime)) {
+        std::this_thread::sleep_for(milliseconds(10));
+        if (options.bRealTime && steady_clock::now() >= tEnd) doc.Stop();
+        if (bProgress && steady_clock::now() - tShown >= milliseconds(200)) {
+            std::fprintf(stderr, "\rt = %.3f s", doc.m_dSimTime.Get());
+            tShown = steady_clock::now();
+        }
+    }
+    doc.WaitForWorker();
+    if (bProgress) std::fprintf(stderr, "\rt = %.3f s\n", doc.m_dSimTime.Get());
+}
+
+int Run(CModelDoc& doc, const RunOptions& options, RunRecord& record)
+{
+    doc.m_simHooks.AfterCycle = RunRecord::AfterCycle;
+    doc.m_simHooks.pContext = &record;
+    Watchdog watchdog(options.dTimeout);
+    if (!doc.Start()) {
+        std::fprintf(stderr, "corvane-sim run: cannot start the simulation thread\n");
+        return kExitRunError;
+    }
+    WaitForRun(doc, options);
+    if (watchdog.Expired()) return kExitTimeout;
+    return record.bFailed ? kExitRunError : kExitOk;
+}
+
+}  // namespace
+
+int RunRunCommand(int argc, char** argv)
+{
+    RunOptions options;
+    if (int nStatus = ParseOptions(argc, argv, options)) return nStatus;
+    CModelDoc doc;
+    if (!LoadNetwork(options.pFile, doc)) return kExitLoadError;
+    if (int nStatus = SetUpSchedule(doc, options)) return nStatus;
+    if (!CompileAndCheck(doc)) return kExitCompileError;
+    RunRecord record;
+    if (int nStatus = SetUpRecord(doc, options, record)) return nStatus;
+    int nStatus = Run(doc, options, record);
+    if (record.pCsv != nullptr && record.pCsv != stdout) std::fclose(record.pCsv);
+    std::fflush(stdout);
+    return nStatus;
+}
