@@ -11,6 +11,7 @@
 #include "Graphics/CBlockUnit.h"
 #include "Graphics/CVariable.h"
 #include "Graphics/RunFlag.h"
+#include "Graphics/SimulationStack.h"
 #include "StdAfx.h"
 
 namespace {
@@ -66,13 +67,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
     block.m_sScript = sScript;
     if (!block.Compile()) return 0;
     g_bRun = true;
-    g_bWatchRun = true;
     {
         Budget budget;
-        for (int nCycle = 0; nCycle < 3 && g_bRun; nCycle++)
-            if (!block.Execute(nCycle * 0.001, 0.001)) break;
+        RunWithSimulationStack([&block] {
+            g_bWatchRun = true;
+            for (int nCycle = 0; nCycle < 3 && g_bRun; nCycle++)
+                if (!block.Execute(nCycle * 0.001, 0.001)) break;
+            g_bWatchRun = false;
+        });
     }
-    g_bWatchRun = false;
     g_bRun = false;
     return 0;
 }

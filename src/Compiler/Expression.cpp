@@ -91,11 +91,9 @@ int BindArguments(expr* e, stmt* pDef)
     return 1;
 }
 
-// A stopped run also ends runaway recursion, which need not loop at all.
-bool RunStopped() { return g_bWatchRun && !g_bRun.load(std::memory_order_relaxed); }
-
 int CallScript(expr* e)
 {
+    // A stopped run also ends runaway recursion, which need not loop at all.
     if (RunStopped()) return 0;
     stmt* pDef = e->def;
     if (pDef == nullptr) return Fail("Error: Function '%s' not implemented.\n", e->name);
@@ -220,8 +218,9 @@ int Compute(expr* e)
     }
 }
 
-// Nodes of the long left spines being evaluated, shared by nested evaluations.
-thread_local std::vector<expr*> t_vSpine;
+// Nodes of the long left spines being evaluated, shared by nested
+// evaluations; one block runs at a time.
+std::vector<expr*> s_vSpine;
 
 int Evaluate(expr* e, int nLeftDepth);
 
@@ -229,18 +228,18 @@ int Evaluate(expr* e, int nLeftDepth);
 // can be as long as the script, so past a depth they go on an explicit stack.
 int EvaluateSpine(expr* e)
 {
-    const size_t nBase = t_vSpine.size();
+    const size_t nBase = s_vSpine.size();
     int bOk = 1;
     for (expr* n = e; n != nullptr && bOk; n = n->left) {
         if (n->right != nullptr) bOk = Evaluate(n->right, 0);
-        t_vSpine.push_back(n);
+        s_vSpine.push_back(n);
     }
-    while (bOk && t_vSpine.size() > nBase) {
-        expr* n = t_vSpine.back();
-        t_vSpine.pop_back();
+    while (bOk && s_vSpine.size() > nBase) {
+        expr* n = s_vSpine.back();
+        s_vSpine.pop_back();
         bOk = Compute(n);
     }
-    t_vSpine.resize(nBase);
+    s_vSpine.resize(nBase);
     return bOk;
 }
 

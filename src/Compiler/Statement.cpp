@@ -13,10 +13,6 @@ namespace {
 
 bool IsTrue(double v) { return v != 0; }
 
-// A loop of a run that was stopped gives up, so an endless loop cannot keep
-// the simulation thread busy after Stop.
-bool RunStopped() { return g_bWatchRun && !g_bRun.load(std::memory_order_relaxed); }
-
 int RunInScope(stmt* pBody)
 {
     PshStack();

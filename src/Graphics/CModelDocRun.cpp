@@ -11,21 +11,17 @@
 #include "Graphics/CModelDoc.h"
 #include "Graphics/CVariable.h"
 #include "Graphics/RunFlag.h"
+#include "Graphics/SimulationStack.h"
 #include "StdAfx.h"
 
 std::atomic<bool> g_bRun{false};
-thread_local bool g_bWatchRun = false;
+std::atomic<bool> g_bWatchRun{false};
 
 struct SimWorker {
     pthread_t hThread;
 };
 
 namespace {
-
-// Scripts may nest calls kMaxCallDepth deep, each level several evaluator
-// frames: about 3.6 MiB of stack in a release build and 5.8 MiB under
-// AddressSanitizer. Only the pages touched are ever committed.
-const size_t kWorkerStackBytes = size_t(64) << 20;
 
 // A long pause still notices a cleared run flag this often.
 const std::chrono::milliseconds kPauseSlice(5);
@@ -164,7 +160,7 @@ int CModelDoc::Start()
     SimWorker* pWorker = new SimWorker;
     pthread_attr_t attr;
     pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, kWorkerStackBytes);
+    pthread_attr_setstacksize(&attr, kSimulationStackBytes);
     int nError = pthread_create(&pWorker->hThread, &attr, RunWorker, this);
     pthread_attr_destroy(&attr);
     if (nError != 0) {

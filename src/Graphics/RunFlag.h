@@ -7,6 +7,12 @@
 extern std::atomic<bool> g_bRun;
 
 // Set by the thread that runs simulation cycles for as long as it runs them.
-// Script loops then give up as soon as g_bRun is cleared, so an endless loop
-// cannot keep a stopped run alive. Read and written by that thread only.
-extern thread_local bool g_bWatchRun;
+// Script loops and calls then give up as soon as g_bRun is cleared, so an
+// endless loop cannot keep a stopped run alive. Outside a run it stays clear
+// and scripts run as long as they take.
+extern std::atomic<bool> g_bWatchRun;
+
+inline bool RunStopped()
+{
+    return g_bWatchRun.load(std::memory_order_relaxed) && !g_bRun.load(std::memory_order_relaxed);
+}

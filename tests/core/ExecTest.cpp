@@ -9,6 +9,7 @@
 #include "Compiler/Expression.h"
 #include "Graphics/CVariable.h"
 #include "Graphics/RunFlag.h"
+#include "Graphics/SimulationStack.h"
 #include "TestHooks.h"
 
 namespace {
@@ -158,12 +159,15 @@ TEST(Exec, DeepRecursionWorksAndEndlessRecursionFails)
     std::unique_ptr<CBlockUnit> pBlock =
         CompileScript("module [y] = M(u) { y = down(u); }\nfunction r = down(n) { r = 0; if (n > 0) r = 1 + down(n - 1); }");
     pBlock->GetVariable("u", 0)->m_dValue = kMaxCallDepth - 1;
-    EXPECT_EQ(RunOnce(*pBlock), 1);
+    int nResult = 0;
+    RunWithSimulationStack([&] { nResult = RunOnce(*pBlock); });
+    EXPECT_EQ(nResult, 1);
     EXPECT_EQ(ValueOf(*pBlock, "y"), kMaxCallDepth - 1);
     EXPECT_TRUE(log.Messages().empty());
 
     pBlock->GetVariable("u", 0)->m_dValue = 1e9;
-    EXPECT_EQ(RunOnce(*pBlock), 0);
+    RunWithSimulationStack([&] { nResult = RunOnce(*pBlock); });
+    EXPECT_EQ(nResult, 0);
     ASSERT_EQ(log.Messages().size(), 1u);
     EXPECT_EQ(log.Messages()[0].sText, "Error: Function 'down' recursion too deep.\n");
     EXPECT_EQ(log.Messages()[0].nLine, 0u);

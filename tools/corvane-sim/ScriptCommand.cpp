@@ -10,6 +10,7 @@
 #include "Graphics/CModelDoc.h"
 #include "Graphics/CVariable.h"
 #include "Graphics/RunFlag.h"
+#include "Graphics/SimulationStack.h"
 #include "Watchdog.h"
 
 namespace {
@@ -136,12 +137,15 @@ int RunBlock(CBlockUnit& block, const ScriptOptions& options)
     int nStatus = kExitOk;
     {
         g_bRun = true;
-        g_bWatchRun = true;
         Watchdog watchdog(options.dTimeout);
-        bool bOk = RunCycles(block, options);
+        bool bOk = false;
+        RunWithSimulationStack([&] {
+            g_bWatchRun = true;
+            bOk = RunCycles(block, options);
+            g_bWatchRun = false;
+        });
         if (watchdog.Expired()) nStatus = kExitTimeout;
         else if (!bOk) nStatus = kExitRunError;
-        g_bWatchRun = false;
         g_bRun = false;
     }
     for (const std::string& sName : options.vPrint)
