@@ -229,6 +229,7 @@ void CModelDoc::DelSelection()
         }
         it = m_lBlockLst.erase(it);
         if (pBlock == m_pBlockCurr) m_pBlockCurr = nullptr;
+        ReleasePortsOf(pBlock);
         DetachFromParent(pBlock);
         delete pBlock;
     }
@@ -256,6 +257,22 @@ void CModelDoc::DropLinkReferences(const CLinkUnit* pLink)
     for (CLinkUnit* pOther : m_lLinkLst) {
         if (pOther->m_pLinkStart == pLink) pOther->m_pLinkStart = nullptr;
         if (pOther->m_pLinkEnd == pLink) pOther->m_pLinkEnd = nullptr;
+    }
+}
+
+// A port records only one of the links that end on it, and clears only that
+// one when it goes; every other link must let go of it first.
+void CModelDoc::ReleasePortsOf(const CBlockUnit* pBlock)
+{
+    auto owned = [pBlock](const CVariable* pPort) {
+        const std::vector<CVariable*>& vIn = pBlock->m_vInput;
+        const std::vector<CVariable*>& vOut = pBlock->m_vOutput;
+        return std::find(vIn.begin(), vIn.end(), pPort) != vIn.end() ||
+               std::find(vOut.begin(), vOut.end(), pPort) != vOut.end();
+    };
+    for (CLinkUnit* pLink : m_lLinkLst) {
+        if (pLink->m_pPortStart != nullptr && owned(pLink->m_pPortStart)) pLink->m_pPortStart = nullptr;
+        if (pLink->m_pPortEnd != nullptr && owned(pLink->m_pPortEnd)) pLink->m_pPortEnd = nullptr;
     }
 }
 

@@ -103,6 +103,7 @@ private:
     void AttachToParent(CBlockUnit* pBlock);
     void DestroyLink(CLinkUnit* pLink);
     void DropLinkReferences(const CLinkUnit* pLink);
+    void ReleasePortsOf(const CBlockUnit* pBlock);
     void RaiseBlock(std::list<CBlockUnit*>::iterator itBlock);
     int ExecuteLinks();
     int ExecuteBlocks(double dTime, double dDTime);

@@ -97,8 +97,12 @@ SimHooks DefaultSimHooks() { return SimHooks{MonotonicSeconds, PauseWhileRunning
 int CModelDoc::Compile()
 {
     int bOk = 1;
-    for (CBlockUnit* pBlock : m_lBlockLst)
+    for (CBlockUnit* pBlock : m_lBlockLst) {
+        // A function block's compile replaces its ports; Update finds the
+        // link ends again.
+        if (pBlock->m_nType == BLOCK_FUNCTION) ReleasePortsOf(pBlock);
         if (!pBlock->Compile()) bOk = 0;
+    }
     return bOk;
 }
 
