@@ -32,7 +32,14 @@ struct ScriptedDoc {
         EXPECT_EQ(doc.Check(), 1);
     }
 
-    double Value(size_t nBlock, const char* pName) const { return ValueOf(*vBlocks[nBlock], pName); }
+    // Reads an output without the block's stack, which a running worker changes.
+    double Value(size_t nBlock, const char* pName) const
+    {
+        for (const CVariable* pVar : vBlocks[nBlock]->m_vOutput)
+            if (pVar->m_sName == pName) return pVar->m_dValue.Get();
+        ADD_FAILURE() << "no output " << pName;
+        return 0;
+    }
 };
 
 const char kClock[] = "module [t, dt, n] = Clock() { t = TIME; dt = DTIME; n += 1; }";
