@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <chrono>
 #include <iterator>
+#include <thread>
 
 #include "Graphics/CBlockUnit.h"
 #include "Graphics/CLinkUnit.h"
 #include "Graphics/CVariable.h"
 #include "StdAfx.h"
 
-std::timed_mutex CModelDoc::s_mtxBlockOrder;
+std::mutex CModelDoc::s_mtxBlockOrder;
 
 namespace {
 
@@ -178,8 +179,12 @@ int CModelDoc::Selected(int x, int y, int bToggle)
 // simulation thread may be walking the list meanwhile.
 void CModelDoc::RaiseBlock(std::list<CBlockUnit*>::iterator itBlock)
 {
-    std::unique_lock<std::timed_mutex> lock(s_mtxBlockOrder, kRaiseWait);
-    if (!lock.owns_lock()) return;
+    auto tGiveUp = std::chrono::steady_clock::now() + kRaiseWait;
+    while (!s_mtxBlockOrder.try_lock()) {
+        if (std::chrono::steady_clock::now() >= tGiveUp) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::lock_guard<std::mutex> lock(s_mtxBlockOrder, std::adopt_lock);
     std::iter_swap(itBlock, std::prev(m_lBlockLst.end()));
 }
 

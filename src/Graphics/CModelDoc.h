@@ -96,7 +96,7 @@ public:
 
     // Held by the simulation thread over each pass of the root document and
     // by a click that reorders a block list.
-    static std::timed_mutex s_mtxBlockOrder;
+    static std::mutex s_mtxBlockOrder;
 
 private:
     void DetachFromParent(CBlockUnit* pBlock);

@@ -66,7 +66,7 @@ void RunCycle(CModelDoc* pDoc, double dDTime)
     pDoc->m_dSimTime = dTime;
     int bOk;
     {
-        std::lock_guard<std::timed_mutex> lock(CModelDoc::s_mtxBlockOrder);
+        std::lock_guard<std::mutex> lock(CModelDoc::s_mtxBlockOrder);
         bOk = pDoc->Execute(dTime, dDTime);
     }
     const SimHooks& hooks = pDoc->m_simHooks;
