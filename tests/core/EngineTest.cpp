@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -265,6 +266,19 @@ TEST(EngineThread, DeletingARunningDocumentStopsItsWorker)
     ASSERT_TRUE(WaitFor([&] { return pNet->Value(0, "n") >= 1; }));
     delete pNet;
     EXPECT_FALSE(g_bRun);
+}
+
+TEST(Engine, UncompiledFunctionBlockIsAnAssertion)
+{
+    // A loaded block has no TIME until it is compiled.
+    CModelDoc source;
+    source.AddBlock(BLOCK_FUNCTION, 0, 0);
+    std::stringstream file;
+    source.Save(&file);
+    CModelDoc loaded;
+    ASSERT_EQ(loaded.Load(&file), 1);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(loaded.Execute(0, 0), testing::ExitedWithCode(255), "ASSERT: 'pVar == NULL'");
 }
 
 TEST(EngineThread, NestedDocumentDoesNotStart)
