@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <chrono>
 #include <iterator>
+#include <thread>
 
 #include "Graphics/CBlockUnit.h"
 #include "Graphics/CLinkUnit.h"
 #include "Graphics/CVariable.h"
 #include "StdAfx.h"
 
-std::timed_mutex CModelDoc::s_mtxBlockOrder;
+std::mutex CModelDoc::s_mtxBlockOrder;
 
 namespace {
 
@@ -178,8 +179,12 @@ int CModelDoc::Selected(int x, int y, int bToggle)
 // simulation thread may be walking the list meanwhile.
 void CModelDoc::RaiseBlock(std::list<CBlockUnit*>::iterator itBlock)
 {
-    std::unique_lock<std::timed_mutex> lock(s_mtxBlockOrder, kRaiseWait);
-    if (!lock.owns_lock()) return;
+    auto tGiveUp = std::chrono::steady_clock::now() + kRaiseWait;
+    while (!s_mtxBlockOrder.try_lock()) {
+        if (std::chrono::steady_clock::now() >= tGiveUp) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::lock_guard<std::mutex> lock(s_mtxBlockOrder, std::adopt_lock);
     std::iter_swap(itBlock, std::prev(m_lBlockLst.end()));
 }
 
@@ -229,6 +234,7 @@ void CModelDoc::DelSelection()
         }
         it = m_lBlockLst.erase(it);
         if (pBlock == m_pBlockCurr) m_pBlockCurr = nullptr;
+        ReleasePortsOf(pBlock);
         DetachFromParent(pBlock);
         delete pBlock;
     }
@@ -256,6 +262,22 @@ void CModelDoc::DropLinkReferences(const CLinkUnit* pLink)
     for (CLinkUnit* pOther : m_lLinkLst) {
         if (pOther->m_pLinkStart == pLink) pOther->m_pLinkStart = nullptr;
         if (pOther->m_pLinkEnd == pLink) pOther->m_pLinkEnd = nullptr;
+    }
+}
+
+// A port records only one of the links that end on it, and clears only that
+// one when it goes; every other link must let go of it first.
+void CModelDoc::ReleasePortsOf(const CBlockUnit* pBlock)
+{
+    auto owned = [pBlock](const CVariable* pPort) {
+        const std::vector<CVariable*>& vIn = pBlock->m_vInput;
+        const std::vector<CVariable*>& vOut = pBlock->m_vOutput;
+        return std::find(vIn.begin(), vIn.end(), pPort) != vIn.end() ||
+               std::find(vOut.begin(), vOut.end(), pPort) != vOut.end();
+    };
+    for (CLinkUnit* pLink : m_lLinkLst) {
+        if (pLink->m_pPortStart != nullptr && owned(pLink->m_pPortStart)) pLink->m_pPortStart = nullptr;
+        if (pLink->m_pPortEnd != nullptr && owned(pLink->m_pPortEnd)) pLink->m_pPortEnd = nullptr;
     }
 }
 

@@ -96,13 +96,14 @@ public:
 
     // Held by the simulation thread over each pass of the root document and
     // by a click that reorders a block list.
-    static std::timed_mutex s_mtxBlockOrder;
+    static std::mutex s_mtxBlockOrder;
 
 private:
     void DetachFromParent(CBlockUnit* pBlock);
     void AttachToParent(CBlockUnit* pBlock);
     void DestroyLink(CLinkUnit* pLink);
     void DropLinkReferences(const CLinkUnit* pLink);
+    void ReleasePortsOf(const CBlockUnit* pBlock);
     void RaiseBlock(std::list<CBlockUnit*>::iterator itBlock);
     int ExecuteLinks();
     int ExecuteBlocks(double dTime, double dDTime);

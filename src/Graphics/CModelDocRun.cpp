@@ -62,7 +62,7 @@ void RunCycle(CModelDoc* pDoc, double dDTime)
     pDoc->m_dSimTime = dTime;
     int bOk;
     {
-        std::lock_guard<std::timed_mutex> lock(CModelDoc::s_mtxBlockOrder);
+        std::lock_guard<std::mutex> lock(CModelDoc::s_mtxBlockOrder);
         bOk = pDoc->Execute(dTime, dDTime);
     }
     const SimHooks& hooks = pDoc->m_simHooks;
@@ -93,8 +93,12 @@ SimHooks DefaultSimHooks() { return SimHooks{MonotonicSeconds, PauseWhileRunning
 int CModelDoc::Compile()
 {
     int bOk = 1;
-    for (CBlockUnit* pBlock : m_lBlockLst)
+    for (CBlockUnit* pBlock : m_lBlockLst) {
+        // A function block's compile replaces its ports; Update finds the
+        // link ends again.
+        if (pBlock->m_nType == BLOCK_FUNCTION) ReleasePortsOf(pBlock);
         if (!pBlock->Compile()) bOk = 0;
+    }
     return bOk;
 }
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -32,7 +33,14 @@ struct ScriptedDoc {
         EXPECT_EQ(doc.Check(), 1);
     }
 
-    double Value(size_t nBlock, const char* pName) const { return ValueOf(*vBlocks[nBlock], pName); }
+    // Reads an output without the block's stack, which a running worker changes.
+    double Value(size_t nBlock, const char* pName) const
+    {
+        for (const CVariable* pVar : vBlocks[nBlock]->m_vOutput)
+            if (pVar->m_sName == pName) return pVar->m_dValue.Get();
+        ADD_FAILURE() << "no output " << pName;
+        return 0;
+    }
 };
 
 const char kClock[] = "module [t, dt, n] = Clock() { t = TIME; dt = DTIME; n += 1; }";
@@ -258,6 +266,19 @@ TEST(EngineThread, DeletingARunningDocumentStopsItsWorker)
     ASSERT_TRUE(WaitFor([&] { return pNet->Value(0, "n") >= 1; }));
     delete pNet;
     EXPECT_FALSE(g_bRun);
+}
+
+TEST(Engine, UncompiledFunctionBlockIsAnAssertion)
+{
+    // A loaded block has no TIME until it is compiled.
+    CModelDoc source;
+    source.AddBlock(BLOCK_FUNCTION, 0, 0);
+    std::stringstream file;
+    source.Save(&file);
+    CModelDoc loaded;
+    ASSERT_EQ(loaded.Load(&file), 1);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(loaded.Execute(0, 0), testing::ExitedWithCode(255), "ASSERT: 'pVar == NULL'");
 }
 
 TEST(EngineThread, NestedDocumentDoesNotStart)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <mutex>
 #include <vector>
 
 #include "Graphics/CBlockUnit.h"
@@ -112,6 +113,23 @@ TEST(ModelDoc, ClickRaisesTheTopmostBlockAndKeepsGroups)
     EXPECT_FALSE(pA->m_bSelected) << "empty canvas clears the selection";
 }
 
+// While the simulation thread holds the block order, a click still selects
+// but leaves the drawing order alone rather than wait for it.
+TEST(ModelDoc, ClickDuringAPassDoesNotReorder)
+{
+    Network net;
+    CBlockUnit* pA = net.Add(BLOCK_TEXT, 0, 0);
+    CBlockUnit* pB = net.Add(BLOCK_TEXT, 100, 0);
+    {
+        std::lock_guard<std::mutex> pass(CModelDoc::s_mtxBlockOrder);
+        EXPECT_EQ(net.doc.Selected(5, 5, 0), 1);
+    }
+    EXPECT_EQ(net.doc.m_pBlockCurr, pA);
+    EXPECT_EQ(net.Order(), (std::vector<CBlockUnit*>{pA, pB}));
+    net.doc.Selected(5, 5, 0);
+    EXPECT_EQ(net.Order(), (std::vector<CBlockUnit*>{pB, pA}));
+}
+
 TEST(ModelDoc, BoxSelectionDropsTheCurrentObjects)
 {
     Network net;
@@ -206,9 +224,40 @@ TEST(ModelDoc, DeletingABranchReleasesThePortUnderIt)
     net.doc.DelSelection();
     EXPECT_EQ(net.doc.m_pLinkCurr, nullptr);
     EXPECT_EQ(pOut->m_pLink, nullptr);
-    net.pSource->Compile();  // deletes the port, which must not touch the dead link
+    net.doc.Compile();  // replaces the port, which must not touch the dead link
+    EXPECT_EQ(net.pMain->m_pPortStart, nullptr);
     net.doc.Update();
     EXPECT_EQ(net.pMain->m_pPortStart, net.pSource->m_vOutput[0]);
+}
+
+// Two links that end on one port: the port knows only the later one, yet
+// neither may keep pointing at it once it is gone.
+TEST(ModelDoc, LinksSharingAPortLetGoOfIt)
+{
+    struct Case {
+        const char* pName;
+        void (*pRemovePort)(CModelDoc& doc, CBlockUnit* pSink);
+    };
+    const Case kCases[] = {
+        {"block deleted",
+         [](CModelDoc& doc, CBlockUnit* pSink) {
+             doc.CleanSelection();
+             pSink->m_bSelected = 1;
+             doc.DelSelection();
+         }},
+        {"block recompiled", [](CModelDoc& doc, CBlockUnit*) { doc.Compile(); }},
+    };
+    for (const Case& c : kCases) {
+        MessageLog log;
+        Wired net;
+        CLinkUnit* pSecond = net.Link({{120, 80}, {194, 34}});  // in the port square, off the other link
+        net.doc.Update();
+        ASSERT_EQ(pSecond->m_pPortEnd, net.pSinkA->m_vInput[0]) << c.pName;
+        c.pRemovePort(net.doc, net.pSinkA);
+        EXPECT_EQ(net.pMain->m_pPortEnd, nullptr) << c.pName;
+        EXPECT_EQ(pSecond->m_pPortEnd, nullptr) << c.pName;
+        net.doc.Update();
+    }
 }
 
 TEST(ModelDoc, CurrentObjectOperationsAssertWithoutOne)

@@ -281,6 +281,14 @@ TEST(ModelFile, NestingHasALimit)
     EXPECT_EQ(LoadFromString(tooDeep, Nested(100000)), 0);
 }
 
+TEST(ModelFile, NullStreamIsAnAssertion)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(CModelDoc().Save(static_cast<std::ostream*>(nullptr)), testing::ExitedWithCode(255),
+                "ASSERT: 'pFile == NULL'");
+    EXPECT_EXIT(CModelDoc().Load(nullptr), testing::ExitedWithCode(255), "ASSERT: 'pFile == NULL'");
+}
+
 class SaveToPath : public testing::Test {
 protected:
     void SetUp() override

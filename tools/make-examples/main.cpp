@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Graphics/CBlockUnit.h"
 #include "Graphics/CLinkUnit.h"
@@ -75,6 +76,19 @@ CLinkUnit* Wire(CModelDoc& doc, const CVariable* pFrom, const CVariable* pTo)
     return Wire(doc, At(pFrom), At(pTo), (At(pFrom).x + At(pTo).x) / 2 / 10 * 10);
 }
 
+// A wire back to an input further left, along the free row at yCorridor.
+void WireBack(CModelDoc& doc, const CVariable* pFrom, const CVariable* pTo, int yCorridor)
+{
+    Point from = At(pFrom);
+    Point to = At(pTo);
+    doc.AddLink(from.x, from.y);
+    doc.AddCurrLinkPoint(from.x + 20, from.y);
+    doc.AddCurrLinkPoint(from.x + 20, yCorridor);
+    doc.AddCurrLinkPoint(to.x - 20, yCorridor);
+    doc.AddCurrLinkPoint(to.x - 20, to.y);
+    doc.AddCurrLinkPoint(to.x, to.y);
+}
+
 void Finish(CModelDoc& doc)
 {
     doc.CleanSelection();
@@ -135,14 +149,7 @@ var x;
     Wire(doc, pSetpoint->m_vOutput[0], pPid->m_vInput[0]);
     Wire(doc, pPid->m_vOutput[0], pPlant->m_vInput[0]);
     // Feedback: out of the plant, under the blocks, back into the controller.
-    Point ptY = At(pPlant->m_vOutput[0]);
-    Point ptIn = At(pPid->m_vInput[1]);
-    doc.AddLink(ptY.x, ptY.y);
-    doc.AddCurrLinkPoint(ptY.x + 20, ptY.y);
-    doc.AddCurrLinkPoint(ptY.x + 20, 160);
-    doc.AddCurrLinkPoint(ptIn.x - 20, 160);
-    doc.AddCurrLinkPoint(ptIn.x - 20, ptIn.y);
-    doc.AddCurrLinkPoint(ptIn.x, ptIn.y);
+    WireBack(doc, pPlant->m_vOutput[0], pPid->m_vInput[1], 160);
     Comment(doc, 40, 200, 460, 60,
             "A PID controller drives a second-order plant to the setpoint,\n"
             "a unit step at 1 s. Open a scope on Plant to watch y follow r.");
@@ -247,23 +254,18 @@ bool Chain(int nStages, const char* pPath)
 {
     CModelDoc doc;
     doc.m_nSimMode = 1;
-    CBlockUnit* pFirst = nullptr;
-    CBlockUnit* pPrevious = nullptr;
+    const int kPerRow = 10;
+    std::vector<CBlockUnit*> vStages;
+    for (int i = 0; i < nStages; i++)
+        vStages.push_back(Function(doc, 40 + 160 * (i % kPerRow), 40 + 80 * (i / kPerRow), kStage));
+    // Each row ends in a wire along the gap below it to the next row's start.
     for (int i = 0; i < nStages; i++) {
-        CBlockUnit* pStage = Function(doc, 40 + 160 * (i % 10), 40 + 80 * (i / 10), kStage);
-        if (pPrevious != nullptr) Wire(doc, pPrevious->m_vOutput[0], pStage->m_vInput[0]);
-        if (pFirst == nullptr) pFirst = pStage;
-        pPrevious = pStage;
+        CBlockUnit* pFrom = vStages[i];
+        CBlockUnit* pTo = vStages[(i + 1) % nStages];
+        bool bRowEnd = (i + 1) % kPerRow == 0 || i + 1 == nStages;
+        if (!bRowEnd) Wire(doc, pFrom->m_vOutput[0], pTo->m_vInput[0]);
+        else WireBack(doc, pFrom->m_vOutput[0], pTo->m_vInput[0], pFrom->m_rcBlock.y + 60);
     }
-    Point ptLast = At(pPrevious->m_vOutput[0]);
-    Point ptFirst = At(pFirst->m_vInput[0]);
-    int yBelow = 40 + 80 * ((nStages + 9) / 10);
-    doc.AddLink(ptLast.x, ptLast.y);
-    doc.AddCurrLinkPoint(ptLast.x + 20, ptLast.y);
-    doc.AddCurrLinkPoint(ptLast.x + 20, yBelow);
-    doc.AddCurrLinkPoint(ptFirst.x - 20, yBelow);
-    doc.AddCurrLinkPoint(ptFirst.x - 20, ptFirst.y);
-    doc.AddCurrLinkPoint(ptFirst.x, ptFirst.y);
     Finish(doc);
     return SaveTo(doc, pPath);
 }
