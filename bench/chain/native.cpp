@@ -1,0 +1,61 @@
+// The benchmark ring of PID stages as plain C++: the same computation as the
+// scripted network, built with the project's flags.
+// usage: chain-native STAGES LENGTH STEP
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+struct Stage {
+    double e = 0;
+    double integral = 0;
+    double last = 0;
+
+    double Run(double u, double time, double dtime)
+    {
+        double kp = 0.8, ki = 0.5, kd = 0.01;
+        e = std::sin(time) - u;
+        integral += e * dtime;
+        double d = 0;
+        if (dtime > 0) d = (e - last) / dtime;
+        last = e;
+        return Saturate(kp * e + ki * integral + kd * d, -1, 1);
+    }
+
+    static double Saturate(double x, double lo, double hi)
+    {
+        double v = x;
+        if (v > hi) v = hi;
+        if (v < lo) v = lo;
+        return v;
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int nStages = argc > 1 ? std::atoi(argv[1]) : 100;
+    double dLength = argc > 2 ? std::atof(argv[2]) : 10;
+    double dStep = argc > 3 ? std::atof(argv[3]) : 0.001;
+    std::vector<Stage> vStages(nStages);
+    std::vector<double> vIn(nStages, 0), vOut(nStages, 0);
+    long nCycles = 0;
+    double dLast = 0, dNext = 0, dSimTime = 0;
+    for (;;) {
+        if (dLast == 0) dLast = dNext;
+        double dt = dNext - dLast;
+        dSimTime += dt;
+        vIn[0] = vOut[nStages - 1];
+        for (int i = 1; i < nStages; i++) vIn[i] = vOut[i - 1];
+        for (int i = 0; i < nStages; i++) vOut[i] = vStages[i].Run(vIn[i], dSimTime, dt);
+        dLast = dNext;
+        nCycles++;
+        if (dSimTime > dLength) break;
+        dNext += dStep;
+    }
+    std::printf("cycles=%ld y=%.17g\n", nCycles, vOut[nStages - 1]);
+    return 0;
+}
