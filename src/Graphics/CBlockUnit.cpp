@@ -210,7 +210,10 @@ void CBlockUnit::Release(CVariable* pVar)
 {
     if (pVar->m_nKind == VAR_LOCAL) CountLocal(pVar, -1);
     else m_nMarks--;
-    if (pVar->m_nKind == VAR_FRAME_MARK) m_vFrames.pop_back();
+    if (pVar->m_nKind == VAR_FRAME_MARK) {
+        m_vFrames.pop_back();
+        m_nFrameBase = m_vFrames.empty() ? 0 : m_vFrames.back() + 1;
+    }
     pVar->m_nKind = VAR_LOCAL;
     pVar->m_dValue = 0.0;
     m_vSpare.push_back(pVar);
@@ -225,7 +228,7 @@ void CBlockUnit::CountLocal(const CVariable* pVar, int nDelta)
 
 CVariable* CBlockUnit::LookupOnStack(int nSym, CVariable* pStatic, int32_t& nSlot) const
 {
-    int32_t nFrameBase = m_vFrames.empty() ? 0 : m_vFrames.back() + 1;
+    const int32_t nFrameBase = m_nFrameBase;
     // The only local of that name is where it was last found: visible unless
     // a call frame lies above it.
     if (m_vLiveLocals[nSym] == 1 && static_cast<size_t>(nSlot) < m_vStack.size()) {
@@ -247,7 +250,11 @@ void CBlockUnit::DelOutput(CVariable* pVar) { Remove(m_vOutput, pVar); }
 void CBlockUnit::DelGlobal(CVariable* pVar) { Remove(m_vGlobal, pVar); }
 void CBlockUnit::ClrInput() { DeleteAll(m_vInput); }
 void CBlockUnit::ClrOutput() { DeleteAll(m_vOutput); }
-void CBlockUnit::ClrGlobal() { DeleteAll(m_vGlobal); }
+void CBlockUnit::ClrGlobal()
+{
+    DeleteAll(m_vGlobal);
+    m_pTime = m_pDTime = nullptr;
+}
 void CBlockUnit::ClrStack()
 {
     while (!m_vStack.empty()) {
@@ -271,6 +278,7 @@ void CBlockUnit::PshHeap()
     PshStack();
     m_vStack.back()->m_nKind = VAR_FRAME_MARK;
     m_vFrames.push_back(static_cast<int32_t>(m_vStack.size() - 1));
+    m_nFrameBase = static_cast<int32_t>(m_vStack.size());
 }
 
 void CBlockUnit::PopUntil(int nMarkKind)
@@ -355,8 +363,8 @@ int CBlockUnit::CompileFunction()
     ClrLibrary();
     m_bError = !CompileBlock(this);
     // Every function block carries the simulated time and step.
-    AddGlobal(new CVariable("TIME"));
-    AddGlobal(new CVariable("DTIME"));
+    AddGlobal(m_pTime = new CVariable("TIME"));
+    AddGlobal(m_pDTime = new CVariable("DTIME"));
     LinkBlock(this);
     return m_bError == 0;
 }

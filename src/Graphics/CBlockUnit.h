@@ -120,6 +120,9 @@ public:
     std::vector<CVariable*> m_vGlobal;
     std::vector<CVariable*> m_vStack;
     std::vector<Function> m_vLibrary;
+    // The globals the engine sets before every step, found once per compile.
+    CVariable* m_pTime = nullptr;
+    CVariable* m_pDTime = nullptr;
 
 private:
     // Stack entries are recycled, so a run allocates nothing once warm.
@@ -136,6 +139,7 @@ private:
     std::vector<int32_t> m_vLiveLocals;  // per interned name: its locals on the stack
     int32_t m_nMarks = 0;                 // marks of either kind on the stack
     std::vector<int32_t> m_vFrames;       // stack positions of the frame marks
+    int32_t m_nFrameBase = 0;             // first stack position the current frame sees
 
     bool IsPortBlock() const { return m_nType == BLOCK_INPUT || m_nType == BLOCK_OUTPUT; }
     void PopUntil(int nMarkKind);

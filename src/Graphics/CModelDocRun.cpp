@@ -139,10 +139,10 @@ int CModelDoc::ExecuteBlocks(double dTime, double dDTime)
 {
     for (CBlockUnit* pBlock : m_lBlockLst) {
         if (pBlock->m_nType == BLOCK_FUNCTION) {
-            CVariable* pVar = pBlock->GetVariable("TIME", 0);
+            CVariable* pVar = pBlock->m_pTime;
             FATAL_IF(pVar == NULL);
             pVar->m_dValue = dTime;
-            pVar = pBlock->GetVariable("DTIME", 0);
+            pVar = pBlock->m_pDTime;
             FATAL_IF(pVar == NULL);
             pVar->m_dValue = dDTime;
         }
