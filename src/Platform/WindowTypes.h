@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Graphics/Geometry.h"
+#include "StdAfx.h"
 
 class QWidget;
 class QMenu;
@@ -29,13 +30,6 @@ using WPARAM = unsigned;
 using LPARAM = long;
 using LRESULT = long;
 using COLORREF = uint32_t;
-
-#ifndef TRUE
-#define TRUE 1
-#endif
-#ifndef FALSE
-#define FALSE 0
-#endif
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 
