@@ -13,21 +13,36 @@ CBlockUnit* g_pBlock = nullptr;
 
 namespace {
 
-void LinkExpr(const CBlockUnit& block, expr* e)
+void MarkLocal(std::vector<bool>& vMayBeLocal, int nSym)
 {
-    for (; e != nullptr; e = e->left) {
-        if (e->kind == EXPR_VAR) e->var = block.FindStatic(e->sym);
-        if (e->kind == EXPR_CALL && e->sym > SYM_BUILTIN_LAST) e->def = block.GetLibrary(e->name);
-        LinkExpr(block, e->right);
+    if (static_cast<size_t>(nSym) >= vMayBeLocal.size()) vMayBeLocal.resize(nSym + 1, false);
+    vMayBeLocal[nSym] = true;
+}
+
+// Every name a local can take: var definitions, function results and
+// parameters.
+void CollectLocals(const stmt* s, std::vector<bool>& vMayBeLocal)
+{
+    for (; s != nullptr; s = s->next) {
+        if (s->kind == STMT_VAR) {
+            for (const stmt* pDef = s; pDef != nullptr; pDef = pDef->body1) {
+                const expr* pName = pDef->expr1->kind == EXPR_ASSIGN ? pDef->expr1->left : pDef->expr1;
+                for (const expr* n = pName; n != nullptr; n = n->left) MarkLocal(vMayBeLocal, n->sym);
+            }
+        } else {
+            CollectLocals(s->body1, vMayBeLocal);
+            CollectLocals(s->body2, vMayBeLocal);
+        }
     }
 }
 
-void LinkStmt(const CBlockUnit& block, stmt* s)
+void LinkStmt(const CBlockUnit& block, stmt* s, const std::vector<bool>& vMayBeLocal)
 {
     for (; s != nullptr; s = s->next) {
-        for (expr* e : {s->expr1, s->expr2, s->expr3, s->expr4}) LinkExpr(block, e);
-        LinkStmt(block, s->body1);
-        LinkStmt(block, s->body2);
+        for (expr* e : {s->expr1, s->expr2, s->expr3, s->expr4})
+            if (e != nullptr) expr_link(e, block, vMayBeLocal);
+        LinkStmt(block, s->body1, vMayBeLocal);
+        LinkStmt(block, s->body2, vMayBeLocal);
     }
 }
 
@@ -59,8 +74,11 @@ int ExecuteBlock(CBlockUnit* pBlock)
 
 void LinkBlock(CBlockUnit* pBlock)
 {
-    LinkStmt(*pBlock, pBlock->m_pStmt);
-    for (const Function& fn : pBlock->m_vLibrary) LinkStmt(*pBlock, fn.m_pBody);
+    std::vector<bool> vMayBeLocal;
+    CollectLocals(pBlock->m_pStmt, vMayBeLocal);
+    for (const Function& fn : pBlock->m_vLibrary) CollectLocals(fn.m_pBody, vMayBeLocal);
+    LinkStmt(*pBlock, pBlock->m_pStmt, vMayBeLocal);
+    for (const Function& fn : pBlock->m_vLibrary) LinkStmt(*pBlock, fn.m_pBody, vMayBeLocal);
 }
 
 void Message(unsigned nLine, unsigned nColumn, const char* pText)

@@ -16,6 +16,9 @@
 
 int g_nCallDepth = 0;
 
+// Evaluates any node, linked or not.
+int EvaluateAny(expr* e);
+
 namespace {
 
 constexpr size_t kMessageSize = 256;
@@ -67,6 +70,14 @@ int Store(expr* e, double v)
     pVar->m_dValue = v;
     e->left->value = v;
     e->value = v;
+    return 1;
+}
+
+int EvalVar(expr* e)
+{
+    CVariable* pVar = g_pBlock->Lookup(e->sym, e->var, e->slot);
+    if (pVar == nullptr) return Fail("Error: Variable '%s' not defined.\n", e->name);
+    e->value = pVar->m_dValue;
     return 1;
 }
 
@@ -125,7 +136,8 @@ expr* expr_new(int kind, double value, char* name, expr* left, expr* right)
 {
     expr* e = static_cast<expr*>(std::malloc(sizeof(expr)));
     FATAL_IF(e == NULL);
-    *e = expr{kind, value, name, left, right, name != nullptr ? sym_intern(name) : SYM_NONE, nullptr, nullptr, 0};
+    int nSym = name != nullptr ? sym_intern(name) : SYM_NONE;
+    *e = expr{kind, value, name, left, right, nSym, nullptr, nullptr, 0, EvaluateAny};
     return e;
 }
 
@@ -183,12 +195,8 @@ int Compute(expr* e)
     switch (e->kind) {
     case EXPR_CONST:
         return 1;
-    case EXPR_VAR: {
-        CVariable* pVar = g_pBlock->Lookup(e->sym, e->var, e->slot);
-        if (pVar == nullptr) return Fail("Error: Variable '%s' not defined.\n", e->name);
-        e->value = pVar->m_dValue;
-        return 1;
-    }
+    case EXPR_VAR:
+        return EvalVar(e);
     case EXPR_ARG:
         e->value = e->right->value;
         return 1;
@@ -222,16 +230,18 @@ int Compute(expr* e)
 // evaluations; one block runs at a time.
 std::vector<expr*> s_vSpine;
 
-int Evaluate(expr* e, int nLeftDepth);
-
 // Left spines (argument chains, left-grouped operators such as a + b + c + ...)
-// can be as long as the script, so past a depth they go on an explicit stack.
+// can be as long as the script, so long ones go on an explicit stack.
+const size_t kMaxLeftDepth = 64;
+
+inline int Eval(expr* e) { return e->eval(e); }
+
 int EvaluateSpine(expr* e)
 {
     const size_t nBase = s_vSpine.size();
     int bOk = 1;
     for (expr* n = e; n != nullptr && bOk; n = n->left) {
-        if (n->right != nullptr) bOk = Evaluate(n->right, 0);
+        if (n->right != nullptr) bOk = Eval(n->right);
         s_vSpine.push_back(n);
     }
     while (bOk && s_vSpine.size() > nBase) {
@@ -244,21 +254,125 @@ int EvaluateSpine(expr* e)
 }
 
 // Operands come first, right before left.
-int Evaluate(expr* e, int nLeftDepth)
+int EvaluateGeneric(expr* e, size_t nLeftDepth)
 {
-    const int kMaxLeftDepth = 64;
-    if (e->right != nullptr && !Evaluate(e->right, 0)) return 0;
+    if (e->right != nullptr && !Eval(e->right)) return 0;
     if (e->left != nullptr) {
-        int bOk = nLeftDepth < kMaxLeftDepth ? Evaluate(e->left, nLeftDepth + 1) : EvaluateSpine(e->left);
+        int bOk = nLeftDepth < kMaxLeftDepth ? EvaluateGeneric(e->left, nLeftDepth + 1) : EvaluateSpine(e->left);
         if (!bOk) return 0;
     }
     return Compute(e);
 }
 
+// The evaluators a linked tree uses, one per kind, each with its operands
+// evaluated in place.
+int EvalConst(expr*) { return 1; }
+
+int EvalStaticVar(expr* e)
+{
+    e->value = e->var->m_dValue;
+    return 1;
+}
+
+
+template <int kKind>
+int EvalBinary(expr* e)
+{
+    if (!Eval(e->right) || !Eval(e->left)) return 0;
+    e->value = expr_apply(kKind, e->left->value, e->right->value);
+    return 1;
+}
+
+template <int kKind>
+int EvalUnary(expr* e)
+{
+    if (!Eval(e->left)) return 0;
+    e->value = expr_apply(kKind, e->left->value, 0);
+    return 1;
+}
+
+template <int kKind>
+int EvalAssign(expr* e)
+{
+    if (!Eval(e->right) || !Eval(e->left)) return 0;
+    double v = e->right->value;
+    if (kKind != EXPR_ASSIGN) v = expr_apply(kKind - (EXPR_ADD_ASSIGN - EXPR_ADD), e->left->value, v);
+    if (e->left->eval != EvalStaticVar) return Store(e, v);
+    e->left->var->m_dValue = v;
+    e->left->value = v;
+    e->value = v;
+    return 1;
+}
+
+int EvalArg(expr* e)
+{
+    if (!Eval(e->right)) return 0;
+    if (e->left != nullptr && !Eval(e->left)) return 0;
+    e->value = e->right->value;
+    return 1;
+}
+
+int EvalCall(expr* e)
+{
+    if (e->left != nullptr && !Eval(e->left)) return 0;
+    return Call(e);
+}
+
+int EvalSpine(expr* e) { return EvaluateSpine(e); }
+
+using Evaluator = int (*)(expr*);
+
+Evaluator EvaluatorFor(const expr* e, bool bStaticName)
+{
+    switch (e->kind) {
+    case EXPR_CONST: return EvalConst;
+    case EXPR_VAR: return bStaticName ? EvalStaticVar : EvalVar;
+    case EXPR_CALL: return EvalCall;
+    case EXPR_ARG: return EvalArg;
+    case EXPR_ASSIGN: return EvalAssign<EXPR_ASSIGN>;
+    case EXPR_ADD_ASSIGN: return EvalAssign<EXPR_ADD_ASSIGN>;
+    case EXPR_SUB_ASSIGN: return EvalAssign<EXPR_SUB_ASSIGN>;
+    case EXPR_MUL_ASSIGN: return EvalAssign<EXPR_MUL_ASSIGN>;
+    case EXPR_DIV_ASSIGN: return EvalAssign<EXPR_DIV_ASSIGN>;
+    case EXPR_ADD: return EvalBinary<EXPR_ADD>;
+    case EXPR_SUB: return EvalBinary<EXPR_SUB>;
+    case EXPR_MUL: return EvalBinary<EXPR_MUL>;
+    case EXPR_DIV: return EvalBinary<EXPR_DIV>;
+    case EXPR_POW: return EvalBinary<EXPR_POW>;
+    case EXPR_LT: return EvalBinary<EXPR_LT>;
+    case EXPR_GT: return EvalBinary<EXPR_GT>;
+    case EXPR_EQ: return EvalBinary<EXPR_EQ>;
+    case EXPR_LE: return EvalBinary<EXPR_LE>;
+    case EXPR_GE: return EvalBinary<EXPR_GE>;
+    case EXPR_AND: return EvalBinary<EXPR_AND>;
+    case EXPR_OR: return EvalBinary<EXPR_OR>;
+    case EXPR_NOT: return EvalUnary<EXPR_NOT>;
+    case EXPR_NEG: return EvalUnary<EXPR_NEG>;
+    default: FATAL_IF(TRUE);
+    }
+}
+
 }  // namespace
+
+int EvaluateAny(expr* e) { return EvaluateGeneric(e, 0); }
 
 int expr_exec(expr* e)
 {
     FATAL_IF(e == NULL);
-    return Evaluate(e, 0);
+    return Eval(e);
+}
+
+void expr_link(expr* e, const CBlockUnit& block, const std::vector<bool>& vMayBeLocal)
+{
+    std::vector<expr*> vSpine;
+    for (expr* n = e; n != nullptr; n = n->left) vSpine.push_back(n);
+    for (size_t i = 0; i < vSpine.size(); i++) {
+        expr* n = vSpine[i];
+        bool bMayBeLocal = static_cast<size_t>(n->sym) < vMayBeLocal.size() && vMayBeLocal[n->sym];
+        if (n->kind == EXPR_VAR) n->var = block.FindStatic(n->sym);
+        if (n->kind == EXPR_CALL && n->sym > SYM_BUILTIN_LAST) n->def = block.GetLibrary(n->name);
+        bool bLongSpine = vSpine.size() - i > kMaxLeftDepth;
+        n->eval = bLongSpine ? EvalSpine : EvaluatorFor(n, n->var != nullptr && !bMayBeLocal);
+        if (n->right != nullptr) expr_link(n->right, block, vMayBeLocal);
+    }
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <vector>
+
+class CBlockUnit;
 class CVariable;
 struct stmt;
 
@@ -41,6 +44,7 @@ struct expr {
     CVariable* var;  // the port or global the name means when no local hides it
     stmt* def;       // the script function a call runs
     int slot;        // where on the block's stack the name was last found
+    int (*eval)(expr* e);  // evaluates the node, chosen for its kind and names
 };
 
 // Script-function calls nested deeper than this fail instead of exhausting
@@ -57,6 +61,11 @@ void expr_fold(expr* e);
 
 // Evaluates the tree; 1 on success, 0 after a run-time message.
 int expr_exec(expr* e);
+
+// Prepares a tree of a compiled block for evaluation: binds each name that
+// no local can hide to its port or global and each call to its function.
+// vMayBeLocal[sym] tells which names some local of the block may take.
+void expr_link(expr* e, const CBlockUnit& block, const std::vector<bool>& vMayBeLocal);
 
 // Applies an operator to operand values exactly as evaluation does.
 double expr_apply(int kind, double left, double right);
