@@ -223,3 +223,25 @@ TEST(Exec, LongExpressionsDoNotExhaustTheStack)
 }
 
 }  // namespace
+
+namespace {
+
+// Argument chains past the recursion depth go through the explicit stack and
+// must still bind in order.
+TEST(Exec, LongArgumentListsBindInOrder)
+{
+    std::string sParams = "p0", sArgs = "0";
+    for (int i = 1; i < 150; i++) {
+        sParams += ", p" + std::to_string(i);
+        sArgs += ", " + std::to_string(i);
+    }
+    MessageLog log;
+    std::unique_ptr<CBlockUnit> pBlock = CompileScript("module [y, z] = M() { y = last(" + sArgs + "); z = abs(- 7, " +
+                                                       sArgs + "); }\nfunction r = last(" + sParams + ") { r = p149 * 1000 + p0 + p1; }");
+    EXPECT_EQ(RunOnce(*pBlock), 1);
+    EXPECT_EQ(ValueOf(*pBlock, "y"), 149001);
+    EXPECT_EQ(ValueOf(*pBlock, "z"), 7);
+    EXPECT_TRUE(log.Messages().empty());
+}
+
+}  // namespace
