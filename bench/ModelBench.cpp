@@ -1,6 +1,9 @@
 // One simulation cycle and the file form of a chain of PID stages.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <sstream>
 
 #include "Graphics/CBlockUnit.h"
@@ -8,6 +11,20 @@
 #include "Graphics/CVariable.h"
 #include "Graphics/RunFlag.h"
 #include "StdAfx.h"
+
+// Every allocation of the process is counted, so a benchmark can tell
+// whether its steady state allocates.
+std::atomic<long> g_nAllocations{0};
+
+void* operator new(size_t nSize)
+{
+    g_nAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(nSize)) return p;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -50,6 +67,22 @@ void BM_ExecuteCycle(benchmark::State& state)
         benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ExecuteCycle)->Arg(100);
+
+// Heap allocations per cycle once the network has run a few cycles.
+void BM_ExecuteCycleAllocations(benchmark::State& state)
+{
+    CModelDoc doc;
+    BuildChain(doc, static_cast<int>(state.range(0)));
+    g_bRun = true;
+    double dTime = 0;
+    for (int i = 0; i < 10; i++) doc.Execute(dTime += 0.001, 0.001);
+    long nBefore = g_nAllocations.load();
+    for (auto _ : state) benchmark::DoNotOptimize(doc.Execute(dTime += 0.001, 0.001));
+    g_bRun = false;
+    state.counters["allocations/cycle"] =
+        static_cast<double>(g_nAllocations.load() - nBefore) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ExecuteCycleAllocations)->Arg(100);
 
 void BM_SaveLoad(benchmark::State& state)
 {
