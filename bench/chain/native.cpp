@@ -1,7 +1,10 @@
 // The benchmark ring of PID stages as plain C++: the same computation as the
 // scripted network, built with the project's flags.
-// usage: chain-native STAGES LENGTH STEP
+// usage: chain-native STAGES LENGTH STEP [REPEAT]
+// Prints the CPU seconds of one run, averaged over REPEAT runs: one run is
+// too short for a process timer.
 #include <cmath>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -33,16 +36,12 @@ struct Stage {
     }
 };
 
-}  // namespace
-
-int main(int argc, char** argv)
+// One run of the ring; returns the last stage's output.
+double RunRing(int nStages, double dLength, double dStep, long& nCycles)
 {
-    int nStages = argc > 1 ? std::atoi(argv[1]) : 100;
-    double dLength = argc > 2 ? std::atof(argv[2]) : 10;
-    double dStep = argc > 3 ? std::atof(argv[3]) : 0.001;
     std::vector<Stage> vStages(nStages);
     std::vector<double> vIn(nStages, 0), vOut(nStages, 0);
-    long nCycles = 0;
+    nCycles = 0;
     double dLast = 0, dNext = 0, dSimTime = 0;
     for (;;) {
         if (dLast == 0) dLast = dNext;
@@ -56,6 +55,22 @@ int main(int argc, char** argv)
         if (dSimTime > dLength) break;
         dNext += dStep;
     }
-    std::printf("cycles=%ld y=%.17g\n", nCycles, vOut[nStages - 1]);
+    return vOut[nStages - 1];
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int nStages = argc > 1 ? std::atoi(argv[1]) : 100;
+    double dLength = argc > 2 ? std::atof(argv[2]) : 10;
+    double dStep = argc > 3 ? std::atof(argv[3]) : 0.001;
+    int nRepeat = argc > 4 ? std::atoi(argv[4]) : 1;
+    long nCycles = 0;
+    double dOut = 0;
+    std::clock_t tStart = std::clock();
+    for (int i = 0; i < nRepeat; i++) dOut += RunRing(nStages, dLength, dStep, nCycles);
+    double dSeconds = static_cast<double>(std::clock() - tStart) / CLOCKS_PER_SEC / nRepeat;
+    std::printf("cycles=%ld y=%.17g seconds=%.6f\n", nCycles, dOut / nRepeat, dSeconds);
     return 0;
 }
