@@ -376,8 +376,7 @@ void CModelView::OnMouseMove(WPARAM wParam, LPARAM lParam)
 void CModelView::BeginDrag(int x, int y)
 {
     const bool bRunning = g_bRun;
-    if (CBlockUnit* pBlock = m_pDocument->m_pBlockCurr) {
-        (void)pBlock;
+    if (m_pDocument->m_pBlockCurr) {
         if (bRunning) return;
         if (m_pDocument->OverCurrBlockSizeBox(x, y)) {
             m_nState = VS_SIZE_BLOCK;
@@ -482,10 +481,13 @@ void CModelView::OnLButtonDown(WPARAM wParam, LPARAM lParam)
     case VS_NEW_SUBSYSTEM:
     case VS_NEW_COMMENT:
     case VS_NEW_INPUT:
-    case VS_NEW_OUTPUT:
+    case VS_NEW_OUTPUT: {
+        // Armed before a run began, the press may come during it.
+        RunPause pause;
         m_pDocument->AddBlock(static_cast<unsigned>(m_nState - VS_NEW_FUNCTION), sx, sy);
         m_nState = VS_SIZE_NEW_BLOCK;
         break;
+    }
     case VS_NEW_LINK:
         if (!RefuseLinkTo(sx, sy)) StartLink(sx, sy);
         break;
@@ -499,6 +501,8 @@ void CModelView::FinishEdit()
 {
     m_nState = VS_IDLE;
     m_hCursor = Cursor(IDC_ARROW);
+    // A drag begun before a run may end during it; links are rewired here.
+    RunPause pause;
     m_pDocument->Update();
     m_pDocument->Check();
 }

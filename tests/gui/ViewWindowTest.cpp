@@ -249,6 +249,32 @@ TEST_F(ViewWindowTest, ClosingTheRootViewDuringARunStopsItWithoutDeadlock)
     EXPECT_FALSE(IsWindow(hWnd));
 }
 
+TEST_F(ViewWindowTest, RenameDuringARunWaitsForTheCycleWhileServingItsReport)
+{
+    g_hooks.AddMessage = SendFromWorker;
+    g_hMessageTarget = m_frame.m_hWnd;
+    g_bSending = false;
+    g_nDelivered = 0;
+    auto* pDoc = new CModelDoc;
+    pDoc->AddBlock(BLOCK_FUNCTION, 20, 20);
+    pDoc->m_pBlockCurr->m_sScript = "module [y] = Bad() { var a; var a; }";
+    OpenRoot(pDoc);
+    CBlockUnit* pNote = AddBlock(BLOCK_TEXT, 200, 200, 100, 60);
+    Click(210, 210);
+    SendMessage(View()->m_hWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(210, 210));
+    Release(210, 210);
+    ASSERT_NE(View()->m_hEdit, nullptr);
+    SetWindowText(View()->m_hEdit, "renamed");
+
+    Command(ID_START);
+    // The worker is inside its cycle, waiting for the UI thread to take its report.
+    for (int i = 0; i < 500 && !g_bSending; i++) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(g_bSending);
+    Click(210, 210);  // commits the rename
+    EXPECT_EQ(pNote->m_sName, "renamed");
+    EXPECT_EQ(g_nDelivered, 1);
+}
+
 TEST_F(ViewWindowTest, ClosingTheRootViewEndsARunningSimulation)
 {
     auto* pDoc = new CModelDoc;
