@@ -176,8 +176,11 @@ void CModelView::OnDestroy(WPARAM, LPARAM)
             g_bRun = false;
             WaitForSimulation();
             if (m_pFrame) m_pFrame->m_pRootView = nullptr;
-            delete m_pDocument;
+            // Closing the subsystem views of the document re-arranges the MDI
+            // children, which may resize this view meanwhile.
+            CModelDoc* pDoc = m_pDocument;
             m_pDocument = nullptr;
+            delete pDoc;
         }
     }
     DestroyMenu(m_hMenu);

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "Platform/Modal.h"
 #include "ViewTestSupport.h"
@@ -230,7 +229,7 @@ TEST_F(CanvasCommandTest, LoadWithoutACurrentBlockIsAnAssertion)
     testing::FLAGS_gtest_death_test_style = "threadsafe";
     EXPECT_EXIT(
         {
-            dup2(2, 1);
+            PrepareAssertionChild();
             Command(ID_LOAD_SUBSYSTEM);
         },
         testing::ExitedWithCode(255), "Graphics/CModelView:[0-9]+:ASSERT:m_pDocument->m_pBlockCurr == NULL");

@@ -3,13 +3,26 @@
 #include "Platform/Bitmap.h"
 #include "Platform/Graphics.h"
 
+#include <unistd.h>
+
 namespace {
 
 CoreHooks g_savedHooks;
 
 void CountClear() { g_blockWindows.nClears++; }
 
+bool g_bSkipLeakCheck = false;
+
 }  // namespace
+
+// Asked by the leak checker of sanitizer builds when the process ends.
+extern "C" int __lsan_is_turned_off() { return g_bSkipLeakCheck ? 1 : 0; }
+
+void PrepareAssertionChild()
+{
+    g_bSkipLeakCheck = true;  // the assertion exits with the whole fixture alive
+    dup2(2, 1);               // its one-line report, where the death test reads
+}
 
 void ViewTest::SetUp()
 {

@@ -42,6 +42,9 @@ public:
     std::vector<unsigned> m_vCommands;
 };
 
+// Inside a death test, before an assertion is expected to end the child.
+void PrepareAssertionChild();
+
 class ViewTest : public WindowTest {
 protected:
     void SetUp() override;

@@ -3,7 +3,6 @@
 #include <QMdiSubWindow>
 #include <chrono>
 #include <thread>
-#include <unistd.h>
 
 #include "Platform/Modal.h"
 #include "ViewTestSupport.h"
@@ -291,10 +290,9 @@ TEST_F(ViewWindowTest, ClosingTheRootViewEndsARunningSimulation)
 TEST_F(ViewWindowTest, MissingDocumentIsAnAssertion)
 {
     testing::FLAGS_gtest_death_test_style = "threadsafe";
-    // The one-line report goes to standard output; the check reads it there.
     EXPECT_EXIT(
         {
-            dup2(2, 1);
+            PrepareAssertionChild();
             CModelView view(&m_frame, nullptr);
         },
         testing::ExitedWithCode(255), "Graphics/CModelView:[0-9]+:ASSERT:pDoc == NULL");
