@@ -808,8 +808,9 @@ void CModelView::SaveSubsystem()
     CBlockUnit* pBlock = m_pDocument->m_pBlockCurr;
     char sPath[kMaxPath] = "";
     if (!AskForFile(m_hWnd, true, sPath) || !pBlock->m_pSubDoc) return;
-    std::ofstream file(sPath, std::ios::binary | std::ios::trunc);
-    pBlock->m_pSubDoc->Save(&file);
+    // Replaces the file only once the whole network is written; a failure
+    // is reported and the previous file stays.
+    pBlock->m_pSubDoc->Save(sPath);
 }
 
 // ---- subsystem views -------------------------------------------------------

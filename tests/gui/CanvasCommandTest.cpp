@@ -196,6 +196,19 @@ TEST_F(CanvasCommandTest, SubsystemSavedToAFileLoadsIntoAnother)
     std::remove(sPath.c_str());
 }
 
+TEST_F(CanvasCommandTest, FailedSubsystemSaveIsReportedAndKeepsNothingHalfWritten)
+{
+    Subsystem();
+    std::string sPath = Path("no-such-folder/inner.crv");
+    Modal::Push({IDOK, sPath, nullptr});
+    Command(ID_SAVE_SUBSYSTEM);
+    const Modal::Shown* pBox = LastBox();
+    ASSERT_NE(pBox, nullptr);
+    EXPECT_EQ(pBox->sCaption, "Error");
+    EXPECT_NE(pBox->sText.find(sPath), std::string::npos);
+    EXPECT_FALSE(std::ifstream(sPath).good());
+}
+
 TEST_F(CanvasCommandTest, LoadingANonModelFileEmptiesTheSubsystemAndClosesItsView)
 {
     CBlockUnit* pSub = Subsystem();
@@ -205,6 +218,9 @@ TEST_F(CanvasCommandTest, LoadingANonModelFileEmptiesTheSubsystemAndClosesItsVie
     std::ofstream(sPath) << "just some text";
     Modal::Push({IDOK, sPath, nullptr});
     Command(ID_LOAD_SUBSYSTEM);
+    const Modal::Shown* pBox = LastBox();
+    ASSERT_NE(pBox, nullptr);
+    EXPECT_EQ(pBox->sText, "Wrong file format");
     EXPECT_FALSE(IsWindow(hInner));
     EXPECT_EQ(pSub->m_pView, nullptr);
     ASSERT_NE(pSub->m_pSubDoc, nullptr);

@@ -30,6 +30,7 @@ void ViewTest::SetUp()
     g_savedHooks = g_hooks;
     g_hooks.CloseBlockWindows = CloseSubsystemView;
     g_hooks.ClearMessages = CountClear;
+    InstallCoreMessageBox();
     g_blockWindows = BlockWindowLog();
     m_frame.Create("Corvane R2005", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 900, 700, nullptr, nullptr);
     CLIENTCREATESTRUCT ccs{nullptr, 3};
