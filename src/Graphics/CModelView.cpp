@@ -114,8 +114,6 @@ CModelView::CModelView(CMainFrame* pFrame, CModelDoc* pDoc) : m_pFrame(pFrame), 
     m_hCursor = Cursor(IDC_ARROW);
 }
 
-CModelView::~CModelView() = default;
-
 HWND CModelView::Create(const std::string& sTitle, HWND hMDIClient)
 {
     BOOL bMaximized = FALSE;

@@ -56,7 +56,6 @@ class CModelView : public CWnd {
 public:
     // pFrame is null for the view of a subsystem.
     CModelView(CMainFrame* pFrame, CModelDoc* pDoc);
-    ~CModelView() override;
 
     HWND Create(const std::string& sTitle, HWND hMDIClient);
     LRESULT MsgProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override;
