@@ -88,7 +88,7 @@ private:
     void OnRButtonDown(WPARAM wParam, LPARAM lParam);
     void OnCommand(WPARAM wParam, LPARAM lParam);
 
-    // Window helpers.
+    // Repainting, scrolling and placement.
     void Repaint();
     void RepaintAtOnce();
     void SetScrollRanges(int nWidth, int nHeight, bool bWithPositions);
@@ -96,7 +96,7 @@ private:
     void StorePlacement();
     HWND MainFrameWindow() const;
 
-    // Mouse helpers.
+    // Steps of the mouse handlers.
     Point DocPoint(LPARAM lParam) const;
     Point SegmentEnd(int x, int y) const;
     void BeginDrag(int x, int y);
