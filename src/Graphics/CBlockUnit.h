@@ -7,6 +7,7 @@
 #include "Graphics/Geometry.h"
 
 class CVariable;
+class Graphics;
 class CModelDoc;
 class CModelView;
 class CDataScope;
@@ -93,6 +94,10 @@ public:
     int Check();
     void PreExecute();
     int Execute(double dTime, double dDTime);
+
+    // The block with its visible ports; drawing measures the title and labels
+    // and enlarges a block below its minimum size. Defined by the desktop program.
+    void DrawBlock(Graphics* pGraphics);
 
     // Windows on the block, opened in the main window's document area; the
     // desktop program defines them.

@@ -6,6 +6,7 @@
 #include "Graphics/Geometry.h"
 
 class CVariable;
+class Graphics;
 
 // A wire between ports, drawn as a polyline; may branch off another link.
 class CLinkUnit {
@@ -30,6 +31,8 @@ public:
     int Check();
     int Execute();
     void OpenEditor();
+    // Defined by the desktop program.
+    void DrawLink(Graphics* pGraphics);
 
     std::vector<Point> m_vPoint;
     int32_t m_nCurrPoint = 0;

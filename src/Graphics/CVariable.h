@@ -6,6 +6,7 @@
 #include "Graphics/Relaxed.h"
 
 class CLinkUnit;
+class Graphics;
 
 enum {
     VAR_LOCAL = 0,
@@ -28,6 +29,10 @@ public:
 
     // Places a port's outer end for the point (x, y) on the block's edge.
     void InitIOPort(int x, int y);
+
+    // Draws a port whose edge point is (x, y), places it there and measures
+    // its label. Defined by the desktop program.
+    void DrawIOPort(Graphics* pGraphics, int x, int y);
 
     int32_t m_nKind = VAR_LOCAL;
     uint32_t m_nColor = 0xFF0000FF;

@@ -1,0 +1,831 @@
+#include "Graphics/CModelView.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "CMainFrame.h"
+#include "Graphics/CBlockUnit.h"
+#include "Graphics/CLinkUnit.h"
+#include "Graphics/CModelDoc.h"
+#include "Graphics/CVariable.h"
+#include "Graphics/RunFlag.h"
+#include "Platform/Bitmap.h"
+#include "Platform/Graphics.h"
+#include "Platform/Pen.h"
+#include "Platform/WindowSystem.h"
+#include "StdAfx.h"
+#include "resources/ResourceTables.h"
+
+CBlockUnit* g_pTmpBlk = nullptr;
+
+namespace {
+
+// Shared by every view: the rubber band and the pointer at the last move.
+struct {
+    int left, top, right, bottom;
+} rSelection;
+int px = 0;
+int py = 0;
+
+constexpr int kWheelStep = 15;
+constexpr const char kFileFilter[] = "Network File(*.crv)\0*.crv\0";
+constexpr unsigned kMaxPath = 260;
+
+enum ContextPopup { POPUP_BOARD = 0, POPUP_BLOCK = 1, POPUP_SYS_BLOCK = 2, POPUP_LINK = 3, POPUP_NODE = 4 };
+
+HCURSOR Cursor(int nId) { return LoadCursor(nullptr, nId); }
+
+bool IsPortBlock(const CBlockUnit* pBlock)
+{
+    return pBlock->m_nType == BLOCK_INPUT || pBlock->m_nType == BLOCK_OUTPUT;
+}
+
+// Joins a thread from the UI thread while serving what the simulation thread
+// sends meanwhile, so a worker reporting an error cannot deadlock the wait.
+template <class Fn>
+void WaitServing(Fn fnWait)
+{
+    std::thread waiter(fnWait);
+    WaitForThread(waiter);
+}
+
+// The simulation thread holds the pass lock over each cycle and may send to
+// the UI thread inside it. An edit of what the worker reads takes the lock
+// between two cycles, serving those sends while it waits.
+class RunPause {
+public:
+    RunPause()
+    {
+        if (CModelDoc::s_mtxBlockOrder.try_lock()) {
+            m_bOwn = true;
+            return;
+        }
+        m_holder = std::thread([this] {
+            std::unique_lock<std::timed_mutex> pass(CModelDoc::s_mtxBlockOrder);
+            std::unique_lock<std::mutex> lock(m_mtx);
+            m_bHeld = true;
+            m_cv.notify_all();
+            m_cv.wait(lock, [this] { return m_bDone; });
+        });
+        WaitServing([this] {
+            std::unique_lock<std::mutex> lock(m_mtx);
+            m_cv.wait(lock, [this] { return m_bHeld; });
+        });
+    }
+    ~RunPause()
+    {
+        if (m_bOwn) {
+            CModelDoc::s_mtxBlockOrder.unlock();
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_mtx);
+            m_bDone = true;
+        }
+        m_cv.notify_all();
+        m_holder.join();
+    }
+
+private:
+    bool m_bOwn = false;
+    std::thread m_holder;
+    std::mutex m_mtx;
+    std::condition_variable m_cv;
+    bool m_bHeld = false;
+    bool m_bDone = false;
+};
+
+// The document whose worker runs this one: the root of the owner chain.
+CModelDoc* RootOf(CModelDoc* pDoc)
+{
+    while (pDoc->m_pParentBlock && pDoc->m_pParentBlock->m_pParentDoc) pDoc = pDoc->m_pParentBlock->m_pParentDoc;
+    return pDoc;
+}
+
+}  // namespace
+
+CModelView::CModelView(CMainFrame* pFrame, CModelDoc* pDoc) : m_pFrame(pFrame), m_pDocument(pDoc)
+{
+    FATAL_IF(pDoc == NULL);
+    m_hCursor = Cursor(IDC_ARROW);
+}
+
+HWND CModelView::Create(const std::string& sTitle, HWND hMDIClient)
+{
+    BOOL bMaximized = FALSE;
+    SendMessage(hMDIClient, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&bMaximized));
+    UINT nStyle = WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_OVERLAPPEDWINDOW;
+    if (bMaximized) nStyle |= WS_MAXIMIZE;
+    const Rect& rc = m_pDocument->m_rcView;
+    return CreateMDIWindow("WINDOW", sTitle.c_str(), nStyle, rc.x, rc.y, rc.width, rc.height, hMDIClient,
+                           GetModuleHandle(nullptr), 0);
+}
+
+LRESULT CModelView::MsgProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    HWND hWnd = m_hWnd;  // OnDestroy deletes this object
+    switch (nMessage) {
+    case WM_CREATE: OnCreate(wParam, lParam); break;
+    case WM_DESTROY: OnDestroy(wParam, lParam); break;
+    case WM_MOVE: OnMove(wParam, lParam); break;
+    case WM_SIZE: OnSize(wParam, lParam); break;
+    case WM_PAINT: OnPaint(wParam, lParam); break;
+    case WM_ERASEBKGND: return 0;  // the paint covers the whole client area
+    case WM_KEYDOWN: OnKeyDown(wParam, lParam); break;
+    case WM_COMMAND: OnCommand(wParam, lParam); break;
+    case WM_HSCROLL: OnHScroll(wParam, lParam); break;
+    case WM_VSCROLL: OnVScroll(wParam, lParam); break;
+    case WM_MOUSEMOVE: OnMouseMove(wParam, lParam); break;
+    case WM_LBUTTONDOWN: OnLButtonDown(wParam, lParam); break;
+    case WM_LBUTTONUP: OnLButtonUp(wParam, lParam); break;
+    case WM_LBUTTONDBLCLK: OnLButtonDblClk(wParam, lParam); break;
+    case WM_RBUTTONDOWN: OnRButtonDown(wParam, lParam); break;
+    case WM_MOUSEWHEEL: OnMouseWheel(wParam, lParam); break;
+    default: break;
+    }
+    return DefMDIChildProc(hWnd, nMessage, wParam, lParam);
+}
+
+// ---- window ----------------------------------------------------------------
+
+void CModelView::OnCreate(WPARAM, LPARAM)
+{
+    m_hMenu = LoadMenu(GetModuleHandle(nullptr), IDR_CANVAS_MENU);
+    m_hIcon = LoadIcon(GetModuleHandle(nullptr), IDI_CANVAS_ICON);
+    SendMessage(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+    m_nState = VS_IDLE;
+}
+
+void CModelView::OnDestroy(WPARAM, LPARAM)
+{
+    if (m_pDocument) {
+        if (CBlockUnit* pParent = m_pDocument->m_pParentBlock) {
+            pParent->m_pView = nullptr;
+            if (m_pDocument->m_pBlockCurr) {
+                m_pDocument->m_pBlockCurr->m_bSelected = 0;
+                m_pDocument->m_pBlockCurr = nullptr;
+            }
+            m_pDocument->m_pLinkCurr = nullptr;
+        } else {
+            g_bRun = false;
+            WaitForSimulation();
+            if (m_pFrame) m_pFrame->m_pRootView = nullptr;
+            // Closing the subsystem views of the document re-arranges the MDI
+            // children, which may resize this view meanwhile.
+            CModelDoc* pDoc = m_pDocument;
+            m_pDocument = nullptr;
+            delete pDoc;
+        }
+    }
+    DestroyMenu(m_hMenu);
+    DestroyIcon(m_hIcon);
+    delete this;
+}
+
+void CModelView::OnPaint(WPARAM, LPARAM)
+{
+    if (!m_pDocument) return;
+    RECT rc;
+    GetClientRect(m_hWnd, &rc);
+    PAINTSTRUCT ps;
+    HDC hDC = BeginPaint(m_hWnd, &ps);
+    if (rc.right > 0 && rc.bottom > 0) {
+        Bitmap bitmap(rc.right, rc.bottom);
+        {
+            Graphics graphics(&bitmap);
+            graphics.SetSmoothingMode(SmoothingModeAntiAlias);
+            graphics.Clear(0xFFFFFFFF);
+            graphics.TranslateTransform(static_cast<float>(-m_pDocument->m_nScrollX),
+                                        static_cast<float>(-m_pDocument->m_nScrollY));
+            m_pDocument->DrawDocument(&graphics);
+        }
+        if (hDC && hDC->pPainter) {
+            Graphics screen(hDC->pPainter);
+            screen.DrawImage(&bitmap, 0, 0);
+        }
+    }
+    EndPaint(m_hWnd, &ps);
+    SetScrollRanges(rc.right, rc.bottom, false);
+}
+
+void CModelView::SetScrollRanges(int nWidth, int nHeight, bool bWithPositions)
+{
+    if (!m_pDocument) return;
+    Size bound = m_pDocument->GetBound();
+    SCROLLINFO si;
+    si.fMask = SIF_RANGE | SIF_PAGE | (bWithPositions ? SIF_POS : 0u);
+    si.nMin = 0;
+    si.nMax = nWidth + bound.cx;
+    si.nPage = static_cast<UINT>(std::max(nWidth, 0));
+    si.nPos = m_pDocument->m_nScrollX;
+    SetScrollInfo(m_hWnd, SB_HORZ, &si, TRUE);
+    si.nMax = nHeight + bound.cy;
+    si.nPage = static_cast<UINT>(std::max(nHeight, 0));
+    si.nPos = m_pDocument->m_nScrollY;
+    SetScrollInfo(m_hWnd, SB_VERT, &si, TRUE);
+}
+
+void CModelView::StorePlacement()
+{
+    if (!m_pDocument) return;
+    RECT rcWnd, rcParent;
+    if (!GetWindowRect(m_hWnd, &rcWnd) || !GetWindowRect(GetParent(m_hWnd), &rcParent)) return;
+    m_pDocument->m_rcView = Rect{rcWnd.left - rcParent.left, rcWnd.top - rcParent.top, rcWnd.right - rcWnd.left,
+                                 rcWnd.bottom - rcWnd.top};
+}
+
+void CModelView::OnMove(WPARAM, LPARAM) { StorePlacement(); }
+
+void CModelView::OnSize(WPARAM, LPARAM lParam)
+{
+    StorePlacement();
+    SetScrollRanges(LOWORD(lParam), HIWORD(lParam), true);
+}
+
+HWND CModelView::MainFrameWindow() const { return GetParent(GetParent(m_hWnd)); }
+
+void CModelView::OnKeyDown(WPARAM wParam, LPARAM)
+{
+    const bool bCtrl = GetKeyState(VK_CONTROL) & 0x8000;
+    struct Shortcut {
+        WPARAM nKey;
+        bool bCtrl;
+        unsigned nCommand;
+        bool bToFrame;
+    };
+    static const Shortcut shortcuts[] = {
+        {VK_DELETE, false, ID_DELETE, false}, {'C', true, ID_COPY, false},   {'V', true, ID_PASTE, false},
+        {'X', true, ID_CUT, false},           {'S', true, ID_SAVE, true},    {VK_F5, false, ID_COMPILE, true},
+        {VK_F6, false, ID_START, true},       {VK_F7, false, ID_STOP, true}, {VK_F8, false, ID_GENERATE, true},
+    };
+    for (const Shortcut& s : shortcuts) {
+        if (s.nKey != wParam || (s.bCtrl && !bCtrl)) continue;
+        SendMessage(s.bToFrame ? MainFrameWindow() : m_hWnd, WM_COMMAND, MAKEWPARAM(s.nCommand, 0), 0);
+        return;
+    }
+}
+
+void CModelView::ScrollTo(int nBar, int nPos)
+{
+    int32_t& nOffset = nBar == SB_HORZ ? m_pDocument->m_nScrollX : m_pDocument->m_nScrollY;
+    int nDelta = nOffset - nPos;
+    nOffset = nPos;
+    ScrollWindow(m_hWnd, nBar == SB_HORZ ? nDelta : 0, nBar == SB_VERT ? nDelta : 0, nullptr, nullptr);
+    UpdateWindow(m_hWnd);
+    SCROLLINFO si;
+    si.fMask = SIF_POS;
+    si.nPos = nPos;
+    SetScrollInfo(m_hWnd, nBar, &si, TRUE);
+}
+
+// Only the thumb moves the view; arrows and page clicks do nothing.
+void CModelView::OnHScroll(WPARAM wParam, LPARAM)
+{
+    unsigned nCode = LOWORD(wParam);
+    if (m_pDocument && (nCode == SB_THUMBTRACK || nCode == SB_THUMBPOSITION)) ScrollTo(SB_HORZ, HIWORD(wParam));
+}
+
+void CModelView::OnVScroll(WPARAM wParam, LPARAM)
+{
+    unsigned nCode = LOWORD(wParam);
+    if (m_pDocument && (nCode == SB_THUMBTRACK || nCode == SB_THUMBPOSITION)) ScrollTo(SB_VERT, HIWORD(wParam));
+}
+
+void CModelView::OnMouseWheel(WPARAM wParam, LPARAM)
+{
+    SCROLLINFO si;
+    si.fMask = SIF_POS;
+    GetScrollInfo(m_hWnd, SB_VERT, &si);
+    si.nPos += GET_WHEEL_DELTA_WPARAM(wParam) > 0 ? -kWheelStep : kWheelStep;
+    int nPos = SetScrollInfo(m_hWnd, SB_VERT, &si, TRUE);
+    OnVScroll(MAKEWPARAM(SB_THUMBTRACK, static_cast<unsigned>(nPos)), 0);
+    Repaint();
+}
+
+void CModelView::Repaint() { InvalidateRect(m_hWnd, nullptr, TRUE); }
+
+void CModelView::RepaintAtOnce()
+{
+    InvalidateRect(m_hWnd, nullptr, TRUE);
+    UpdateWindow(m_hWnd);
+}
+
+void CModelView::WaitForSimulation()
+{
+    CModelDoc* pRoot = RootOf(m_pDocument);
+    WaitServing([pRoot] { pRoot->WaitForWorker(); });
+}
+
+// ---- mouse -----------------------------------------------------------------
+
+Point CModelView::DocPoint(LPARAM lParam) const
+{
+    return Point{GET_X_LPARAM(lParam) + m_pDocument->m_nScrollX, GET_Y_LPARAM(lParam) + m_pDocument->m_nScrollY};
+}
+
+// Link segments run horizontally or vertically; a tie is vertical.
+Point CModelView::SegmentEnd(int x, int y) const
+{
+    Point last = m_pDocument->GetCurrLinkLastPoint();
+    if (std::abs(x - last.x) > std::abs(y - last.y)) return Point{x, last.y};
+    return Point{last.x, y};
+}
+
+void CModelView::OnMouseMove(WPARAM wParam, LPARAM lParam)
+{
+    const Point pt = DocPoint(lParam);
+    const int x = pt.x, y = pt.y, sx = SnapToGrid(x), sy = SnapToGrid(y);
+    SetCursor(m_hCursor);
+    switch (m_nState) {
+    case VS_IDLE:
+        if (wParam & MK_LBUTTON)
+            BeginDrag(x, y);
+        else
+            Hover(sx, sy, x, y);
+        break;
+    case VS_MOVE_BLOCKS:
+    case VS_MOVE_LINKS:
+        m_pDocument->MoveSelection(x - px, y - py);
+        Repaint();
+        break;
+    case VS_PLACE_PASTED:
+        m_pDocument->m_pBlockCurr->m_rcBlock.x = x;
+        m_pDocument->m_pBlockCurr->m_rcBlock.y = y;
+        Repaint();
+        break;
+    case VS_MOVE_LINK_POINT:
+        m_pDocument->MoveCurrLinkPoint(sx, sy);
+        Repaint();
+        break;
+    case VS_SIZE_BLOCK:
+    case VS_SIZE_NEW_BLOCK:
+        m_pDocument->SizeCurrBlock(sx, sy);
+        Repaint();
+        break;
+    case VS_DRAW_LINK: PreviewSegment(x, y); break;
+    case VS_BOX_SELECT: TrackRubberBand(x, y); break;
+    default: break;  // armed: waiting for the press
+    }
+    px = x;
+    py = y;
+}
+
+void CModelView::BeginDrag(int x, int y)
+{
+    const bool bRunning = g_bRun;
+    if (m_pDocument->m_pBlockCurr) {
+        if (bRunning) return;
+        if (m_pDocument->OverCurrBlockSizeBox(x, y)) {
+            m_nState = VS_SIZE_BLOCK;
+        } else {
+            m_nState = VS_MOVE_BLOCKS;
+            m_hCursor = Cursor(IDC_SIZEALL);
+        }
+    } else if (CLinkUnit* pLink = m_pDocument->m_pLinkCurr) {
+        if (bRunning) return;
+        m_nState = pLink->PointSelected() ? VS_MOVE_LINK_POINT : VS_MOVE_LINKS;
+        m_hCursor = Cursor(IDC_SIZEALL);
+    } else {
+        rSelection.left = x;
+        rSelection.top = y;
+        if (!bRunning) m_nState = VS_BOX_SELECT;
+    }
+}
+
+void CModelView::Hover(int sx, int sy, int x, int y)
+{
+    if (m_pDocument->GetIOPort(sx, sy))
+        m_hCursor = Cursor(IDC_CROSS);
+    else if (m_pDocument->m_pBlockCurr && m_pDocument->OverCurrBlockSizeBox(x, y))
+        m_hCursor = Cursor(IDC_SIZENWSE);
+    else
+        m_hCursor = Cursor(IDC_ARROW);
+}
+
+void CModelView::PreviewSegment(int x, int y)
+{
+    Point from = m_pDocument->GetCurrLinkLastPoint();
+    Point to = SegmentEnd(x, y);
+    RepaintAtOnce();
+    HDC hDC = GetDC(m_hWnd);
+    if (hDC && hDC->pPainter) {
+        Graphics graphics(hDC->pPainter);
+        graphics.TranslateTransform(static_cast<float>(-m_pDocument->m_nScrollX),
+                                    static_cast<float>(-m_pDocument->m_nScrollY));
+        Pen pen(0xFF000000, 2.0f);
+        graphics.DrawLine(&pen, from.x, from.y, SnapToGrid(to.x), SnapToGrid(to.y));
+    }
+    ReleaseDC(m_hWnd, hDC);
+}
+
+void CModelView::TrackRubberBand(int x, int y)
+{
+    rSelection.right = x;
+    rSelection.bottom = y;
+    RepaintAtOnce();
+    const int nScrollX = m_pDocument->m_nScrollX, nScrollY = m_pDocument->m_nScrollY;
+    RECT rcBand{std::min(rSelection.left, x) - nScrollX, std::min(rSelection.top, y) - nScrollY,
+                std::max(rSelection.left, x) - nScrollX, std::max(rSelection.top, y) - nScrollY};
+    HDC hDC = GetDC(m_hWnd);
+    DrawFocusRect(hDC, &rcBand);
+    ReleaseDC(m_hWnd, hDC);
+    m_pDocument->BoxSelection(
+        Rect{rSelection.left, rSelection.top, rSelection.right - rSelection.left, rSelection.bottom - rSelection.top});
+}
+
+bool CModelView::RefuseLinkTo(int sx, int sy)
+{
+    CVariable* pPort = m_pDocument->GetIOPort(sx, sy);
+    if (!pPort || !pPort->m_pLink) return false;
+    MessageBox(m_hWnd, "Target is already linked", "Error", MB_ICONERROR);
+    return true;
+}
+
+void CModelView::StartLink(int sx, int sy)
+{
+    {
+        RunPause pause;
+        m_pDocument->AddLink(sx, sy);
+    }
+    m_hCursor = Cursor(IDC_CROSS);
+    m_nState = VS_DRAW_LINK;
+}
+
+void CModelView::DrawLinkPoint(int x, int y)
+{
+    Point end = SegmentEnd(x, y);
+    const int tx = SnapToGrid(end.x), ty = SnapToGrid(end.y);
+    if (RefuseLinkTo(tx, ty)) return;
+    const bool bEnds = m_pDocument->GetIOPort(tx, ty) || m_pDocument->GetLink(tx, ty, nullptr);
+    RunPause pause;
+    m_pDocument->AddCurrLinkPoint(tx, ty);
+    if (bEnds) m_nState = VS_IDLE;
+    m_pDocument->Update();
+    m_pDocument->Check();
+}
+
+void CModelView::OnLButtonDown(WPARAM wParam, LPARAM lParam)
+{
+    const Point pt = DocPoint(lParam);
+    const int sx = SnapToGrid(pt.x), sy = SnapToGrid(pt.y);
+    switch (m_nState) {
+    case VS_IDLE:
+        CommitInPlaceEditor();
+        m_pDocument->Selected(pt.x, pt.y, (wParam & MK_CONTROL) ? 1 : 0);
+        if (m_pDocument->GetIOPort(sx, sy) && !RefuseLinkTo(sx, sy)) StartLink(sx, sy);
+        break;
+    case VS_NEW_FUNCTION:
+    case VS_NEW_SUBSYSTEM:
+    case VS_NEW_COMMENT:
+    case VS_NEW_INPUT:
+    case VS_NEW_OUTPUT: {
+        // Armed before a run began, the press may come during it.
+        RunPause pause;
+        m_pDocument->AddBlock(static_cast<unsigned>(m_nState - VS_NEW_FUNCTION), sx, sy);
+        m_nState = VS_SIZE_NEW_BLOCK;
+        break;
+    }
+    case VS_NEW_LINK:
+        if (!RefuseLinkTo(sx, sy)) StartLink(sx, sy);
+        break;
+    case VS_DRAW_LINK: DrawLinkPoint(pt.x, pt.y); break;
+    default: break;
+    }
+    Repaint();
+}
+
+void CModelView::FinishEdit()
+{
+    m_nState = VS_IDLE;
+    m_hCursor = Cursor(IDC_ARROW);
+    // A drag begun before a run may end during it; links are rewired here.
+    RunPause pause;
+    m_pDocument->Update();
+    m_pDocument->Check();
+}
+
+void CModelView::OnLButtonUp(WPARAM, LPARAM lParam)
+{
+    const Point pt = DocPoint(lParam);
+    switch (m_nState) {
+    case VS_MOVE_BLOCKS:
+    case VS_MOVE_LINKS:
+    case VS_PLACE_PASTED:
+    case VS_MOVE_LINK_POINT:
+        m_pDocument->RoundSelection();
+        FinishEdit();
+        break;
+    case VS_SIZE_BLOCK:
+    case VS_SIZE_NEW_BLOCK:
+        m_pDocument->SizeCurrBlock(SnapToGrid(pt.x), SnapToGrid(pt.y));
+        FinishEdit();
+        break;
+    case VS_BOX_SELECT:
+        m_nState = VS_IDLE;
+        m_hCursor = Cursor(IDC_ARROW);
+        break;
+    default: break;
+    }
+    Repaint();
+}
+
+void CModelView::OnRButtonDown(WPARAM, LPARAM lParam)
+{
+    switch (m_nState) {
+    case VS_IDLE: {
+        const Point pt = DocPoint(lParam);
+        ShowContextMenu(pt.x, pt.y);
+        break;
+    }
+    case VS_DRAW_LINK: {
+        RunPause pause;
+        m_pDocument->CheckCurrLink();
+    }
+        [[fallthrough]];
+    case VS_NEW_FUNCTION:
+    case VS_NEW_SUBSYSTEM:
+    case VS_NEW_COMMENT:
+    case VS_NEW_INPUT:
+    case VS_NEW_OUTPUT:
+    case VS_NEW_LINK:
+        m_nState = VS_IDLE;
+        m_hCursor = Cursor(IDC_ARROW);
+        break;
+    default: break;
+    }
+    Repaint();
+}
+
+void CModelView::ShowContextMenu(int x, int y)
+{
+    POINT ptScreen;
+    GetCursorPos(&ptScreen);
+    const bool bHit = m_pDocument->Selected(x, y, 0);
+    int nPopup = -1;
+    if (bHit && m_pDocument->m_pBlockCurr)
+        nPopup = m_pDocument->m_pBlockCurr->m_nType == BLOCK_SUBSYSTEM ? POPUP_SYS_BLOCK : POPUP_BLOCK;
+    else if (bHit && m_pDocument->m_pLinkCurr)
+        nPopup = g_bRun ? -1 : m_pDocument->m_pLinkCurr->PointSelected() ? POPUP_NODE : POPUP_LINK;
+    else if (!bHit)
+        nPopup = g_bRun ? -1 : POPUP_BOARD;
+    RepaintAtOnce();
+    if (nPopup < 0) return;
+    TrackPopupMenu(GetSubMenu(m_hMenu, nPopup), TPM_LEFTALIGN | TPM_TOPALIGN, ptScreen.x, ptScreen.y, 0, m_hWnd,
+                   nullptr);
+}
+
+void CModelView::OnLButtonDblClk(WPARAM, LPARAM lParam)
+{
+    CBlockUnit* pBlock = m_pDocument->m_pBlockCurr;
+    if (m_nState != VS_IDLE || !pBlock) return;
+    if (g_bRun) {
+        OpenBlockWindow(true);
+        return;
+    }
+    const Point pt = DocPoint(lParam);
+    constexpr UINT kOneLine = ES_AUTOHSCROLL;
+    if (IsPortBlock(pBlock))
+        OpenInPlaceEditor(pBlock->m_rcBlock.height, kOneLine);
+    else if (pBlock->m_nType == BLOCK_TEXT)
+        OpenInPlaceEditor(pBlock->m_rcBlock.height,
+                          ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | WS_VSCROLL | WS_HSCROLL);
+    else if (pBlock->m_nType == BLOCK_SUBSYSTEM && m_pDocument->OverCurrBlockTitle(pt.x, pt.y))
+        OpenInPlaceEditor(CBlockUnit::kTitleHeight, kOneLine);
+    else
+        OpenBlockWindow(false);
+}
+
+void CModelView::OpenInPlaceEditor(int nHeight, UINT nStyle)
+{
+    const CBlockUnit* pBlock = m_pDocument->m_pBlockCurr;
+    if (m_hEdit) DestroyWindow(m_hEdit);
+    m_hEdit = CreateWindowEx(0, "EDIT", pBlock->m_sName.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | nStyle,
+                             pBlock->m_rcBlock.x - m_pDocument->m_nScrollX,
+                             pBlock->m_rcBlock.y - m_pDocument->m_nScrollY, pBlock->m_rcBlock.width, nHeight, m_hWnd,
+                             nullptr, GetModuleHandle(nullptr), nullptr);
+    SetFocus(m_hEdit);
+}
+
+void CModelView::CommitInPlaceEditor()
+{
+    if (!m_hEdit) return;
+    std::string sText = GetWindowTextString(m_hEdit);
+    if (CBlockUnit* pBlock = m_pDocument->m_pBlockCurr) {
+        // A run reports errors under the block's and the ports' names.
+        RunPause pause;
+        pBlock->m_sName = sText;
+        if (IsPortBlock(pBlock)) {
+            if (!pBlock->m_vInput.empty()) pBlock->m_vInput.front()->m_sName = sText;
+            if (!pBlock->m_vOutput.empty()) pBlock->m_vOutput.front()->m_sName = sText;
+        }
+    }
+    DestroyWindow(m_hEdit);
+    m_hEdit = nullptr;
+}
+
+// ---- commands --------------------------------------------------------------
+
+void CModelView::OnCommand(WPARAM wParam, LPARAM)
+{
+    const unsigned nId = LOWORD(wParam);
+    switch (nId) {
+    case ID_STOP: m_pDocument->Stop(); return;
+    case ID_OPEN_EDITOR: OpenBlockWindow(false); return;
+    case ID_OPEN_SCOPE: OpenBlockWindow(true); return;
+    case ID_LOAD_SUBSYSTEM: LoadSubsystem(); return;
+    case ID_SAVE_SUBSYSTEM: SaveSubsystem(); return;
+    default: break;
+    }
+    if (g_bRun) return;  // the rest edits or compiles
+    switch (nId) {
+    case ID_NEW_FUNCTION: Arm(VS_NEW_FUNCTION); break;
+    case ID_NEW_SUBSYSTEM: Arm(VS_NEW_SUBSYSTEM); break;
+    case ID_NEW_INPUT: Arm(VS_NEW_INPUT); break;
+    case ID_NEW_OUTPUT: Arm(VS_NEW_OUTPUT); break;
+    case ID_NEW_COMMENT: Arm(VS_NEW_COMMENT); break;
+    case ID_NEW_LINK: Arm(VS_NEW_LINK); break;
+    case ID_EXTEND_LINK:
+        if (m_pDocument->m_pLinkCurr) Arm(VS_DRAW_LINK);
+        break;
+    case ID_COMPILE: Compile(); break;
+    case ID_GENERATE: m_pDocument->Generate(); break;
+    case ID_START: CompileAndStart(); break;
+    case ID_DELETE_LINK_POINT:
+        if (!m_pDocument->m_pLinkCurr) break;
+        m_pDocument->DelCurrLinkPoint();
+        m_pDocument->Update();
+        m_pDocument->Check();
+        Repaint();
+        break;
+    case ID_CUT: Cut(); break;
+    case ID_COPY: Copy(); break;
+    case ID_PASTE: Paste(); break;
+    case ID_DELETE:
+        m_pDocument->DelSelection();
+        Repaint();
+        break;
+    default: break;
+    }
+}
+
+void CModelView::Arm(int nState)
+{
+    m_hCursor = Cursor(IDC_CROSS);
+    m_nState = nState;
+}
+
+void CModelView::Compile()
+{
+    // The last run's worker may still be finishing the cycle it was in.
+    WaitForSimulation();
+    if (m_pFrame) g_hooks.ClearMessages();
+    m_pDocument->Compile();
+    m_pDocument->Update();
+    m_pDocument->Check();
+    Repaint();
+}
+
+void CModelView::CompileAndStart()
+{
+    WaitForSimulation();
+    if (m_pFrame) g_hooks.ClearMessages();
+    bool bOk = m_pDocument->Compile() != 0;
+    m_pDocument->Update();
+    bOk = m_pDocument->Check() != 0 && bOk;
+    Repaint();
+    if (!bOk) return;
+    m_pDocument->Start();
+    Repaint();
+}
+
+void CModelView::Copy()
+{
+    const CBlockUnit* pSource = m_pDocument->m_pBlockCurr;
+    if (!pSource) return;  // nothing to copy: the clipboard keeps what it has
+    delete g_pTmpBlk;
+    CBlockUnit* pCopy = new CBlockUnit;
+    g_pTmpBlk = pCopy;
+    pCopy->m_nType = pSource->m_nType;
+    pCopy->m_sScript = pSource->m_sScript;
+    pCopy->m_rcBlock = pSource->m_rcBlock;
+    pCopy->m_rcEditor = pSource->m_rcEditor;
+    pCopy->m_rcScope = pSource->m_rcScope;
+    pCopy->m_sName = "Copy of " + pSource->m_sName;
+    if (IsPortBlock(pCopy)) {
+        pCopy->AddInput(new CVariable(pCopy->m_sName));
+        pCopy->AddOutput(new CVariable(pCopy->m_sName));
+    } else if (pCopy->m_nType == BLOCK_SUBSYSTEM) {
+        pCopy->m_pSubDoc = new CModelDoc(pCopy);
+    }
+    Repaint();
+}
+
+void CModelView::Cut()
+{
+    CBlockUnit* pBlock = m_pDocument->m_pBlockCurr;
+    if (!pBlock) return;  // nothing to cut: the clipboard keeps what it has
+    delete g_pTmpBlk;
+    g_pTmpBlk = pBlock;
+    m_pDocument->DelCurrBlock();
+    Repaint();
+}
+
+void CModelView::Paste()
+{
+    if (!g_pTmpBlk) return;
+    for (CModelDoc* pDoc = m_pDocument; pDoc && pDoc->m_pParentBlock; pDoc = pDoc->m_pParentBlock->m_pParentDoc) {
+        if (pDoc->m_pParentBlock == g_pTmpBlk) {
+            MessageBox(m_hWnd, "Cannot paste on itself.", "Error", MB_ICONERROR);
+            return;
+        }
+    }
+    m_pDocument->AddBlock(g_pTmpBlk);
+    g_pTmpBlk = nullptr;
+    m_nState = VS_PLACE_PASTED;
+}
+
+void CModelView::OpenBlockWindow(bool bScope)
+{
+    CBlockUnit* pBlock = m_pDocument->m_pBlockCurr;
+    if (!pBlock) return;
+    if (bScope)
+        pBlock->OpenScope();
+    else
+        pBlock->OpenEditor();
+    pBlock->m_pParentDoc = m_pDocument;
+}
+
+namespace {
+
+bool AskForFile(HWND hOwner, bool bSave, char* pPath)
+{
+    OPENFILENAME ofn;
+    ofn.hwndOwner = hOwner;
+    ofn.lpstrFilter = kFileFilter;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = pPath;
+    ofn.nMaxFile = kMaxPath;
+    ofn.lpstrDefExt = ".crv";
+    ofn.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+    return bSave ? GetSaveFileName(&ofn) : GetOpenFileName(&ofn);
+}
+
+}  // namespace
+
+void CModelView::LoadSubsystem()
+{
+    FATAL_IF(m_pDocument->m_pBlockCurr == NULL);
+    CBlockUnit* pBlock = m_pDocument->m_pBlockCurr;
+    char sPath[kMaxPath] = "";
+    if (!AskForFile(m_hWnd, false, sPath)) return;
+    // A subsystem has no script editor: its windows are its scope and its view.
+    if (pBlock->m_pScope || pBlock->m_pView) g_hooks.CloseBlockWindows(pBlock);
+    {
+        RunPause pause;
+        delete pBlock->m_pSubDoc;
+        pBlock->m_pSubDoc = new CModelDoc(pBlock);
+        std::ifstream file(sPath, std::ios::binary);
+        if (!pBlock->m_pSubDoc->Load(&file)) {
+            delete pBlock->m_pSubDoc;
+            pBlock->m_pSubDoc = new CModelDoc(pBlock);
+        }
+        pBlock->m_pSubDoc->Compile();
+        pBlock->m_pSubDoc->Update();
+        pBlock->m_pSubDoc->Check();
+    }
+    Repaint();
+}
+
+void CModelView::SaveSubsystem()
+{
+    FATAL_IF(m_pDocument->m_pBlockCurr == NULL);
+    CBlockUnit* pBlock = m_pDocument->m_pBlockCurr;
+    char sPath[kMaxPath] = "";
+    if (!AskForFile(m_hWnd, true, sPath) || !pBlock->m_pSubDoc) return;
+    // Replaces the file only once the whole network is written; a failure
+    // is reported and the previous file stays.
+    pBlock->m_pSubDoc->Save(sPath);
+}
+
+// ---- subsystem views -------------------------------------------------------
+
+void OpenSubsystemView(CBlockUnit* pBlock, HWND hMDIClient)
+{
+    if (pBlock->m_pView) {
+        SetFocus(pBlock->m_pView->m_hWnd);
+        return;
+    }
+    if (!pBlock->m_pSubDoc) return;
+    auto* pView = new CModelView(nullptr, pBlock->m_pSubDoc);
+    pBlock->m_pView = pView;
+    pView->Create(pBlock->m_sName, hMDIClient);
+}
+
+void CloseSubsystemView(CBlockUnit* pBlock)
+{
+    if (pBlock->m_pView) pBlock->m_pView->OnDestroy(0, 0);
+}

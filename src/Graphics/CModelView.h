@@ -1,0 +1,134 @@
+// The editing canvas: an MDI child showing one model document.
+#pragma once
+
+#include <string>
+
+#include "CWnd.h"
+
+class CBlockUnit;
+class CMainFrame;
+class CModelDoc;
+
+enum ViewState {
+    VS_IDLE = 0,
+    VS_MOVE_BLOCKS = 1,
+    VS_MOVE_LINKS = 2,
+    VS_PLACE_PASTED = 3,
+    VS_MOVE_LINK_POINT = 4,
+    VS_SIZE_BLOCK = 5,
+    VS_NEW_FUNCTION = 6,
+    VS_NEW_SUBSYSTEM = 7,
+    VS_NEW_COMMENT = 8,
+    VS_NEW_INPUT = 9,
+    VS_NEW_OUTPUT = 10,
+    VS_SIZE_NEW_BLOCK = 11,
+    VS_NEW_LINK = 12,
+    VS_DRAW_LINK = 13,
+    VS_BOX_SELECT = 14,
+};
+
+// Commands of the canvas, shared with the menus.
+enum : unsigned {
+    ID_NEW_FUNCTION = 40000,
+    ID_NEW_SUBSYSTEM = 40001,
+    ID_NEW_INPUT = 40002,
+    ID_NEW_OUTPUT = 40003,
+    ID_COMPILE = 40004,
+    ID_GENERATE = 40005,
+    ID_START = 40006,
+    ID_OPEN_EDITOR = 40007,
+    ID_LOAD_SUBSYSTEM = 40010,
+    ID_SAVE_SUBSYSTEM = 40011,
+    ID_DELETE_LINK_POINT = 40014,
+    ID_NEW_COMMENT = 40015,
+    ID_NEW_LINK = 40016,
+    ID_EXTEND_LINK = 40017,
+    ID_STOP = 40018,
+    ID_OPEN_SCOPE = 40019,
+    ID_SAVE = 40022,
+    ID_CUT = 40025,
+    ID_COPY = 40026,
+    ID_PASTE = 40027,
+    ID_DELETE = 40028,
+};
+
+class CModelView : public CWnd {
+public:
+    // pFrame is null for the view of a subsystem.
+    CModelView(CMainFrame* pFrame, CModelDoc* pDoc);
+
+    HWND Create(const std::string& sTitle, HWND hMDIClient);
+    LRESULT MsgProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override;
+
+    // Closes the window and deletes this object; the root view also deletes
+    // its document once the simulation thread has ended.
+    void OnDestroy(WPARAM wParam, LPARAM lParam);
+
+    int m_nState = VS_IDLE;
+    HWND m_hEdit = nullptr;
+    HICON m_hIcon = nullptr;
+    HMENU m_hMenu = nullptr;
+    HCURSOR m_hCursor = nullptr;
+    CMainFrame* m_pFrame;
+    CModelDoc* m_pDocument;
+
+private:
+    void OnCreate(WPARAM wParam, LPARAM lParam);
+    void OnPaint(WPARAM wParam, LPARAM lParam);
+    void OnMove(WPARAM wParam, LPARAM lParam);
+    void OnSize(WPARAM wParam, LPARAM lParam);
+    void OnKeyDown(WPARAM wParam, LPARAM lParam);
+    void OnHScroll(WPARAM wParam, LPARAM lParam);
+    void OnVScroll(WPARAM wParam, LPARAM lParam);
+    void OnMouseWheel(WPARAM wParam, LPARAM lParam);
+    void OnMouseMove(WPARAM wParam, LPARAM lParam);
+    void OnLButtonDown(WPARAM wParam, LPARAM lParam);
+    void OnLButtonUp(WPARAM wParam, LPARAM lParam);
+    void OnLButtonDblClk(WPARAM wParam, LPARAM lParam);
+    void OnRButtonDown(WPARAM wParam, LPARAM lParam);
+    void OnCommand(WPARAM wParam, LPARAM lParam);
+
+    // Repainting, scrolling and placement.
+    void Repaint();
+    void RepaintAtOnce();
+    void SetScrollRanges(int nWidth, int nHeight, bool bWithPositions);
+    void ScrollTo(int nBar, int nPos);
+    void StorePlacement();
+    HWND MainFrameWindow() const;
+
+    // Steps of the mouse handlers.
+    Point DocPoint(LPARAM lParam) const;
+    Point SegmentEnd(int x, int y) const;
+    void BeginDrag(int x, int y);
+    void Hover(int sx, int sy, int x, int y);
+    void PreviewSegment(int x, int y);
+    void TrackRubberBand(int x, int y);
+    void DrawLinkPoint(int x, int y);
+    void StartLink(int sx, int sy);
+    void FinishEdit();
+    void ShowContextMenu(int x, int y);
+    void OpenInPlaceEditor(int nHeight, UINT nStyle);
+    void CommitInPlaceEditor();
+    bool RefuseLinkTo(int sx, int sy);
+
+    // Commands.
+    void Arm(int nState);
+    void Compile();
+    void CompileAndStart();
+    void Copy();
+    void Cut();
+    void Paste();
+    void OpenBlockWindow(bool bScope);
+    void LoadSubsystem();
+    void SaveSubsystem();
+    void WaitForSimulation();
+};
+
+// The clipboard: one block, owned, pasted once.
+extern CBlockUnit* g_pTmpBlk;
+
+// The view of a subsystem's inner document, titled with the block's name, in
+// the given MDI client; an open one only gets the focus.
+void OpenSubsystemView(CBlockUnit* pBlock, HWND hMDIClient);
+// Closes the block's subsystem view, if one is open; the inner document stays.
+void CloseSubsystemView(CBlockUnit* pBlock);

@@ -1,0 +1,304 @@
+// Drawing of blocks, ports and links: colours, widths, handles, dots and the
+// sizes that drawing measures.
+#include <memory>
+#include <string>
+
+#include "DrawingFixture.h"
+#include "Graphics/CBlockUnit.h"
+#include "Graphics/CLinkUnit.h"
+#include "Graphics/CModelDoc.h"
+#include "Graphics/CVariable.h"
+#include "Platform/Font.h"
+#include "Platform/FontFamily.h"
+#include "Platform/StringFormat.h"
+
+namespace {
+
+constexpr ARGB kBlack = 0xFF000000;
+constexpr ARGB kLightRed = 0xFFFF6464;
+constexpr ARGB kMediumBlue = 0xFF6464FF;
+constexpr ARGB kGrey = 0xFF969696;
+constexpr ARGB kWhite = 0xFFFFFFFF;
+
+std::string Hex(ARGB c)
+{
+    char sz[16];
+    std::snprintf(sz, sizeof sz, "%08X", c);
+    return sz;
+}
+
+class RenderTest : public DrawingTest {
+protected:
+    void SetUp() override { Reset(240, 140); }
+
+    // A block with no ports, so nothing but its body is drawn.
+    std::unique_ptr<CBlockUnit> Block(unsigned nType, Rect rc)
+    {
+        auto pBlock = std::make_unique<CBlockUnit>();
+        pBlock->m_nType = nType;
+        pBlock->m_rcBlock = rc;
+        return pBlock;
+    }
+
+    // The pixel when the drawing is done.
+    ARGB Pixel(int x, int y) { return Finish().GetPixel(x, y); }
+};
+
+TEST_F(RenderTest, BlockFillFollowsItsType)
+{
+    struct Case {
+        const char* pName;
+        unsigned nType;
+        ARGB nFill;
+    } cases[] = {
+        {"function", BLOCK_FUNCTION, 0xFFDCDCFF}, {"subsystem", BLOCK_SUBSYSTEM, 0xFFFFDCDC},
+        {"text", BLOCK_TEXT, 0xFFFFFFE6},         {"input port", BLOCK_INPUT, 0xFFFFFFDC},
+        {"output port", BLOCK_OUTPUT, 0xFFFFFFDC},
+    };
+    for (const Case& c : cases) {
+        Reset(240, 140);
+        auto pBlock = Block(c.nType, Rect{20, 20, 100, 60});
+        pBlock->DrawBlock(m_pGraphics.get());
+        EXPECT_EQ(Hex(Pixel(115, 75)), Hex(c.nFill)) << c.pName;
+        EXPECT_EQ(Hex(Pixel(20, 50)), Hex(kBlack)) << c.pName << ": outline";
+    }
+}
+
+TEST_F(RenderTest, OutlineAndSeparatorShowSelectionAndError)
+{
+    struct Case {
+        const char* pName;
+        bool bSelected, bError;
+        ARGB nOutline;
+        bool bWide;
+    } cases[] = {
+        {"plain", false, false, kBlack, false},
+        {"selected", true, false, kBlack, true},
+        {"error", false, true, kLightRed, false},
+        {"selected with error", true, true, kLightRed, true},
+    };
+    for (const Case& c : cases) {
+        Reset(240, 140);
+        auto pBlock = Block(BLOCK_FUNCTION, Rect{20, 20, 100, 60});
+        pBlock->m_bSelected = c.bSelected;
+        pBlock->m_bError = c.bError;
+        pBlock->DrawBlock(m_pGraphics.get());
+        EXPECT_EQ(Hex(Pixel(20, 60)), Hex(c.nOutline)) << c.pName;
+        // A 2-pixel outline reaches the pixel outside the body.
+        EXPECT_EQ(Pixel(19, 60) != kWhite, c.bWide) << c.pName;
+        // The title separator takes the outline's colour but stays 1 pixel wide.
+        EXPECT_EQ(Hex(Pixel(24, 40)), Hex(c.nOutline)) << c.pName;
+        EXPECT_EQ(Hex(Pixel(24, 41)), Hex(0xFFDCDCFF)) << c.pName;
+    }
+}
+
+TEST_F(RenderTest, LinkColourAndWidthFollowItsEndsAndError)
+{
+    CVariable port("u");
+    struct Case {
+        const char* pName;
+        bool bSelected, bPort, bError;
+        ARGB nColour;
+        bool bWide;
+    } cases[] = {
+        {"free", false, false, false, kBlack, false},
+        {"selected", true, false, false, kBlack, true},
+        {"port end", false, true, false, kMediumBlue, true},
+        {"error", false, false, true, kLightRed, true},
+        {"port end with error", false, true, true, kLightRed, true},
+    };
+    for (const Case& c : cases) {
+        Reset(240, 140);
+        CLinkUnit link(20, 40);
+        link.AddPoint(200, 40);
+        link.m_bSelected = c.bSelected;
+        link.m_bError = c.bError;
+        if (c.bPort) link.m_pPortEnd = &port;
+        link.DrawLink(m_pGraphics.get());
+        EXPECT_EQ(Hex(Pixel(100, 40)), Hex(c.nColour)) << c.pName;
+        EXPECT_EQ(Pixel(100, 41) != kWhite || Pixel(100, 39) != kWhite, c.bWide) << c.pName;
+        link.m_pPortEnd = nullptr;
+    }
+}
+
+TEST_F(RenderTest, SelectedLinkShowsHandlesInsteadOfJunctionDots)
+{
+    CVariable port("y");
+    CLinkUnit parent(10, 120);
+    // A branch leaving its parent at (50, 20), running down to (50, 100).
+    struct Case {
+        const char* pName;
+        bool bBranch, bSelected;
+        int nCurrPoint;
+        ARGB nAtStart, nAtEnd;  // beside the line at the first and last point
+    } cases[] = {
+        {"branch", true, false, 0, kBlack, kWhite},
+        {"plain link", false, false, 0, kWhite, kWhite},
+        {"selected branch, last point current", true, true, 2, kGrey, kBlack},
+        {"selected branch, first point current", true, true, 1, kBlack, kGrey},
+    };
+    for (const Case& c : cases) {
+        Reset(240, 140);
+        CLinkUnit link(50, 20);
+        link.AddPoint(50, 100);
+        link.m_pPortStart = &port;
+        if (c.bBranch) link.m_pLinkStart = &parent;
+        link.m_bSelected = c.bSelected;
+        link.m_nCurrPoint = c.nCurrPoint;
+        link.DrawLink(m_pGraphics.get());
+        EXPECT_EQ(Hex(Pixel(48, 20)), Hex(c.nAtStart)) << c.pName;
+        EXPECT_EQ(Hex(Pixel(48, 100)), Hex(c.nAtEnd)) << c.pName;
+        link.m_pPortStart = nullptr;
+        link.m_pLinkStart = nullptr;
+    }
+}
+
+// The darkest pixel of a region, where a label's glyphs are.
+ARGB Darkest(const Bitmap& bmp, int x0, int y0, int x1, int y1)
+{
+    ARGB best = kWhite;
+    int nBest = 3 * 255;
+    for (int y = y0; y <= y1; y++)
+        for (int x = x0; x <= x1; x++) {
+            ARGB c = bmp.GetPixel(x, y);
+            int n = ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF);
+            if (n < nBest) {
+                nBest = n;
+                best = c;
+            }
+        }
+    return best;
+}
+
+TEST_F(RenderTest, LinkedPortHasBlueLabelAndWideStub)
+{
+    CLinkUnit link(0, 0);
+    struct Case {
+        const char* pName;
+        bool bLinked;
+    } cases[] = {{"unlinked", false}, {"linked", true}};
+    for (const Case& c : cases) {
+        Reset(240, 140);
+        auto pBlock = Block(BLOCK_FUNCTION, Rect{40, 20, 120, 60});
+        auto* pPort = new CVariable("Input");
+        pBlock->AddInput(pPort);
+        if (c.bLinked) pPort->m_pLink = &link;
+        pBlock->DrawBlock(m_pGraphics.get());
+        pPort->m_pLink = nullptr;
+        EXPECT_EQ(pPort->m_nPortX, 30) << c.pName;
+        EXPECT_EQ(pPort->m_nPortY, 50) << c.pName;
+        const Bitmap& bmp = Finish();
+        ARGB ink = Darkest(bmp, 42, 42, 100, 58);
+        int r = (ink >> 16) & 0xFF, b = ink & 0xFF;
+        EXPECT_EQ(b > r + 100, c.bLinked) << c.pName << ": label ink " << Hex(ink);
+        EXPECT_EQ(Hex(bmp.GetPixel(35, 50)), Hex(kBlack)) << c.pName;
+        EXPECT_EQ(bmp.GetPixel(35, 51) != kWhite || bmp.GetPixel(35, 49) != kWhite, c.bLinked) << c.pName;
+    }
+}
+
+// The pixels of glyphs within a region: darker than any fill.
+QRect DarkInk(const Bitmap& bmp, const QRect& region)
+{
+    QRect box;
+    for (int y = region.top(); y <= region.bottom(); y++)
+        for (int x = region.left(); x <= region.right(); x++) {
+            ARGB c = bmp.GetPixel(x, y);
+            if (((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) < 500) box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
+
+TEST_F(RenderTest, PortBlockLabelsSitAtTheEdgeTheirPortLeaves)
+{
+    struct Case {
+        const char* pName;
+        unsigned nType;
+        bool bRightAligned;
+    } cases[] = {{"input port", BLOCK_INPUT, true}, {"output port", BLOCK_OUTPUT, false}};
+    for (const Case& c : cases) {
+        Reset(240, 140);
+        CBlockUnit block(c.nType, 40, 20);
+        block.m_rcBlock.width = 160;
+        block.AddInput(new CVariable("Speed"));
+        block.AddOutput(new CVariable("Speed"));
+        block.DrawBlock(m_pGraphics.get());
+        const int nLabel = (c.nType == BLOCK_INPUT ? block.m_vOutput : block.m_vInput).front()->m_nLabelWidth;
+        QRect ink = DarkInk(Finish(), QRect(41, 21, 158, 18));  // inside the body, outline excluded
+        ASSERT_FALSE(ink.isEmpty()) << c.pName;
+        EXPECT_GT(nLabel, 20) << c.pName;
+        if (c.bRightAligned) {
+            EXPECT_GE(ink.right(), 200 - 4) << c.pName;
+            EXPECT_GT(ink.left(), 200 - nLabel - 4) << c.pName;
+        } else {
+            EXPECT_LE(ink.left(), 40 + 4) << c.pName;
+            EXPECT_LT(ink.right(), 40 + nLabel + 4) << c.pName;
+        }
+    }
+}
+
+TEST_F(RenderTest, SmallBlockGrowsToItsMinimumRoundedToTheGrid)
+{
+    struct Case {
+        const char* pName;
+        int nTitleWidth, nWidth, nExpected;
+    } cases[] = {
+        {"minimum 84 rounds down", 74, 50, 80},
+        {"minimum 86 rounds up", 76, 50, 90},
+        {"wide enough stays", 74, 120, 120},
+    };
+    for (const Case& c : cases) {
+        auto pBlock = Block(BLOCK_FUNCTION, Rect{20, 20, c.nWidth, 60});
+        pBlock->m_nTitleWidth = c.nTitleWidth;  // the name is empty: measured as 0 afterwards
+        pBlock->DrawBlock(m_pGraphics.get());
+        EXPECT_EQ(pBlock->m_rcBlock.width, c.nExpected) << c.pName;
+        EXPECT_EQ(pBlock->m_nTitleWidth, 0) << c.pName;
+    }
+}
+
+TEST_F(RenderTest, NewFunctionBlockGrowsOverTwoDrawings)
+{
+    CModelDoc doc;
+    doc.AddBlock(BLOCK_FUNCTION, 20, 20);
+    CBlockUnit* pBlock = doc.m_pBlockCurr;
+    ASSERT_EQ(pBlock->m_vInput.size(), 1u);
+    ASSERT_EQ(pBlock->m_rcBlock.width, 10);
+    ASSERT_EQ(pBlock->m_rcBlock.height, 20);
+
+    doc.DrawDocument(m_pGraphics.get());
+    EXPECT_EQ(pBlock->m_rcBlock.height, 40);
+    EXPECT_EQ(pBlock->m_rcBlock.width, 10);  // nothing measured before this drawing
+
+    FontFamily family("Tahoma");
+    Font bold(&family, 10.0f, FontStyleBold);
+    StringFormat centred;
+    centred.SetAlignment(StringAlignmentCenter);
+    centred.SetLineAlignment(StringAlignmentCenter);
+    const int nTitle =
+        static_cast<int>(m_pGraphics->MeasureString("Function", &bold, RectF{20, 20, 0, 20}, &centred).width);
+    EXPECT_EQ(pBlock->m_nTitleWidth, nTitle);
+    EXPECT_GT(pBlock->m_vInput[0]->m_nLabelWidth, 0);
+    EXPECT_GT(pBlock->m_vOutput[0]->m_nLabelWidth, 0);
+
+    doc.DrawDocument(m_pGraphics.get());
+    EXPECT_EQ(pBlock->m_rcBlock.width, SnapToGrid(pBlock->GetMinWidth()));
+    EXPECT_GE(pBlock->m_rcBlock.width, nTitle);
+    EXPECT_EQ(pBlock->m_rcBlock.height, 40);
+    // The output port follows the widened edge.
+    EXPECT_EQ(pBlock->m_vOutput[0]->m_nPortX, 20 + pBlock->m_rcBlock.width + 10);
+}
+
+TEST_F(RenderTest, DocumentDrawsBlocksOverLinks)
+{
+    CModelDoc doc;
+    doc.AddBlock(BLOCK_TEXT, 40, 20);
+    doc.m_pBlockCurr->m_sName = "";
+    doc.m_pBlockCurr->m_rcBlock = Rect{40, 20, 100, 60};
+    doc.AddLink(10, 50);
+    doc.AddCurrLinkPoint(200, 50);
+    doc.m_pLinkCurr->m_bSelected = 0;
+    doc.DrawDocument(m_pGraphics.get());
+    EXPECT_EQ(Hex(Pixel(90, 50)), Hex(0xFFFFFFE6));  // the link passes under the block
+    EXPECT_EQ(Hex(Pixel(20, 50)), Hex(kBlack));
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+// A frame with an MDI client and a root view on a document, driven through
+// the view's messages.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "CMainFrame.h"
+#include "Graphics/CBlockUnit.h"
+#include "Graphics/CLinkUnit.h"
+#include "Graphics/CModelDoc.h"
+#include "Graphics/CModelView.h"
+#include "Graphics/CVariable.h"
+#include "Graphics/RunFlag.h"
+#include "StdAfx.h"
+#include "WindowTestSupport.h"
+
+// What the windows of a block were asked to do; the program's own block
+// windows stand in here.
+struct BlockWindowLog {
+    std::vector<const CBlockUnit*> vEditors;
+    std::vector<const CBlockUnit*> vScopes;
+    int nClears = 0;
+};
+extern BlockWindowLog g_blockWindows;
+// The MDI client where a block opens its windows.
+extern HWND g_hBlockWindowClient;
+
+// Records the commands it receives.
+class TestFrame : public CMainFrame {
+public:
+    LRESULT MsgProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override
+    {
+        if (nMessage == WM_COMMAND) m_vCommands.push_back(LOWORD(wParam));
+        return CMainFrame::MsgProc(nMessage, wParam, lParam);
+    }
+    std::vector<unsigned> m_vCommands;
+};
+
+// Inside a death test, before an assertion is expected to end the child.
+void PrepareAssertionChild();
+
+class ViewTest : public WindowTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A root view on pDoc, titled as the frame titles it.
+    CModelView* OpenRoot(CModelDoc* pDoc);
+    CModelView* View() const { return m_frame.m_pRootView; }
+    CModelDoc* Doc() const { return View()->m_pDocument; }
+
+    // Mouse messages at a client point of a view (the root view by default).
+    void Mouse(UINT nMsg, int x, int y, WPARAM flags = 0, CModelView* pView = nullptr);
+    void Move(int x, int y, WPARAM flags = 0, CModelView* pView = nullptr) { Mouse(WM_MOUSEMOVE, x, y, flags, pView); }
+    void Press(int x, int y, WPARAM flags = MK_LBUTTON, CModelView* pView = nullptr)
+    {
+        Mouse(WM_LBUTTONDOWN, x, y, flags, pView);
+    }
+    void Release(int x, int y, CModelView* pView = nullptr) { Mouse(WM_LBUTTONUP, x, y, 0, pView); }
+    void Click(int x, int y, CModelView* pView = nullptr)
+    {
+        Press(x, y, MK_LBUTTON, pView);
+        Release(x, y, pView);
+    }
+    void Command(unsigned nId, CModelView* pView = nullptr);
+    // The view's client area as it is painted now.
+    QImage Grab(CModelView* pView = nullptr);
+
+    // A block of the root document placed through the document, then drawn
+    // once so its ports sit where the canvas shows them.
+    CBlockUnit* AddBlock(unsigned nType, int x, int y, int width = 0, int height = 0);
+
+    TestFrame m_frame;
+    HWND m_hClient = nullptr;
+};

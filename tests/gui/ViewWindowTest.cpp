@@ -1,0 +1,301 @@
+// The canvas as a window: placement, keys, scrolling, painting and closing.
+#include <QKeyEvent>
+#include <QMdiSubWindow>
+#include <chrono>
+#include <thread>
+
+#include "Platform/Modal.h"
+#include "ViewTestSupport.h"
+
+namespace {
+
+QMdiSubWindow* OuterOf(HWND hWnd)
+{
+    for (QWidget* p = hWnd; p; p = p->parentWidget())
+        if (auto* pSub = qobject_cast<QMdiSubWindow*>(p)) return pSub;
+    return nullptr;
+}
+
+Rect PlacementOf(HWND hWnd, HWND hClient)
+{
+    RECT rc, rcClient;
+    GetWindowRect(hWnd, &rc);
+    GetWindowRect(hClient, &rcClient);
+    return Rect{rc.left - rcClient.left, rc.top - rcClient.top, rc.right - rc.left, rc.bottom - rc.top};
+}
+
+SCROLLINFO ScrollState(HWND hWnd, int nBar)
+{
+    SCROLLINFO si;
+    si.fMask = SIF_ALL;
+    GetScrollInfo(hWnd, nBar, &si);
+    return si;
+}
+
+class ViewWindowTest : public ViewTest {};
+
+TEST_F(ViewWindowTest, OpensAtTheDocumentPlacementAndWritesMovesBack)
+{
+    auto* pDoc = new CModelDoc;
+    pDoc->m_rcView = Rect{30, 40, 320, 210};
+    OpenRoot(pDoc);
+    HWND hWnd = View()->m_hWnd;
+    Rect rc = PlacementOf(hWnd, m_hClient);
+    EXPECT_EQ(rc.x, 30);
+    EXPECT_EQ(rc.y, 40);
+    EXPECT_EQ(rc.width, 320);
+    EXPECT_EQ(rc.height, 210);
+    EXPECT_EQ(OuterOf(hWnd)->windowTitle().toStdString(), "Root Document");
+    EXPECT_EQ(View()->m_nState, VS_IDLE);
+
+    OuterOf(hWnd)->setGeometry(70, 90, 400, 250);
+    QApplication::processEvents();
+    Rect stored = pDoc->m_rcView;
+    Rect now = PlacementOf(hWnd, m_hClient);
+    EXPECT_EQ(stored.x, now.x);
+    EXPECT_EQ(stored.y, now.y);
+    EXPECT_EQ(stored.width, 400);
+    EXPECT_EQ(stored.height, 250);
+}
+
+TEST_F(ViewWindowTest, OpensMaximizedWhenTheActiveChildIs)
+{
+    OpenRoot(new CModelDoc);
+    OuterOf(View()->m_hWnd)->showMaximized();
+    CModelView* pSecond = new CModelView(nullptr, new CModelDoc);
+    pSecond->Create("Second", m_hClient);
+    EXPECT_TRUE(OuterOf(pSecond->m_hWnd)->isMaximized());
+    pSecond->OnDestroy(0, 0);
+}
+
+TEST_F(ViewWindowTest, KeysSendCommandsToTheViewOrTheFrame)
+{
+    OpenRoot(new CModelDoc);
+    CBlockUnit* pBlock = AddBlock(BLOCK_TEXT, 50, 50);
+    struct Case {
+        const char* pName;
+        int nKey;
+        Qt::KeyboardModifiers mods;
+        unsigned nFrameCommand;  // 0: none reaches the frame
+    } cases[] = {
+        {"F5", Qt::Key_F5, Qt::NoModifier, ID_COMPILE},   {"F6", Qt::Key_F6, Qt::NoModifier, ID_START},
+        {"F7", Qt::Key_F7, Qt::NoModifier, ID_STOP},      {"F8", Qt::Key_F8, Qt::NoModifier, ID_GENERATE},
+        {"Ctrl+S", Qt::Key_S, Qt::ControlModifier, ID_SAVE}, {"S", Qt::Key_S, Qt::NoModifier, 0},
+        {"C", Qt::Key_C, Qt::NoModifier, 0},
+    };
+    for (const Case& c : cases) {
+        m_frame.m_vCommands.clear();
+        QKeyEvent key(QEvent::KeyPress, c.nKey, c.mods);
+        QApplication::sendEvent(View()->m_hWnd, &key);
+        if (c.nFrameCommand) {
+            ASSERT_EQ(m_frame.m_vCommands.size(), 1u) << c.pName;
+            EXPECT_EQ(m_frame.m_vCommands[0], c.nFrameCommand) << c.pName;
+        } else {
+            EXPECT_TRUE(m_frame.m_vCommands.empty()) << c.pName;
+        }
+    }
+    EXPECT_EQ(g_pTmpBlk, nullptr);  // C without Ctrl copies nothing
+
+    QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+    QApplication::sendEvent(View()->m_hWnd, &copy);
+    ASSERT_NE(g_pTmpBlk, nullptr);
+    EXPECT_EQ(g_pTmpBlk->m_sName, "Copy of " + pBlock->m_sName);
+
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(View()->m_hWnd, &del);
+    EXPECT_TRUE(Doc()->m_lBlockLst.empty());
+    EXPECT_TRUE(m_frame.m_vCommands.empty());
+}
+
+TEST_F(ViewWindowTest, PaintShowsTheDocumentShiftedByTheScrollOffset)
+{
+    OpenRoot(new CModelDoc);
+    CBlockUnit* pBlock = AddBlock(BLOCK_SUBSYSTEM, 200, 150, 100, 80);
+    pBlock->m_bSelected = 0;
+    QImage img = Grab();
+    EXPECT_EQ(img.pixel(205, 225), 0xFFFFDCDCu);
+    EXPECT_EQ(img.pixel(195, 225), 0xFFFFFFFFu);
+
+    SendMessage(View()->m_hWnd, WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 100), 0);
+    SendMessage(View()->m_hWnd, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 50), 0);
+    EXPECT_EQ(Doc()->m_nScrollX, 100);
+    EXPECT_EQ(Doc()->m_nScrollY, 50);
+    img = Grab();
+    EXPECT_EQ(img.pixel(105, 175), 0xFFFFDCDCu);
+    EXPECT_EQ(img.pixel(205, 225), 0xFFFFFFFFu);
+}
+
+TEST_F(ViewWindowTest, ScrollRangeIsClientPlusBound)
+{
+    auto* pDoc = new CModelDoc;
+    pDoc->m_rcView = Rect{0, 0, 400, 300};
+    OpenRoot(pDoc);
+    CBlockUnit* pBlock = AddBlock(BLOCK_TEXT, 100, 100, 100, 100);
+    Grab();
+    RECT rcClient;
+    GetClientRect(View()->m_hWnd, &rcClient);
+    SCROLLINFO si = ScrollState(View()->m_hWnd, SB_HORZ);
+    EXPECT_EQ(si.nMax, rcClient.right + 200);
+    EXPECT_EQ(si.nPage, static_cast<UINT>(rcClient.right));
+
+    // Moving the block out enlarges the range at the next paint.
+    pBlock->m_rcBlock.y = 500;
+    InvalidateRect(View()->m_hWnd, nullptr, TRUE);
+    Grab();
+    si = ScrollState(View()->m_hWnd, SB_VERT);
+    EXPECT_EQ(si.nMax, rcClient.bottom + 600);
+}
+
+TEST_F(ViewWindowTest, OnlyTheThumbAndTheWheelScroll)
+{
+    auto* pDoc = new CModelDoc;
+    pDoc->m_rcView = Rect{0, 0, 400, 300};
+    OpenRoot(pDoc);
+    AddBlock(BLOCK_TEXT, 100, 100, 100, 1000);
+    Grab();
+    HWND hWnd = View()->m_hWnd;
+    struct Case {
+        const char* pName;
+        UINT nMsg;
+        WPARAM wParam;
+        int nExpected;
+    } cases[] = {
+        {"wheel up at the top", WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0},
+        {"wheel down", WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<unsigned>(-120)), 15},
+        {"small wheel step down", WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<unsigned>(-1)), 30},
+        {"big wheel step up", WM_MOUSEWHEEL, MAKEWPARAM(0, 960), 15},
+        {"arrow down", WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 15},
+        {"page down", WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 15},
+        {"thumb track", WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 400), 400},
+        {"thumb position", WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 300), 300},
+    };
+    for (const Case& c : cases) {
+        SendMessage(hWnd, c.nMsg, c.wParam, 0);
+        EXPECT_EQ(Doc()->m_nScrollY, c.nExpected) << c.pName;
+        EXPECT_EQ(ScrollState(hWnd, SB_VERT).nPos, c.nExpected) << c.pName;
+    }
+    // The wheel never scrolls beyond the range.
+    SCROLLINFO si = ScrollState(hWnd, SB_VERT);
+    int nLast = si.nMax - static_cast<int>(si.nPage) + 1;
+    SendMessage(hWnd, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, static_cast<unsigned>(nLast - 5)), 0);
+    SendMessage(hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<unsigned>(-120)), 0);
+    EXPECT_EQ(Doc()->m_nScrollY, nLast);
+}
+
+TEST_F(ViewWindowTest, ClosingASubsystemViewKeepsTheInnerDocument)
+{
+    OpenRoot(new CModelDoc);
+    CBlockUnit* pSub = AddBlock(BLOCK_SUBSYSTEM, 50, 50);
+    CModelDoc* pInner = pSub->m_pSubDoc;
+    pInner->AddBlock(BLOCK_TEXT, 10, 10);
+    OpenSubsystemView(pSub, m_hClient);
+    ASSERT_NE(pSub->m_pView, nullptr);
+    EXPECT_EQ(OuterOf(pSub->m_pView->m_hWnd)->windowTitle().toStdString(), "Subsystem");
+    HWND hInner = pSub->m_pView->m_hWnd;
+
+    SendMessage(hInner, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(hInner));
+    EXPECT_EQ(pSub->m_pView, nullptr);
+    EXPECT_EQ(pSub->m_pSubDoc, pInner);
+    EXPECT_EQ(pInner->m_lBlockLst.size(), 1u);
+    EXPECT_EQ(pInner->m_pBlockCurr, nullptr);
+    EXPECT_EQ(pInner->m_lBlockLst.front()->m_bSelected, 0);
+}
+
+TEST_F(ViewWindowTest, DeletingASubsystemClosesItsView)
+{
+    OpenRoot(new CModelDoc);
+    CBlockUnit* pSub = AddBlock(BLOCK_SUBSYSTEM, 50, 50);
+    OpenSubsystemView(pSub, m_hClient);
+    HWND hInner = pSub->m_pView->m_hWnd;
+    Command(ID_DELETE);
+    EXPECT_TRUE(Doc()->m_lBlockLst.empty());
+    EXPECT_FALSE(IsWindow(hInner));
+}
+
+// The frame's message list, which a worker reaches by a synchronous send.
+std::atomic<bool> g_bSending{false};
+std::atomic<int> g_nDelivered{0};
+HWND g_hMessageTarget = nullptr;
+
+void SendFromWorker(const char*, unsigned, unsigned, const char*)
+{
+    g_bSending = true;
+    SendMessage(g_hMessageTarget, WM_NULL, 0, 0);
+    g_nDelivered++;
+}
+
+TEST_F(ViewWindowTest, ClosingTheRootViewDuringARunStopsItWithoutDeadlock)
+{
+    g_hooks.AddMessage = SendFromWorker;
+    g_hMessageTarget = m_frame.m_hWnd;
+    g_bSending = false;
+    g_nDelivered = 0;
+    auto* pDoc = new CModelDoc;
+    pDoc->AddBlock(BLOCK_FUNCTION, 20, 20);
+    pDoc->m_pBlockCurr->m_sScript = "module [y] = Bad() { var a; var a; }";
+    OpenRoot(pDoc);
+
+    Command(ID_START);
+    // The worker reports its run-time error and waits for the UI thread.
+    for (int i = 0; i < 500 && !g_bSending; i++) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(g_bSending);
+    HWND hWnd = View()->m_hWnd;
+    View()->OnDestroy(0, 0);
+    EXPECT_FALSE(g_bRun);
+    EXPECT_EQ(g_nDelivered, 1);
+    EXPECT_EQ(m_frame.m_pRootView, nullptr);
+    EXPECT_FALSE(IsWindow(hWnd));
+}
+
+TEST_F(ViewWindowTest, RenameDuringARunWaitsForTheCycleWhileServingItsReport)
+{
+    g_hooks.AddMessage = SendFromWorker;
+    g_hMessageTarget = m_frame.m_hWnd;
+    g_bSending = false;
+    g_nDelivered = 0;
+    auto* pDoc = new CModelDoc;
+    pDoc->AddBlock(BLOCK_FUNCTION, 20, 20);
+    pDoc->m_pBlockCurr->m_sScript = "module [y] = Bad() { var a; var a; }";
+    OpenRoot(pDoc);
+    CBlockUnit* pNote = AddBlock(BLOCK_TEXT, 200, 200, 100, 60);
+    Click(210, 210);
+    SendMessage(View()->m_hWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(210, 210));
+    Release(210, 210);
+    ASSERT_NE(View()->m_hEdit, nullptr);
+    SetWindowText(View()->m_hEdit, "renamed");
+
+    Command(ID_START);
+    // The worker is inside its cycle, waiting for the UI thread to take its report.
+    for (int i = 0; i < 500 && !g_bSending; i++) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(g_bSending);
+    Click(210, 210);  // commits the rename
+    EXPECT_EQ(pNote->m_sName, "renamed");
+    EXPECT_EQ(g_nDelivered, 1);
+}
+
+TEST_F(ViewWindowTest, ClosingTheRootViewEndsARunningSimulation)
+{
+    auto* pDoc = new CModelDoc;
+    pDoc->AddBlock(BLOCK_FUNCTION, 20, 20);
+    pDoc->m_pBlockCurr->m_sScript = "module [y] = Count() { y += 1; }";
+    OpenRoot(pDoc);
+    Command(ID_START);
+    ASSERT_TRUE(g_bRun);
+    SendMessage(View()->m_hWnd, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(g_bRun);
+    EXPECT_EQ(m_frame.m_pRootView, nullptr);
+}
+
+TEST_F(ViewWindowTest, MissingDocumentIsAnAssertion)
+{
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            PrepareAssertionChild();
+            CModelView view(&m_frame, nullptr);
+        },
+        testing::ExitedWithCode(255), "Graphics/CModelView:[0-9]+:ASSERT:pDoc == NULL");
+}
+
+}  // namespace
