@@ -23,8 +23,12 @@ void* operator new(size_t nSize)
     throw std::bad_alloc();
 }
 
+// The replaced operator new takes its memory from malloc, so free is right.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 

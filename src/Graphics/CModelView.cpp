@@ -65,7 +65,7 @@ public:
             return;
         }
         m_holder = std::thread([this] {
-            std::unique_lock<std::timed_mutex> pass(CModelDoc::s_mtxBlockOrder);
+            std::unique_lock<std::mutex> pass(CModelDoc::s_mtxBlockOrder);
             std::unique_lock<std::mutex> lock(m_mtx);
             m_bHeld = true;
             m_cv.notify_all();
