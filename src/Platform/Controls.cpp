@@ -264,6 +264,8 @@ HWND CreateControl(const char* pClassName, const char* pText, UINT nStyle, UINT,
     if (sClass == "ReBarWindow32") {
         auto* pRebar = new QFrame;
         pRebar->setFrameShape(QFrame::StyledPanel);
+        // The frame does not erase behind its children; the bar paints its own ground.
+        pRebar->setAutoFillBackground(true);
         auto* pLayout = new QHBoxLayout(pRebar);
         pLayout->setContentsMargins(2, 2, 2, 2);
         pLayout->addStretch(1);
