@@ -1,6 +1,7 @@
 #include "CModelApp.h"
 
 #include "CMainFrame.h"
+#include "Graphics/BlockWindows.h"
 #include "Platform/DrawingStartup.h"
 #include "StdAfx.h"
 
@@ -25,6 +26,7 @@ void InstallFrameHooks()
     InstallCoreMessageBox();
     g_hooks.AddMessage = FrameAddMessage;
     g_hooks.ClearMessages = FrameClearMessages;
+    InstallBlockWindowHooks();
 }
 
 void CModelApp::OnInit()

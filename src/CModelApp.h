@@ -16,5 +16,5 @@ public:
 extern CModelApp theApp;
 
 // Points the core's messages, message boxes and message-list clearing at the
-// main frame.
+// main frame, and a block's windows at the frame's document area.
 void InstallFrameHooks();
