@@ -77,6 +77,9 @@ void CBlockUnit::OpenScope()
         SetFocus(m_pScope->m_hWnd);
         return;
     }
-    m_pScope = new CDataScope(this);
-    m_pScope->Create(DocumentArea());
+    // Handed to the simulation only once its window exists.
+    CDataScope* pScope = new CDataScope(this);
+    pScope->Create(DocumentArea());
+    std::lock_guard<std::mutex> lock(CDataScope::s_mtxAttach);
+    m_pScope = pScope;
 }
