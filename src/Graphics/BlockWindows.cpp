@@ -22,7 +22,7 @@ void CloseBlockWindows(CBlockUnit* pBlock)
 {
     if (pBlock->m_pEditor) DestroyWindow(pBlock->m_pEditor->m_hWnd);
     if (pBlock->m_pScope) pBlock->m_pScope->OnDestroy(0, 0);
-    if (pBlock->m_pView) pBlock->m_pView->OnDestroy(0, 0);
+    CloseSubsystemView(pBlock);
 }
 
 void SaveEditorText(CBlockUnit* pBlock)
@@ -62,12 +62,7 @@ void CBlockUnit::OpenEditor()
         m_pEditor = new CSourceEditor(this);
         m_pEditor->Create(DocumentArea());
     } else if (m_nType == BLOCK_SUBSYSTEM) {
-        if (m_pView) {
-            SetFocus(m_pView->m_hWnd);
-            return;
-        }
-        m_pView = new CModelView(nullptr, m_pSubDoc);
-        m_pView->Create(m_sName, DocumentArea());
+        OpenSubsystemView(this, DocumentArea());
     }
 }
 

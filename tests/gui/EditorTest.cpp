@@ -180,3 +180,51 @@ TEST_F(EditorTest, OpeningAgainKeepsOneEditorAndDeletingTheBlockClosesIt)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrameTest, SubsystemOpensItsViewOnceAndItsDeletionClosesIt)
+{
+    StartFrame();
+    Command(40020);
+    RootDoc()->AddBlock(BLOCK_SUBSYSTEM, 10, 10);
+    CBlockUnit* pBlock = RootDoc()->m_pBlockCurr;
+    ASSERT_NE(pBlock->m_pSubDoc, nullptr);
+    pBlock->m_sName = "Inner";
+    pBlock->OpenEditor();
+    ASSERT_NE(pBlock->m_pView, nullptr);
+    CModelView* pView = pBlock->m_pView;
+    EXPECT_EQ(pView->m_pDocument, pBlock->m_pSubDoc);
+    EXPECT_EQ(GetWindowTextString(pView->m_hWnd), "Inner");
+    pBlock->OpenEditor();
+    EXPECT_EQ(pBlock->m_pView, pView);
+    EXPECT_EQ(pBlock->m_pEditor, nullptr);
+
+    HWND hView = pView->m_hWnd;
+    pBlock->m_bSelected = 1;
+    RootDoc()->DelSelection();
+    EXPECT_FALSE(IsWindow(hView));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameTest, DefaultScriptColoursOnlyModule)
+{
+    StartFrame();
+    Command(40020);
+    RootDoc()->AddBlock(BLOCK_FUNCTION, 10, 10);
+    CBlockUnit* pBlock = RootDoc()->m_pBlockCurr;
+    pBlock->OpenEditor();
+    HWND hEdit = pBlock->m_pEditor->m_hEdit;
+    std::string sText = GetWindowTextString(hEdit);
+    size_t nModule = sText.find("module");
+    ASSERT_NE(nModule, std::string::npos);
+    for (size_t i = 0; i < sText.size(); ++i) {
+        bool bInModule = i >= nModule && i < nModule + 6;
+        EXPECT_EQ(RichEdit_GetColor(hEdit, static_cast<int>(i)), bInModule ? kBlue : kBlack) << i << " in " << sText;
+    }
+}
+
+}  // namespace

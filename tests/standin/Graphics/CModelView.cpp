@@ -11,7 +11,7 @@ CModelView::CModelView(CMainFrame* pFrame, CModelDoc* pDoc) : m_pFrame(pFrame), 
     FATAL_IF(pDoc == NULL);
 }
 
-HWND CModelView::Create(std::string sTitle, HWND hMDIClient)
+HWND CModelView::Create(const std::string& sTitle, HWND hMDIClient)
 {
     const Rect& rc = m_pDocument->m_rcView;
     return CreateMDIWindow("WINDOW", sTitle.c_str(), WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_OVERLAPPEDWINDOW,
@@ -60,4 +60,19 @@ void CModelView::OnDestroy(WPARAM, LPARAM)
     }
     m_pDocument = nullptr;
     delete this;
+}
+
+void OpenSubsystemView(CBlockUnit* pBlock, HWND hMDIClient)
+{
+    if (pBlock->m_pView) {
+        SetFocus(pBlock->m_pView->m_hWnd);
+        return;
+    }
+    pBlock->m_pView = new CModelView(nullptr, pBlock->m_pSubDoc);
+    pBlock->m_pView->Create(pBlock->m_sName, hMDIClient);
+}
+
+void CloseSubsystemView(CBlockUnit* pBlock)
+{
+    if (pBlock->m_pView) pBlock->m_pView->OnDestroy(0, 0);
 }

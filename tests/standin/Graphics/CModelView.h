@@ -7,13 +7,14 @@
 
 #include "CWnd.h"
 
+class CBlockUnit;
 class CMainFrame;
 class CModelDoc;
 
 class CModelView : public CWnd {
 public:
     CModelView(CMainFrame* pFrame, CModelDoc* pDoc);
-    HWND Create(std::string sTitle, HWND hMDIClient);
+    HWND Create(const std::string& sTitle, HWND hMDIClient);
     LRESULT MsgProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override;
     void OnDestroy(WPARAM wParam, LPARAM lParam);
 
@@ -23,3 +24,6 @@ public:
 private:
     void OnCommand(WPARAM wParam);
 };
+
+void OpenSubsystemView(CBlockUnit* pBlock, HWND hMDIClient);
+void CloseSubsystemView(CBlockUnit* pBlock);
