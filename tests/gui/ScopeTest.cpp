@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
-#include <chrono>
 
 #include "FrameFixture.h"
 #include "Graphics/CBlockUnit.h"
@@ -313,12 +312,10 @@ TEST_F(ScopeRunTest, ScopeClosedAndPaintedWhileTheSimulationFeedsIt)
     CBlockUnit* pPlant = Plant();
     Command(40006);
     ASSERT_TRUE(g_bRun);
-    auto tEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
-    int nOpened = 0;
-    while (std::chrono::steady_clock::now() < tEnd) {
+    for (int nRound = 0; nRound < 4; ++nRound) {
         pPlant->OpenScope();
-        ++nOpened;
         CDataScope* pScope = pPlant->m_pScope;
+        ASSERT_NE(pScope, nullptr);
         for (int i = 0; i < 5; ++i) {
             SendMessage(pScope->m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
             SendMessage(pScope->m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(120, 80));
@@ -326,12 +323,11 @@ TEST_F(ScopeRunTest, ScopeClosedAndPaintedWhileTheSimulationFeedsIt)
             QApplication::processEvents();
         }
         SendMessage(pScope->m_hWnd, WM_CLOSE, 0, 0);
-        EXPECT_EQ(pPlant->m_pScope, nullptr);
+        EXPECT_EQ(pPlant->m_pScope, nullptr) << nRound;
     }
     EXPECT_TRUE(g_bRun);
     Command(40018);
     RootDoc()->WaitForWorker();
-    EXPECT_GT(nOpened, 1);
 }
 
 }  // namespace
