@@ -11,6 +11,7 @@ class CMessageWnd;
 
 class CMainFrame : public CWnd {
 public:
+    using CWnd::Create;  // a bare frame window, without the menu and title
     HWND Create(const char* pTitle);
     LRESULT MsgProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override;
 

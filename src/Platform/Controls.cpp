@@ -420,6 +420,7 @@ HWND CreateStatusWindow(UINT nStyle, const char* pText, HWND hParent, UINT nId)
 {
     auto* pStatus = new QStatusBar;
     pStatus->setSizeGripEnabled(true);
+    pStatus->setAutoFillBackground(true);  // nothing behind it is erased
     pStatus->addWidget(new QLabel(QString::fromUtf8(pText ? pText : "")), 1);
     HWND hStatus = Register(pStatus, "msctls_statusbar32", nStyle, static_cast<int>(nId), StatusBarProc, hParent);
     if (nStyle & WS_VISIBLE) pStatus->show();
