@@ -6,6 +6,7 @@
 
 #include "CWnd.h"
 
+class CModelDoc;
 class CModelView;
 class CMessageWnd;
 
@@ -53,7 +54,7 @@ private:
     void OpenFile(const std::string& sPath);
     void WriteFile();
     bool AskPath(bool bSave, std::string& sPath);
-    void NewRootView(class CModelDoc* pDoc);
+    void NewRootView(CModelDoc* pDoc);
     void CloseRootView();
     HWND ActiveChild() const;
     void SetStatus(const char* pText);
