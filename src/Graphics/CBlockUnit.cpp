@@ -421,8 +421,10 @@ int CBlockUnit::Execute(double dTime, double dDTime)
     default:
         break;
     }
-    // An open scope samples at most once per 0.00999 s of simulated time.
-    if (m_pScope != nullptr && dTime - m_dScopeTime > 0.00999f) {
+    // An open scope samples at most once per 0.00999 s of simulated time. The
+    // hook looks for the scope itself, under the lock a closing scope takes:
+    // the user may open or close it while this thread runs.
+    if (dTime - m_dScopeTime > 0.00999f) {
         g_hooks.UpdateScope(this);
         m_dScopeTime = dTime;
     }

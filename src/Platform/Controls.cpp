@@ -264,6 +264,8 @@ HWND CreateControl(const char* pClassName, const char* pText, UINT nStyle, UINT,
     if (sClass == "ReBarWindow32") {
         auto* pRebar = new QFrame;
         pRebar->setFrameShape(QFrame::StyledPanel);
+        // The frame does not erase behind its children; the bar paints its own ground.
+        pRebar->setAutoFillBackground(true);
         auto* pLayout = new QHBoxLayout(pRebar);
         pLayout->setContentsMargins(2, 2, 2, 2);
         pLayout->addStretch(1);
@@ -418,6 +420,7 @@ HWND CreateStatusWindow(UINT nStyle, const char* pText, HWND hParent, UINT nId)
 {
     auto* pStatus = new QStatusBar;
     pStatus->setSizeGripEnabled(true);
+    pStatus->setAutoFillBackground(true);  // nothing behind it is erased
     pStatus->addWidget(new QLabel(QString::fromUtf8(pText ? pText : "")), 1);
     HWND hStatus = Register(pStatus, "msctls_statusbar32", nStyle, static_cast<int>(nId), StatusBarProc, hParent);
     if (nStyle & WS_VISIBLE) pStatus->show();

@@ -1,6 +1,7 @@
 // Everything the program's windows use of the window system.
 #pragma once
 
+#include "Platform/CommandLine.h"
 #include "Platform/Controls.h"
 #include "Platform/Dialogs.h"
 #include "Platform/Mdi.h"

@@ -164,6 +164,8 @@ enum : UINT {
     WM_COPY = 0x0301,
     WM_PASTE = 0x0302,
     WM_CLEAR = 0x0303,
+    // First of the messages a program defines for its own windows.
+    WM_USER = 0x0400,
 };
 
 // Window styles (the values the program's style words are made of).

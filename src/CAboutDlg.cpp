@@ -1,0 +1,15 @@
+#include "CAboutDlg.h"
+
+#include "CMainFrame.h"
+
+LRESULT CAboutDlg::MsgProc(UINT nMessage, WPARAM wParam, LPARAM)
+{
+    if (nMessage == WM_CLOSE) {
+        EndDialog(m_hWnd, 0);
+    } else if (nMessage == WM_COMMAND) {
+        // Escape's cancel (2) does nothing here.
+        if (LOWORD(wParam) == IDOK) EndDialog(m_hWnd, 0);
+        if (LOWORD(wParam) == 40008) OpenHomePage(m_hWnd);
+    }
+    return 0;
+}

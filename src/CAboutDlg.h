@@ -1,0 +1,9 @@
+// The About dialog (template 126).
+#pragma once
+
+#include "CWnd.h"
+
+class CAboutDlg : public CWnd {
+public:
+    LRESULT MsgProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override;
+};

@@ -1,0 +1,390 @@
+#include "CMainFrame.h"
+
+#include <fstream>
+
+#include "CAboutDlg.h"
+#include "Graphics/CMessageWnd.h"
+#include "Graphics/CModelDoc.h"
+#include "Graphics/CModelView.h"
+#include "Graphics/CParameterDlg.h"
+#include "Graphics/RunFlag.h"
+#include "afx.h"
+
+#ifndef CORVANE_HOME_PAGE
+#define CORVANE_HOME_PAGE "https://example.org/corvane"
+#endif
+
+namespace {
+
+enum : UINT {
+    ID_MDICLIENT = 50000,
+    ID_STATUSBAR = 50001,
+    ID_REBAR = 50002,
+    IDR_MAINMENU = 122,
+    IDR_TOOLBAR = 117,
+    IDI_FRAME = 130,
+    IDD_ABOUT = 126,
+    IDD_PARAMETER = 129,
+    FIRST_MDI_CHILD = 3,
+    WINDOW_MENU = 5,
+    TIMER_RUN = 0,
+};
+
+enum : UINT {
+    IDM_NEW_FUNCTION = 40000,
+    IDM_NEW_SUBSYSTEM = 40001,
+    IDM_NEW_INPUT = 40002,
+    IDM_NEW_OUTPUT = 40003,
+    IDM_COMPILE = 40004,
+    IDM_START = 40006,
+    IDM_HOME_PAGE = 40008,
+    IDM_ARRANGE_ICONS = 40009,
+    IDM_NEW_COMMENT = 40015,
+    IDM_STOP = 40018,
+    IDM_FILE_NEW = 40020,
+    IDM_FILE_OPEN = 40021,
+    IDM_FILE_SAVE = 40022,
+    IDM_FILE_SAVE_AS = 40023,
+    IDM_EXIT = 40024,
+    IDM_CUT = 40025,
+    IDM_COPY = 40026,
+    IDM_PASTE = 40027,
+    IDM_DELETE = 40028,
+    IDM_TILE_VERTICAL = 40030,
+    IDM_TILE_HORIZONTAL = 40031,
+    IDM_CASCADE = 40032,
+    IDM_MESSAGES = 40033,
+    IDM_ABOUT = 40034,
+    IDM_PARAMETERS = 40035,
+};
+
+// A message row handed from any thread to the frame's own thread.
+constexpr UINT WM_ADDMESSAGE = WM_USER + 1;
+
+struct MessageRow {
+    const char* pBlock;
+    unsigned nLine;
+    unsigned nColumn;
+    const char* pText;
+};
+
+const char kRootTitle[] = "Root Document";
+const char kFileFilter[] = "Network File(*.crv)\0*.crv\0";
+
+int Height(HWND hWnd)
+{
+    RECT rc;
+    GetWindowRect(hWnd, &rc);
+    return rc.bottom - rc.top;
+}
+
+}  // namespace
+
+void OpenHomePage(HWND hOwner)
+{
+    ShellExecute(hOwner, "open", CORVANE_HOME_PAGE, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+HWND CMainFrame::Create(const char* pTitle)
+{
+    m_hMenu = LoadMenu(GetModuleHandle(nullptr), IDR_MAINMENU);
+    return CWnd::Create(pTitle, WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, CW_USEDEFAULT,
+                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, m_hMenu);
+}
+
+LRESULT CMainFrame::MsgProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    switch (nMessage) {
+    case WM_CREATE:
+        OnCreate();
+        break;
+    case WM_DESTROY:
+        OnDestroy();
+        break;
+    case WM_SIZE:
+        OnSize();
+        return 1;
+    case WM_ERASEBKGND:
+        return 0;
+    case WM_COMMAND:
+        OnCommand(wParam, lParam);
+        break;
+    case WM_TIMER:
+        OnTimer();
+        return 1;
+    case WM_ADDMESSAGE:
+        OnAddMessage(lParam);
+        return 0;
+    default:
+        break;
+    }
+    return DefFrameProc(m_hWnd, m_hMDIClient, nMessage, wParam, lParam);
+}
+
+void CMainFrame::OnCreate()
+{
+    CLIENTCREATESTRUCT ccs;
+    ccs.hWindowMenu = GetSubMenu(GetMenu(m_hWnd), WINDOW_MENU);
+    ccs.idFirstChild = FIRST_MDI_CHILD;
+    m_hMDIClient = CreateWindowEx(0, "MDICLIENT", nullptr, 0x52300000, 0, 0, 0, 0, m_hWnd,
+                                  reinterpret_cast<HMENU>(ID_MDICLIENT), GetModuleHandle(nullptr), &ccs);
+    CreateBars();
+    m_hIcon = LoadIcon(GetModuleHandle(nullptr), IDI_FRAME);
+    SendMessage(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+    SendMessage(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+    const std::vector<std::string>& vArgs = GetCommandLineArgs();
+    if (vArgs.size() == 1) OpenFile(vArgs.front());
+}
+
+void CMainFrame::CreateBars()
+{
+    m_hStatusBar = CreateStatusWindow(WS_CHILD | WS_VISIBLE, "Stopped", m_hWnd, ID_STATUSBAR);
+    m_hReBar = CreateWindowEx(WS_EX_TOOLWINDOW, "ReBarWindow32", nullptr, 0x56802640, 0, 0, 0, 0, m_hWnd,
+                              reinterpret_cast<HMENU>(ID_REBAR), GetModuleHandle(nullptr), nullptr);
+    m_hToolBar = LoadToolbar(nullptr, WS_CHILD | WS_VISIBLE | 0x0A4C, IDR_TOOLBAR, m_hReBar);
+    if (!m_hToolBar) return;
+    SIZE size;
+    Toolbar_GetMaxSize(m_hToolBar, &size);
+    Rebar_InsertBand(m_hReBar, m_hToolBar, size.cx, size.cy, TRUE);
+}
+
+void CMainFrame::OnDestroy()
+{
+    CloseRootView();
+    DestroyIcon(m_hIcon);
+    m_hIcon = nullptr;
+    PostQuitMessage(0);
+}
+
+void CMainFrame::OnSize()
+{
+    SendMessage(m_hReBar, WM_SIZE, 0, 0);
+    SendMessage(m_hStatusBar, WM_SIZE, 0, 0);
+    RECT rc;
+    GetClientRect(m_hWnd, &rc);
+    int nWidth = rc.right - rc.left;
+    int nHeight = rc.bottom - rc.top;
+    int nReBar = Height(m_hReBar);
+    int nStatus = Height(m_hStatusBar);
+    int nMessages = 0;
+    if (m_pMessageWnd) {
+        HWND hMessages = m_pMessageWnd->m_hWnd;
+        nMessages = Height(hMessages);
+        int y = nReBar + (nHeight - nReBar - nStatus - nMessages);
+        RECT rcNow;
+        GetWindowRect(hMessages, &rcNow);
+        POINT pt{rcNow.left, rcNow.top};
+        ScreenToClient(m_hWnd, &pt);
+        // Only a real change moves it, or its own layout would call this one again.
+        if (pt.x != 0 || pt.y != y || rcNow.right - rcNow.left != nWidth)
+            MoveWindow(hMessages, 0, y, nWidth, nMessages, TRUE);
+    }
+    MoveWindow(m_hMDIClient, 0, nReBar, nWidth, nHeight - nReBar - nStatus - nMessages, TRUE);
+}
+
+void CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    switch (LOWORD(wParam)) {
+    case IDM_NEW_FUNCTION:
+    case IDM_NEW_SUBSYSTEM:
+    case IDM_NEW_INPUT:
+    case IDM_NEW_OUTPUT:
+    case IDM_NEW_COMMENT:
+    case IDM_CUT:
+    case IDM_COPY:
+    case IDM_PASTE:
+    case IDM_DELETE:
+        if (HWND hChild = ActiveChild()) SendMessage(hChild, WM_COMMAND, wParam, lParam);
+        break;
+    case IDM_COMPILE: OnCompile(wParam, lParam); break;
+    case IDM_START: OnStart(wParam, lParam); break;
+    case IDM_STOP: OnStop(wParam, lParam); break;
+    case IDM_HOME_PAGE: OpenHomePage(m_hWnd); break;
+    case IDM_ARRANGE_ICONS: SendMessage(m_hMDIClient, WM_MDIICONARRANGE, 0, 0); break;
+    case IDM_TILE_VERTICAL: SendMessage(m_hMDIClient, WM_MDITILE, MDITILE_VERTICAL, 0); break;
+    case IDM_TILE_HORIZONTAL: SendMessage(m_hMDIClient, WM_MDITILE, MDITILE_HORIZONTAL, 0); break;
+    case IDM_CASCADE: SendMessage(m_hMDIClient, WM_MDICASCADE, 0, 0); break;
+    case IDM_FILE_NEW: OnNew(); break;
+    case IDM_FILE_OPEN: OnOpen(); break;
+    case IDM_FILE_SAVE: OnSave(wParam, lParam); break;
+    case IDM_FILE_SAVE_AS: OnSaveAs(); break;
+    case IDM_EXIT: DestroyWindow(m_hWnd); break;
+    case IDM_MESSAGES: OnMessages(); break;
+    case IDM_ABOUT: OnAbout(); break;
+    case IDM_PARAMETERS: OnParameters(); break;
+    default: break;
+    }
+}
+
+void CMainFrame::OnCompile(WPARAM wParam, LPARAM lParam)
+{
+    if (!m_pRootView) return;
+    SetStatus("Compiling...");
+    SendMessage(m_pRootView->m_hWnd, WM_COMMAND, wParam, lParam);
+    SetStatus("Stopped");
+}
+
+void CMainFrame::OnStart(WPARAM wParam, LPARAM lParam)
+{
+    if (!m_pRootView) return;
+    SendMessage(m_pRootView->m_hWnd, WM_COMMAND, wParam, lParam);
+    SetTimer(m_hWnd, TIMER_RUN, 200, nullptr);
+}
+
+void CMainFrame::OnStop(WPARAM wParam, LPARAM lParam)
+{
+    if (m_pRootView) SendMessage(m_pRootView->m_hWnd, WM_COMMAND, wParam, lParam);
+}
+
+void CMainFrame::OnTimer()
+{
+    if (g_bRun) {
+        SetStatus("Running ...");
+        return;
+    }
+    KillTimer(m_hWnd, TIMER_RUN);
+    SetStatus("Stopped");
+}
+
+void CMainFrame::OnNew()
+{
+    if (m_pRootView) {
+        if (MessageBox(m_hWnd, "Discard current document ?", "New", MB_OKCANCEL) != IDOK) return;
+        CloseRootView();
+    }
+    NewRootView(new CModelDoc);
+    m_pRootView->Create(kRootTitle, m_hMDIClient);
+    m_sFileName.clear();
+    InvalidateRect(m_pRootView->m_hWnd, nullptr, TRUE);
+}
+
+void CMainFrame::OnOpen()
+{
+    std::string sPath;
+    if (!AskPath(false, sPath)) return;
+    CloseRootView();
+    OpenFile(sPath);
+}
+
+void CMainFrame::OpenFile(const std::string& sPath)
+{
+    CModelDoc* pDoc = new CModelDoc;
+    NewRootView(pDoc);
+    m_sFileName = sPath;
+    std::ifstream file(sPath, std::ios::in | std::ios::binary);
+    if (pDoc->Load(&file)) {
+        m_pRootView->Create(kRootTitle, m_hMDIClient);
+        pDoc->Compile();
+        pDoc->Update();
+        pDoc->Check();
+        InvalidateRect(m_pRootView->m_hWnd, nullptr, TRUE);
+        return;
+    }
+    m_sFileName.clear();
+    // The constructed view still takes its window, so it cannot bind to a later one.
+    m_pRootView->Create(kRootTitle, m_hMDIClient);
+    CloseRootView();
+}
+
+void CMainFrame::OnSave(WPARAM wParam, LPARAM lParam)
+{
+    if (!m_pRootView) return;
+    // An open script editor puts its text into its block first.
+    if (HWND hChild = ActiveChild()) SendMessage(hChild, WM_COMMAND, wParam, lParam);
+    if (m_sFileName.empty() && !AskPath(true, m_sFileName)) return;
+    WriteFile();
+}
+
+void CMainFrame::OnSaveAs()
+{
+    if (!m_pRootView) return;
+    std::string sPath;
+    if (!AskPath(true, sPath)) return;
+    m_sFileName = sPath;
+    WriteFile();
+}
+
+// A failed write says so and leaves the previous file as it was.
+void CMainFrame::WriteFile()
+{
+    m_pRootView->m_pDocument->Save(m_sFileName.c_str());
+}
+
+bool CMainFrame::AskPath(bool bSave, std::string& sPath)
+{
+    char szFile[260] = "";
+    OPENFILENAME ofn;
+    ofn.hwndOwner = m_hWnd;
+    ofn.lpstrFilter = kFileFilter;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = szFile;
+    ofn.nMaxFile = sizeof szFile;
+    ofn.lpstrDefExt = ".crv";
+    ofn.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+    if (!(bSave ? GetSaveFileName(&ofn) : GetOpenFileName(&ofn))) return false;
+    sPath = szFile;
+    return true;
+}
+
+void CMainFrame::NewRootView(CModelDoc* pDoc)
+{
+    m_pRootView = new CModelView(this, pDoc);
+}
+
+// The view stops a run and deletes its document; it clears m_pRootView itself.
+void CMainFrame::CloseRootView()
+{
+    if (m_pRootView) m_pRootView->OnDestroy(0, 0);
+    m_pRootView = nullptr;
+}
+
+void CMainFrame::OnMessages()
+{
+    if (m_pMessageWnd) return;
+    m_pMessageWnd = new CMessageWnd(this);
+    m_pMessageWnd->Create();
+    OnSize();
+}
+
+void CMainFrame::OnAbout()
+{
+    CAboutDlg* pDlg = new CAboutDlg;
+    DialogBoxParam(GetModuleHandle(nullptr), IDD_ABOUT, m_hWnd, _WndProc, 0);
+    delete pDlg;
+}
+
+void CMainFrame::OnParameters()
+{
+    if (!m_pRootView) return;
+    CParameterDlg* pDlg = new CParameterDlg(m_pRootView->m_pDocument);
+    DialogBoxParam(GetModuleHandle(nullptr), IDD_PARAMETER, m_hWnd, _WndProc, 0);
+    delete pDlg;
+}
+
+void CMainFrame::AddMessage(const char* pBlock, unsigned nLine, unsigned nColumn, const char* pText)
+{
+    MessageRow row{pBlock, nLine, nColumn, pText};
+    SendMessage(m_hWnd, WM_ADDMESSAGE, 0, reinterpret_cast<LPARAM>(&row));
+}
+
+void CMainFrame::OnAddMessage(LPARAM lParam)
+{
+    const MessageRow* pRow = reinterpret_cast<const MessageRow*>(lParam);
+    if (!m_pMessageWnd) SendMessage(m_hWnd, WM_COMMAND, IDM_MESSAGES, 0);
+    m_pMessageWnd->AddMessage(pRow->pBlock, pRow->nLine, pRow->nColumn, pRow->pText);
+}
+
+void CMainFrame::ClrMessage()
+{
+    if (m_pMessageWnd) m_pMessageWnd->ClrMessage();
+}
+
+HWND CMainFrame::ActiveChild() const
+{
+    return reinterpret_cast<HWND>(SendMessage(m_hMDIClient, WM_MDIGETACTIVE, 0, 0));
+}
+
+void CMainFrame::SetStatus(const char* pText)
+{
+    StatusBar_SetText(m_hStatusBar, 0, pText);
+}

@@ -1,0 +1,64 @@
+// The main window: MDI frame with menu, toolbar, status bar, the root
+// document's view and the compiler message window.
+#pragma once
+
+#include <string>
+
+#include "CWnd.h"
+
+class CModelDoc;
+class CModelView;
+class CMessageWnd;
+
+class CMainFrame : public CWnd {
+public:
+    using CWnd::Create;  // a bare frame window, without the menu and title
+    HWND Create(const char* pTitle);
+    LRESULT MsgProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override;
+
+    // Callable from the simulation thread: the row is added on the UI thread
+    // before the call returns.
+    void AddMessage(const char* pBlock, unsigned nLine, unsigned nColumn, const char* pText);
+    void ClrMessage();
+    void OnSize();
+
+    HICON m_hIcon = nullptr;
+    HMENU m_hMenu = nullptr;
+    HWND m_hMDIClient = nullptr;
+    HWND m_hStatusBar = nullptr;
+    HWND m_hToolBar = nullptr;
+    HWND m_hReBar = nullptr;
+    std::string m_sFileName;
+    CModelView* m_pRootView = nullptr;
+    CMessageWnd* m_pMessageWnd = nullptr;
+
+private:
+    void OnCreate();
+    void OnDestroy();
+    void OnCommand(WPARAM wParam, LPARAM lParam);
+    void OnTimer();
+    void OnAddMessage(LPARAM lParam);
+
+    void OnNew();
+    void OnOpen();
+    void OnSave(WPARAM wParam, LPARAM lParam);
+    void OnSaveAs();
+    void OnMessages();
+    void OnAbout();
+    void OnParameters();
+    void OnCompile(WPARAM wParam, LPARAM lParam);
+    void OnStart(WPARAM wParam, LPARAM lParam);
+    void OnStop(WPARAM wParam, LPARAM lParam);
+
+    void CreateBars();
+    void OpenFile(const std::string& sPath);
+    void WriteFile();
+    bool AskPath(bool bSave, std::string& sPath);
+    void NewRootView(CModelDoc* pDoc);
+    void CloseRootView();
+    HWND ActiveChild() const;
+    void SetStatus(const char* pText);
+};
+
+// Opens the home page in the system's browser.
+void OpenHomePage(HWND hOwner);

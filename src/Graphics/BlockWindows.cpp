@@ -1,0 +1,80 @@
+#include "Graphics/BlockWindows.h"
+
+#include <mutex>
+
+#include "CMainFrame.h"
+#include "CModelApp.h"
+#include "Graphics/CBlockUnit.h"
+#include "Graphics/CDataScope.h"
+#include "Graphics/CModelDoc.h"
+#include "Graphics/CModelView.h"
+#include "Graphics/CSourceEditor.h"
+#include "StdAfx.h"
+
+namespace {
+
+HWND DocumentArea()
+{
+    return theApp.m_pMainFrame ? theApp.m_pMainFrame->m_hMDIClient : nullptr;
+}
+
+void CloseBlockWindows(CBlockUnit* pBlock)
+{
+    if (pBlock->m_pEditor) DestroyWindow(pBlock->m_pEditor->m_hWnd);
+    if (pBlock->m_pScope) pBlock->m_pScope->OnDestroy(0, 0);
+    CloseSubsystemView(pBlock);
+}
+
+void SaveEditorText(CBlockUnit* pBlock)
+{
+    if (pBlock->m_pEditor) pBlock->m_pEditor->Save();
+}
+
+void ReloadScope(CBlockUnit* pBlock)
+{
+    if (pBlock->m_pScope) pBlock->m_pScope->Reload();
+}
+
+// Runs on the simulation thread while the user may close the scope.
+void UpdateScope(CBlockUnit* pBlock)
+{
+    std::lock_guard<std::mutex> lock(CDataScope::s_mtxAttach);
+    if (pBlock->m_pScope) pBlock->m_pScope->Update(1);
+}
+
+}  // namespace
+
+void InstallBlockWindowHooks()
+{
+    g_hooks.CloseBlockWindows = CloseBlockWindows;
+    g_hooks.SaveEditorText = SaveEditorText;
+    g_hooks.ReloadScope = ReloadScope;
+    g_hooks.UpdateScope = UpdateScope;
+}
+
+void CBlockUnit::OpenEditor()
+{
+    if (m_nType == BLOCK_FUNCTION) {
+        if (m_pEditor) {
+            SetFocus(m_pEditor->m_hWnd);
+            return;
+        }
+        m_pEditor = new CSourceEditor(this);
+        m_pEditor->Create(DocumentArea());
+    } else if (m_nType == BLOCK_SUBSYSTEM) {
+        OpenSubsystemView(this, DocumentArea());
+    }
+}
+
+void CBlockUnit::OpenScope()
+{
+    if (m_pScope) {
+        SetFocus(m_pScope->m_hWnd);
+        return;
+    }
+    // Handed to the simulation only once its window exists.
+    CDataScope* pScope = new CDataScope(this);
+    pScope->Create(DocumentArea());
+    std::lock_guard<std::mutex> lock(CDataScope::s_mtxAttach);
+    m_pScope = pScope;
+}

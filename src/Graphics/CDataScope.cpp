@@ -1,0 +1,278 @@
+#include "Graphics/CDataScope.h"
+
+#include <cstdio>
+
+#include "CMainFrame.h"
+#include "CModelApp.h"
+#include "Graphics/CBlockUnit.h"
+#include "Graphics/CVariable.h"
+#include "Platform/AdjustableArrowCap.h"
+#include "Platform/Bitmap.h"
+#include "Platform/Font.h"
+#include "Platform/FontFamily.h"
+#include "Platform/Graphics.h"
+#include "Platform/Pen.h"
+#include "Platform/SolidBrush.h"
+#include "Platform/StringFormat.h"
+#include "StdAfx.h"
+
+namespace {
+
+constexpr int kLeft = 50;
+constexpr int kBottom = 20;
+constexpr int kTop = 20;
+constexpr int kAxisEnd = 12;
+constexpr size_t kHistoryLimit = 10000;
+constexpr double kSamplesPerSecond = 100.0;
+constexpr double kZoom = 0.9;
+constexpr unsigned IDI_SCOPE = 136;
+constexpr UINT ID_EXIT = 40024;
+const char kCaption[] = "Corvane Data Scope";
+
+std::string Number(double d)
+{
+    char sz[64];
+    std::snprintf(sz, sizeof sz, "%f", d);
+    return sz;
+}
+
+struct FunctionKey {
+    WPARAM nKey;
+    UINT nCommand;
+} const kFunctionKeys[] = {{VK_F5, 40004}, {VK_F6, 40006}, {VK_F7, 40018}, {VK_F8, 40005}};
+
+}  // namespace
+
+std::mutex CDataScope::s_mtxAttach;
+
+CDataScope::CDataScope(CBlockUnit* pBlock) : m_pBlock(pBlock)
+{
+    FATAL_IF(pBlock == NULL);
+}
+
+HWND CDataScope::Create(HWND hMDIClient)
+{
+    BOOL bMaximized = FALSE;
+    SendMessage(hMDIClient, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&bMaximized));
+    UINT nStyle = WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_OVERLAPPEDWINDOW | (bMaximized ? UINT(WS_MAXIMIZE) : 0u);
+    const Rect& rc = m_pBlock->m_rcScope;
+    return CreateMDIWindow("WINDOW", m_pBlock->m_sName.c_str(), nStyle, rc.x, rc.y, rc.width, rc.height, hMDIClient,
+                           GetModuleHandle(nullptr), 0);
+}
+
+LRESULT CDataScope::MsgProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    HWND hWnd = m_hWnd;  // the destroy handler deletes this object
+    switch (nMessage) {
+    case WM_CREATE: OnCreate(wParam, lParam); break;
+    case WM_DESTROY: OnDestroy(wParam, lParam); break;
+    case WM_MOVE: OnMove(wParam, lParam); break;
+    case WM_SIZE: OnSize(wParam, lParam); break;
+    case WM_PAINT: OnPaint(wParam, lParam); break;
+    case WM_KEYDOWN: OnKeyDown(wParam, lParam); break;
+    case WM_COMMAND: OnCommand(wParam, lParam); break;
+    case WM_MOUSEMOVE: OnMouseMove(wParam, lParam); break;
+    case WM_MOUSEWHEEL: OnMouseWheel(wParam, lParam); break;
+    case WM_ERASEBKGND: return 0;
+    default: break;
+    }
+    return DefMDIChildProc(hWnd, nMessage, wParam, lParam);
+}
+
+void CDataScope::OnCreate(WPARAM, LPARAM)
+{
+    Reload();
+    m_hIcon = LoadIcon(GetModuleHandle(nullptr), IDI_SCOPE);
+    SendMessage(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+}
+
+void CDataScope::Reload()
+{
+    std::lock_guard<std::mutex> lock(m_mtxHistory);
+    m_vHistory.clear();
+    m_vTrace.clear();
+    m_nUpdateCount = 0;
+    for (const std::vector<CVariable*>* pList : {&m_pBlock->m_vInput, &m_pBlock->m_vOutput}) {
+        for (const CVariable* pVar : *pList) {
+            m_vHistory.emplace_back();
+            m_vTrace.push_back({pVar->m_sName, pVar->m_nColor});
+        }
+    }
+}
+
+double CDataScope::SampleOf(size_t nHistory) const
+{
+    size_t nInputs = m_pBlock->m_vInput.size();
+    if (nHistory < nInputs) return m_pBlock->m_vInput[nHistory]->m_dValue;
+    return m_pBlock->m_vOutput[nHistory - nInputs]->m_dValue;
+}
+
+void CDataScope::Update(int bAppend)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mtxHistory);
+        size_t nVariables = m_pBlock->m_vInput.size() + m_pBlock->m_vOutput.size();
+        for (size_t i = 0; i < m_vHistory.size(); ++i) {
+            std::deque<double>& history = m_vHistory[i];
+            if (history.size() >= kHistoryLimit) history.erase(history.begin(), history.end() - static_cast<std::ptrdiff_t>(kHistoryLimit));
+            if (bAppend && i < nVariables) history.push_back(SampleOf(i));
+        }
+        if (m_nUpdateCount++ % 3 != 0) return;
+    }
+    InvalidateRect(m_hWnd, nullptr, TRUE);
+}
+
+void CDataScope::StorePlacement()
+{
+    RECT rc, rcParent;
+    GetWindowRect(m_hWnd, &rc);
+    GetWindowRect(GetParent(m_hWnd), &rcParent);
+    m_pBlock->m_rcScope = Rect{rc.left - rcParent.left, rc.top - rcParent.top, rc.right - rc.left, rc.bottom - rc.top};
+}
+
+void CDataScope::OnMove(WPARAM, LPARAM)
+{
+    StorePlacement();
+}
+
+void CDataScope::OnSize(WPARAM wParam, LPARAM)
+{
+    if (wParam == SIZE_MINIMIZED) m_bMinimized = 1;
+    if (wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED) m_bMinimized = 0;
+    StorePlacement();
+    Update(0);
+}
+
+void CDataScope::OnMouseMove(WPARAM, LPARAM lParam)
+{
+    m_nMouseX = GET_X_LPARAM(lParam);
+    m_nMouseY = GET_Y_LPARAM(lParam);
+    SetCursor(LoadCursor(nullptr, IDC_CROSS));
+    InvalidateRect(m_hWnd, nullptr, TRUE);
+}
+
+void CDataScope::OnMouseWheel(WPARAM wParam, LPARAM)
+{
+    if (GET_WHEEL_DELTA_WPARAM(wParam) > 0)
+        m_dXScale *= kZoom;
+    else
+        m_dXScale /= kZoom;
+    InvalidateRect(m_hWnd, nullptr, TRUE);
+}
+
+void CDataScope::OnKeyDown(WPARAM wParam, LPARAM)
+{
+    for (const FunctionKey& key : kFunctionKeys)
+        if (wParam == key.nKey && theApp.m_pMainFrame)
+            SendMessage(theApp.m_pMainFrame->m_hWnd, WM_COMMAND, key.nCommand, 0);
+}
+
+void CDataScope::OnCommand(WPARAM wParam, LPARAM)
+{
+    if (LOWORD(wParam) == ID_EXIT) DestroyWindow(m_hWnd);
+}
+
+void CDataScope::OnDestroy(WPARAM, LPARAM)
+{
+    {
+        std::lock_guard<std::mutex> lock(s_mtxAttach);
+        m_pBlock->m_pScope = nullptr;
+    }
+    DestroyIcon(m_hIcon);
+    m_hIcon = nullptr;
+    delete this;
+}
+
+void CDataScope::OnPaint(WPARAM, LPARAM)
+{
+    PAINTSTRUCT ps;
+    HDC hDC = BeginPaint(m_hWnd, &ps);
+    if (!m_bMinimized && hDC->pPainter) {
+        RECT rc;
+        GetClientRect(m_hWnd, &rc);
+        Bitmap bitmap(rc.right, rc.bottom);
+        {
+            Graphics g(&bitmap);
+            Draw(g, rc.right, rc.bottom);
+        }
+        Graphics screen(hDC->pPainter);
+        screen.DrawImage(&bitmap, 0, 0);
+    }
+    EndPaint(m_hWnd, &ps);
+}
+
+void CDataScope::Draw(Graphics& g, int W, int H)
+{
+    FontFamily family("Tahoma");
+    Font font(&family, 10);
+    SolidBrush brush(0xFF000000);
+    g.SetSmoothingMode(SmoothingModeAntiAlias);
+    g.Clear(0xFFFFFFFF);
+
+    AdjustableArrowCap arrow(8.0f, 4.0f, true);
+    Pen axis(0xFF000000, 1.0f);
+    axis.SetCustomEndCap(&arrow);
+    g.DrawLine(&axis, kLeft, H - kBottom, kLeft, kAxisEnd);
+    g.DrawLine(&axis, kLeft, H - kBottom, W - kAxisEnd, H - kBottom);
+
+    std::lock_guard<std::mutex> lock(m_mtxHistory);
+    const size_t n = static_cast<size_t>((W - 70.0) / m_dXScale);
+    const size_t s0 = m_vHistory.empty() ? 0 : m_vHistory.front().size();
+    const size_t D = s0 >= n ? s0 - n : 0;
+
+    double dMin = 0, dMax = 0;
+    if (!m_vHistory.empty() && D < m_vHistory.front().size()) dMin = dMax = m_vHistory.front()[D];
+    for (const std::deque<double>& history : m_vHistory) {
+        for (size_t k = D; k < history.size(); ++k) {
+            if (history[k] < dMin) dMin = history[k];
+            if (history[k] > dMax) dMax = history[k];
+        }
+    }
+    const double dPlot = H - 40.0;
+    if (dMax != dMin) {
+        m_dYScale = dPlot / (dMax - dMin);
+    } else {
+        // A constant trace lies in the middle of the plot.
+        m_dYScale = 1.0;
+        dMin -= dPlot * 0.5;
+        dMax += dPlot * 0.5;
+    }
+    auto X = [&](size_t k) { return static_cast<float>(kLeft + (static_cast<double>(k) - D) * m_dXScale); };
+    auto Y = [&](double v) { return static_cast<float>((H - kBottom) - (v - dMin) * m_dYScale); };
+
+    StringFormat centre;
+    centre.SetAlignment(StringAlignmentCenter);
+    centre.SetLineAlignment(StringAlignmentCenter);
+    g.DrawString(Number(dMax), &font, RectF{0, 10, 45, 20}, &centre, &brush);
+    g.DrawString(Number(dMin), &font, RectF{0, H - 40.0f, 45, 20}, &centre, &brush);
+    g.DrawString(Number(D / kSamplesPerSecond), &font, RectF{kLeft, H - 20.0f, 45, 20}, &centre, &brush);
+    g.DrawString(Number((D + n) / kSamplesPerSecond), &font, RectF{W - 50.0f, H - 20.0f, 45, 20}, &centre, &brush);
+
+    if (m_nMouseX >= kLeft && m_nMouseX <= W - 20 && m_nMouseY >= kTop && m_nMouseY <= H - kBottom) {
+        Pen cross(0xFF646464, 1.0f);
+        g.DrawLine(&cross, m_nMouseX, H - kBottom, m_nMouseX, kAxisEnd);
+        g.DrawLine(&cross, kLeft, m_nMouseY, W - 20, m_nMouseY);
+        double dValue = dMin + (H - m_nMouseY - 20) / dPlot * (dMax - dMin);
+        double dTime = ((m_nMouseX - kLeft) / m_dXScale + D) / kSamplesPerSecond;
+        g.DrawString(Number(dValue), &font, RectF{0, m_nMouseY - 10.0f, 45, 20}, &centre, &brush);
+        g.DrawString(Number(dTime), &font, RectF{m_nMouseX - 25.0f, H - 20.0f, 50, 20}, &centre, &brush);
+    }
+
+    Pen trace(0xFF0000FF, 1.0f);
+    for (size_t i = 0; i < m_vHistory.size(); ++i) {
+        const std::deque<double>& history = m_vHistory[i];
+        if (history.empty()) continue;
+        trace.SetColor(m_vTrace[i].nColor);
+        for (size_t m = D; m + 1 < history.size(); ++m)
+            g.DrawLine(&trace, X(m), Y(history[m]), X(m + 1), Y(history[m + 1]));
+    }
+
+    StringFormat right;
+    right.SetAlignment(StringAlignmentFar);
+    for (size_t l = 0; l < m_vHistory.size(); ++l) {
+        if (m_vHistory[l].empty()) continue;
+        SolidBrush legend(m_vTrace[l].nColor);
+        g.DrawString(m_vTrace[l].sName, &font, RectF{W - 200.0f, 20.0f * l + 25, 180, 20}, &right, &legend);
+    }
+    g.DrawString(kCaption, &font, RectF{W - 200.0f, 0, 190, 20}, &right, &brush);
+}

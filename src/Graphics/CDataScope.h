@@ -1,0 +1,66 @@
+// The scope of one block: histories of its inputs and outputs, recorded by
+// the simulation and plotted as time traces.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "CWnd.h"
+
+class CBlockUnit;
+class Graphics;
+
+class CDataScope : public CWnd {
+public:
+    explicit CDataScope(CBlockUnit* pBlock);
+
+    HWND Create(HWND hMDIClient);
+    void Reload();
+    // Called by the simulation thread with bAppend set.
+    void Update(int bAppend);
+    LRESULT MsgProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override;
+
+    void OnCreate(WPARAM wParam, LPARAM lParam);
+    void OnDestroy(WPARAM wParam, LPARAM lParam);
+    void OnMove(WPARAM wParam, LPARAM lParam);
+    void OnSize(WPARAM wParam, LPARAM lParam);
+    void OnPaint(WPARAM wParam, LPARAM lParam);
+    void OnMouseMove(WPARAM wParam, LPARAM lParam);
+    void OnMouseWheel(WPARAM wParam, LPARAM lParam);
+    void OnKeyDown(WPARAM wParam, LPARAM lParam);
+    void OnCommand(WPARAM wParam, LPARAM lParam);
+
+    // Held by the simulation thread while it reads a block's scope pointer and
+    // feeds the scope, and by a scope while it closes, so that a scope never
+    // goes away under the simulation.
+    static std::mutex s_mtxAttach;
+
+    CBlockUnit* m_pBlock;
+    int m_nUpdateCount = 0;
+    int m_nMouseX = 0;
+    int m_nMouseY = 0;
+    HICON m_hIcon = nullptr;
+    int m_bMinimized = 0;
+    double m_dXScale = 1.0;
+    double m_dYScale = 1.0;
+    std::vector<std::deque<double>> m_vHistory;
+
+private:
+    // Name and colour of a history's variable as of the last Reload: a
+    // recompile replaces the block's variables, and the scope keeps showing
+    // the last run under the names it had until the next start reloads it.
+    struct Trace {
+        std::string sName;
+        uint32_t nColor;
+    };
+
+    void Draw(Graphics& g, int nWidth, int nHeight);
+    void StorePlacement();
+    double SampleOf(size_t nHistory) const;
+
+    std::vector<Trace> m_vTrace;
+    std::mutex m_mtxHistory;  // m_vHistory and m_nUpdateCount
+};

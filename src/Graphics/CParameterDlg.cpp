@@ -1,0 +1,93 @@
+#include "Graphics/CParameterDlg.h"
+
+#include <cstdio>
+
+#include "Graphics/CModelDoc.h"
+#include "StdAfx.h"
+
+namespace {
+
+enum : int {
+    IDC_CPU_LOAD = 40036,
+    IDC_SIM_MODE = 40037,
+    IDC_SLEEP = 40038,
+    IDC_STEP = 40039,
+    IDC_SIM_TIME = 40040,
+    IDC_CYCLE_TIME = 40041,
+    IDC_LENGTH = 40042,
+};
+
+const char* const kModes[] = {"Realtime Simulation", "Fixed-Time Simulation"};
+const char* const kLoads[] = {"100 %", "75 %", "50 %", "25 %"};
+
+}  // namespace
+
+CParameterDlg::CParameterDlg(CModelDoc* pDoc) : m_pDoc(pDoc)
+{
+    FATAL_IF(pDoc == NULL);
+}
+
+LRESULT CParameterDlg::MsgProc(UINT nMessage, WPARAM wParam, LPARAM)
+{
+    switch (nMessage) {
+    case WM_INITDIALOG: OnInitDialog(); break;
+    case WM_COMMAND: OnCommand(wParam); break;
+    case WM_CLOSE: OnClose(); break;
+    default: break;
+    }
+    return 0;
+}
+
+void CParameterDlg::OnInitDialog()
+{
+    HWND hMode = GetDlgItem(m_hWnd, IDC_SIM_MODE);
+    for (const char* pText : kModes) ComboBox_AddString(hMode, pText);
+    ComboBox_SetCurSel(hMode, m_pDoc->m_nSimMode);
+    HWND hLoad = GetDlgItem(m_hWnd, IDC_CPU_LOAD);
+    for (const char* pText : kLoads) ComboBox_AddString(hLoad, pText);
+    ComboBox_SetCurSel(hLoad, m_pDoc->m_nCpuLoad);
+    // Cycle time and step in milliseconds, run time and length in seconds.
+    SetText(IDC_CYCLE_TIME, "%f", m_pDoc->m_dCycleTime * 1000);
+    SetText(IDC_SIM_TIME, "%f", m_pDoc->m_dSimTime);
+    SetDlgItemText(m_hWnd, IDC_SLEEP, std::to_string(m_pDoc->m_nSleepTime.Get()).c_str());
+    SetText(IDC_LENGTH, "%.0f", m_pDoc->m_dSimLength);
+    SetText(IDC_STEP, "%.0f", m_pDoc->m_dStepTime * 1000);
+}
+
+void CParameterDlg::SetText(int nId, const char* pFormat, double dValue)
+{
+    char szText[64];
+    std::snprintf(szText, sizeof szText, pFormat, dValue);
+    SetDlgItemText(m_hWnd, nId, szText);
+}
+
+void CParameterDlg::OnCommand(WPARAM wParam)
+{
+    switch (LOWORD(wParam)) {
+    case IDOK:
+        ReadValues();
+        if (m_pDoc->m_nSimMode != 0 && (m_pDoc->m_dSimLength == 0.0 || m_pDoc->m_dStepTime == 0.0)) {
+            MessageBox(m_hWnd, "Fixed time parameters must not be zero.", "Error", MB_ICONERROR);
+            return;
+        }
+        OnClose();
+        break;
+    case IDCANCEL: OnClose(); break;
+    default: break;
+    }
+}
+
+// Written before they are checked: a refused OK keeps what it read.
+void CParameterDlg::ReadValues()
+{
+    m_pDoc->m_nSimMode = ComboBox_GetCurSel(GetDlgItem(m_hWnd, IDC_SIM_MODE));
+    m_pDoc->m_nCpuLoad = ComboBox_GetCurSel(GetDlgItem(m_hWnd, IDC_CPU_LOAD));
+    m_pDoc->m_nSleepTime = static_cast<int32_t>(GetDlgItemInt(m_hWnd, IDC_SLEEP, nullptr, FALSE));
+    m_pDoc->m_dSimLength = static_cast<double>(GetDlgItemInt(m_hWnd, IDC_LENGTH, nullptr, FALSE));
+    m_pDoc->m_dStepTime = GetDlgItemInt(m_hWnd, IDC_STEP, nullptr, FALSE) / 1000.0;
+}
+
+void CParameterDlg::OnClose()
+{
+    EndDialog(m_hWnd, 0);
+}

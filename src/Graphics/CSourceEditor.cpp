@@ -1,0 +1,171 @@
+#include "Graphics/CSourceEditor.h"
+
+#include "CMainFrame.h"
+#include "CModelApp.h"
+#include "Graphics/CBlockUnit.h"
+#include "StdAfx.h"
+
+namespace {
+
+constexpr unsigned IDR_EDITOR_MENU = 141;
+constexpr unsigned IDI_EDITOR = 138;
+constexpr unsigned GB2312_CHARSET = 134;
+constexpr UINT kEditStyle =
+    WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL;
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr COLORREF kRed = RGB(255, 0, 0);
+
+struct FunctionKey {
+    WPARAM nKey;
+    UINT nCommand;
+} const kFunctionKeys[] = {{VK_F5, 40004}, {VK_F6, 40006}, {VK_F7, 40018}, {VK_F8, 40005}};
+
+}  // namespace
+
+CSourceEditor::CSourceEditor(CBlockUnit* pBlock)
+    : m_pBlock(pBlock),
+      m_vKeywords{"include", "module", "function", "var", "if", "else", "for", "while"},
+      m_vNames{"TIME", "DTIME", "sin", "asin", "cos", "acos", "tan", "atan", "exp", "log", "log10", "sqrt", "ceil",
+               "floor", "abs"}
+{
+    FATAL_IF(pBlock == NULL);
+}
+
+HWND CSourceEditor::Create(HWND hMDIClient)
+{
+    BOOL bMaximized = FALSE;
+    SendMessage(hMDIClient, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&bMaximized));
+    UINT nStyle = WS_VISIBLE | WS_CLIPCHILDREN | WS_OVERLAPPEDWINDOW | (bMaximized ? UINT(WS_MAXIMIZE) : 0u);
+    const Rect& rc = m_pBlock->m_rcEditor;
+    return CreateMDIWindow("WINDOW", m_pBlock->m_sName.c_str(), nStyle, rc.x, rc.y, rc.width, rc.height, hMDIClient,
+                           GetModuleHandle(nullptr), 0);
+}
+
+LRESULT CSourceEditor::MsgProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    HWND hWnd = m_hWnd;  // the destroy handler deletes this object
+    switch (nMessage) {
+    case WM_CREATE: OnCreate(); break;
+    case WM_DESTROY: OnDestroy(); break;
+    case WM_MOVE: OnMove(); break;
+    case WM_SIZE: OnSize(lParam); break;
+    case WM_SETFOCUS: OnSetFocus(); break;
+    case WM_NOTIFY: return OnNotify(lParam);
+    case WM_COMMAND: OnCommand(wParam); break;
+    default: break;
+    }
+    return DefMDIChildProc(hWnd, nMessage, wParam, lParam);
+}
+
+void CSourceEditor::OnCreate()
+{
+    m_hEdit = CreateWindowEx(0, "RICHEDIT", m_pBlock->m_sScript.c_str(), kEditStyle, 0, 0, 10, 10, m_hWnd, nullptr,
+                             GetModuleHandle(nullptr), nullptr);
+    m_hMenu = LoadMenu(GetModuleHandle(nullptr), IDR_EDITOR_MENU);
+    m_hFont = CreateFont(12, 400, GB2312_CHARSET, "FixedSys");
+    SetWindowFont(m_hEdit, m_hFont);
+    m_hIcon = LoadIcon(GetModuleHandle(nullptr), IDI_EDITOR);
+    SendMessage(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+    RichEdit_SetTabStops(m_hEdit, 8);
+    RichEdit_SetMargins(m_hEdit, 3, 3);
+    Render(0, -1);
+    RichEdit_SetEventMask(m_hEdit, ENM_CHANGE | ENM_KEYEVENTS | ENM_MOUSEEVENTS);
+}
+
+void CSourceEditor::Render(int nStart, int nEnd)
+{
+    int nSelStart = 0, nSelEnd = 0;
+    RichEdit_GetSel(m_hEdit, &nSelStart, &nSelEnd);
+    RichEdit_SetColor(m_hEdit, nEnd == -1 ? 0 : nStart, nEnd, kBlack);
+    Colour(m_vKeywords, kBlue, nStart, nEnd);
+    Colour(m_vNames, kRed, nStart, nEnd);
+    RichEdit_SetSel(m_hEdit, nSelStart, nSelEnd);
+}
+
+void CSourceEditor::Colour(const std::vector<std::string>& vWords, COLORREF crColour, int nStart, int nEnd)
+{
+    for (const std::string& sWord : vWords) {
+        int nLength = static_cast<int>(sWord.size());
+        for (int nHit = RichEdit_FindWord(m_hEdit, nStart, nEnd, sWord.c_str()); nHit >= 0;
+             nHit = RichEdit_FindWord(m_hEdit, nHit + nLength + 1, nEnd, sWord.c_str()))
+            RichEdit_SetColor(m_hEdit, nHit, nHit + nLength, crColour);
+    }
+}
+
+void CSourceEditor::RenderCurrLine()
+{
+    int nSelStart = 0, nSelEnd = 0;
+    RichEdit_GetSel(m_hEdit, &nSelStart, &nSelEnd);
+    int nFirst = RichEdit_LineIndex(m_hEdit, RichEdit_LineFromChar(m_hEdit, nSelStart));
+    Render(nFirst, nFirst + RichEdit_LineLength(m_hEdit, nFirst));
+}
+
+void CSourceEditor::Save()
+{
+    m_pBlock->m_sScript = GetWindowTextString(m_hEdit);
+}
+
+void CSourceEditor::OnCommand(WPARAM wParam)
+{
+    switch (LOWORD(wParam)) {
+    case 40022: Save(); break;
+    case 40025: SendMessage(m_hEdit, WM_CUT, 0, 0); break;
+    case 40026: SendMessage(m_hEdit, WM_COPY, 0, 0); break;
+    case 40027: SendMessage(m_hEdit, WM_PASTE, 0, 0); break;
+    case 40028: SendMessage(m_hEdit, WM_CLEAR, 0, 0); break;
+    default: break;
+    }
+    if (HIWORD(wParam) == EN_CHANGE) RenderCurrLine();
+}
+
+LRESULT CSourceEditor::OnNotify(LPARAM lParam)
+{
+    const MSGFILTER* pFilter = reinterpret_cast<const MSGFILTER*>(lParam);
+    if (pFilter->nmhdr.code != EN_MSGFILTER) return 0;
+    if (pFilter->msg == WM_KEYDOWN) {
+        for (const FunctionKey& key : kFunctionKeys)
+            if (pFilter->wParam == key.nKey && theApp.m_pMainFrame)
+                SendMessage(theApp.m_pMainFrame->m_hWnd, WM_COMMAND, key.nCommand, 0);
+    } else if (pFilter->msg == WM_RBUTTONDOWN) {
+        POINT pt;
+        GetCursorPos(&pt);
+        TrackPopupMenu(GetSubMenu(m_hMenu, 0), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON, pt.x, pt.y, 0, m_hWnd,
+                       nullptr);
+    }
+    return 0;
+}
+
+void CSourceEditor::StorePlacement()
+{
+    RECT rc, rcParent;
+    GetWindowRect(m_hWnd, &rc);
+    GetWindowRect(GetParent(m_hWnd), &rcParent);
+    m_pBlock->m_rcEditor = Rect{rc.left - rcParent.left, rc.top - rcParent.top, rc.right - rc.left, rc.bottom - rc.top};
+}
+
+void CSourceEditor::OnMove()
+{
+    StorePlacement();
+}
+
+void CSourceEditor::OnSize(LPARAM lParam)
+{
+    MoveWindow(m_hEdit, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+    StorePlacement();
+}
+
+void CSourceEditor::OnSetFocus()
+{
+    SetFocus(m_hEdit);
+}
+
+void CSourceEditor::OnDestroy()
+{
+    m_pBlock->m_pEditor = nullptr;
+    DestroyIcon(m_hIcon);
+    DestroyMenu(m_hMenu);
+    DeleteObject(m_hFont);
+    DestroyWindow(m_hEdit);
+    delete this;
+}

@@ -1,0 +1,40 @@
+// The script editor of a function block: a rich-text control with keywords
+// in blue and built-in names in red.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "CWnd.h"
+
+class CBlockUnit;
+
+class CSourceEditor : public CWnd {
+public:
+    explicit CSourceEditor(CBlockUnit* pBlock);
+
+    HWND Create(HWND hMDIClient);
+    LRESULT MsgProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override;
+    void Render(int nStart, int nEnd);
+    void RenderCurrLine();
+    void Save();
+
+    CBlockUnit* m_pBlock;
+    HWND m_hEdit = nullptr;
+    HMENU m_hMenu = nullptr;
+    HFONT m_hFont = nullptr;
+    HICON m_hIcon = nullptr;
+    std::vector<std::string> m_vKeywords;
+    std::vector<std::string> m_vNames;
+
+private:
+    void OnCreate();
+    void OnDestroy();
+    void OnMove();
+    void OnSize(LPARAM lParam);
+    void OnSetFocus();
+    LRESULT OnNotify(LPARAM lParam);
+    void OnCommand(WPARAM wParam);
+    void StorePlacement();
+    void Colour(const std::vector<std::string>& vWords, COLORREF crColour, int nStart, int nEnd);
+};

@@ -1,0 +1,230 @@
+// The script editor: colouring as the user types, Save, function keys,
+// placement and closing.
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+
+#include "FrameFixture.h"
+#include "Graphics/CBlockUnit.h"
+#include "Graphics/CSourceEditor.h"
+#include "Graphics/CVariable.h"
+
+namespace {
+
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr COLORREF kRed = RGB(255, 0, 0);
+
+class EditorTest : public FrameTest {
+protected:
+    CSourceEditor* Open(const std::string& sScript)
+    {
+        StartFrame();
+        Command(40020);
+        m_pBlock = new CBlockUnit(BLOCK_FUNCTION, 10, 10);
+        m_pBlock->m_sName = "Gain";
+        m_pBlock->m_sScript = sScript;
+        RootDoc()->AddBlock(m_pBlock);
+        m_pBlock->OpenEditor();
+        return m_pBlock->m_pEditor;
+    }
+
+    // Types at the end of the text, one key at a time, as the user would.
+    void Type(const std::string& sText)
+    {
+        HWND hEdit = m_pBlock->m_pEditor->m_hEdit;
+        int nEnd = static_cast<int>(GetWindowTextString(hEdit).size());
+        RichEdit_SetSel(hEdit, nEnd, nEnd);
+        for (char ch : sText) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(ch)));
+            QApplication::sendEvent(hEdit, &press);
+        }
+    }
+
+    void Key(WPARAM nKey)
+    {
+        static const std::pair<WPARAM, int> kKeys[] = {
+            {VK_F5, Qt::Key_F5}, {VK_F6, Qt::Key_F6}, {VK_F7, Qt::Key_F7}, {VK_F8, Qt::Key_F8}};
+        for (auto [nVk, nQt] : kKeys) {
+            if (nVk != nKey) continue;
+            QKeyEvent press(QEvent::KeyPress, nQt, Qt::NoModifier);
+            QApplication::sendEvent(m_pBlock->m_pEditor->m_hEdit, &press);
+        }
+    }
+
+    // Colour of each character of the word found at its first place in the text.
+    std::vector<COLORREF> ColoursOf(const std::string& sWord, size_t nFrom = 0)
+    {
+        HWND hEdit = m_pBlock->m_pEditor->m_hEdit;
+        std::string sText = GetWindowTextString(hEdit);
+        size_t nPos = sText.find(sWord, nFrom);
+        std::vector<COLORREF> v;
+        for (size_t i = 0; nPos != std::string::npos && i < sWord.size(); ++i)
+            v.push_back(RichEdit_GetColor(hEdit, static_cast<int>(nPos + i)));
+        return v;
+    }
+
+    static std::vector<COLORREF> All(COLORREF cr, size_t n) { return std::vector<COLORREF>(n, cr); }
+
+    CBlockUnit* m_pBlock = nullptr;
+};
+
+TEST_F(EditorTest, OpeningColoursKeywordsAndNamesAsWholeWords)
+{
+    Open("module [y] = Gain(u)\n{\n    y = log10(u) + dlog + TIME; // if\n    diff = If + time;\n}\n");
+    struct Case {
+        const char* pWord;
+        COLORREF crColour;
+    } cases[] = {
+        {"module", kBlue}, {"log10", kRed}, {"dlog", kBlack}, {"TIME", kRed}, {"if", kBlue},
+        {"diff", kBlack},  {"If", kBlack},  {"time", kBlack}, {"Gain", kBlack},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ColoursOf(std::string(c.pWord) + (c.pWord == std::string("if") ? "\n" : "")).front(), c.crColour)
+            << c.pWord;
+    EXPECT_EQ(ColoursOf("log10"), All(kRed, 5));
+    EXPECT_EQ(GetWindowTextString(m_pBlock->m_pEditor->m_hWnd), "Gain");
+}
+
+TEST_F(EditorTest, TypingRecoloursTheCaretLine)
+{
+    Open("module [y] = Gain(u)\n{\n");
+    Type("whil");
+    EXPECT_EQ(ColoursOf("whil"), All(kBlack, 4));
+    Type("e");
+    EXPECT_EQ(ColoursOf("while"), All(kBlue, 5));
+    Type("s");
+    EXPECT_EQ(ColoursOf("whiles"), All(kBlack, 6));
+    Type(" sqrt");
+    EXPECT_EQ(ColoursOf("sqrt"), All(kRed, 4));
+}
+
+TEST_F(EditorTest, SaveCopiesTheTextAndClosingWithoutSaveKeepsTheScript)
+{
+    const std::string sScript = "module [y] = Gain(u)\n{\n    y = u;\n}\n";
+    CSourceEditor* pEditor = Open(sScript);
+    Type("// more");
+    HWND hEditor = pEditor->m_hWnd;
+    SendMessage(hEditor, WM_CLOSE, 0, 0);
+    EXPECT_EQ(m_pBlock->m_pEditor, nullptr);
+    EXPECT_EQ(m_pBlock->m_sScript, sScript);
+
+    m_pBlock->OpenEditor();
+    Type("// more");
+    SendMessage(m_pBlock->m_pEditor->m_hWnd, WM_COMMAND, 40022, 0);
+    EXPECT_EQ(m_pBlock->m_sScript, sScript + "// more");
+}
+
+TEST_F(EditorTest, FrameSaveTakesTheActiveEditorsText)
+{
+    const std::string sPath = TempPath("editor-save.crv");
+    Open("module [y] = Gain(u)\n{\n    y = u;\n}\n");
+    Type("// saved");
+    Modal::Push({0, sPath, {}});
+    Command(40022);
+    EXPECT_EQ(m_pBlock->m_sScript.substr(m_pBlock->m_sScript.size() - 8), "// saved");
+}
+
+TEST_F(EditorTest, F5CompilesTheDocumentWithTheUnsavedText)
+{
+    Open("module [y] = Gain(u)\n{\n    y = u;\n}\n");
+    Command(40004);
+    ASSERT_EQ(m_pBlock->m_vInput.size(), 1u);
+    HWND hEdit = m_pBlock->m_pEditor->m_hEdit;
+    SetWindowText(hEdit, "module [y, z] = Gain(u, v, w)\n{\n    y = u;\n}\n");
+    Key(VK_F5);
+    EXPECT_EQ(m_pBlock->m_vInput.size(), 3u);
+    EXPECT_EQ(m_pBlock->m_vOutput.size(), 2u);
+    EXPECT_EQ(m_pBlock->m_sScript, GetWindowTextString(hEdit));
+}
+
+TEST_F(EditorTest, PlacementIsRestoredOnReopen)
+{
+    CSourceEditor* pEditor = Open("module [y] = Gain(u) { y = u; }");
+    MoveWindow(pEditor->m_hWnd, 21, 32, 345, 256, TRUE);
+    SendMessage(pEditor->m_hWnd, WM_CLOSE, 0, 0);
+    m_pBlock->OpenEditor();
+    RECT rc, rcParent;
+    GetWindowRect(m_pBlock->m_pEditor->m_hWnd, &rc);
+    GetWindowRect(m_pFrame->m_hMDIClient, &rcParent);
+    EXPECT_EQ(rc.left - rcParent.left, 21);
+    EXPECT_EQ(rc.top - rcParent.top, 32);
+    EXPECT_EQ(rc.right - rc.left, 345);
+    EXPECT_EQ(rc.bottom - rc.top, 256);
+}
+
+TEST_F(EditorTest, ContextMenuCommandsReachTheControl)
+{
+    CSourceEditor* pEditor = Open("module [y] = Gain(u) { y = u; }");
+    HWND hEdit = pEditor->m_hEdit;
+    RichEdit_SetSel(hEdit, 0, 7);
+    Modal::Push({40025, "", {}});  // cut, chosen from the menu
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), hEdit->mapToGlobal(QPointF(5, 5)), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(hEdit, &press);
+    ASSERT_FALSE(Modal::Log().empty());
+    EXPECT_EQ(Modal::Log().back().nKind, Modal::Kind::PopupMenu);
+    EXPECT_EQ(GetWindowTextString(hEdit), "[y] = Gain(u) { y = u; }");
+}
+
+TEST_F(EditorTest, OpeningAgainKeepsOneEditorAndDeletingTheBlockClosesIt)
+{
+    CSourceEditor* pEditor = Open("module [y] = Gain(u) { y = u; }");
+    m_pBlock->OpenEditor();
+    EXPECT_EQ(m_pBlock->m_pEditor, pEditor);
+    HWND hEditor = pEditor->m_hWnd;
+    Command(40020);
+    Modal::Push({IDOK, "", {}});
+    Command(40020);  // the old document and its blocks go
+    EXPECT_FALSE(IsWindow(hEditor));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameTest, SubsystemOpensItsViewOnceAndItsDeletionClosesIt)
+{
+    StartFrame();
+    Command(40020);
+    RootDoc()->AddBlock(BLOCK_SUBSYSTEM, 10, 10);
+    CBlockUnit* pBlock = RootDoc()->m_pBlockCurr;
+    ASSERT_NE(pBlock->m_pSubDoc, nullptr);
+    pBlock->m_sName = "Inner";
+    pBlock->OpenEditor();
+    ASSERT_NE(pBlock->m_pView, nullptr);
+    CModelView* pView = pBlock->m_pView;
+    EXPECT_EQ(pView->m_pDocument, pBlock->m_pSubDoc);
+    EXPECT_EQ(GetWindowTextString(pView->m_hWnd), "Inner");
+    pBlock->OpenEditor();
+    EXPECT_EQ(pBlock->m_pView, pView);
+    EXPECT_EQ(pBlock->m_pEditor, nullptr);
+
+    HWND hView = pView->m_hWnd;
+    pBlock->m_bSelected = 1;
+    RootDoc()->DelSelection();
+    EXPECT_FALSE(IsWindow(hView));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameTest, DefaultScriptColoursOnlyModule)
+{
+    StartFrame();
+    Command(40020);
+    RootDoc()->AddBlock(BLOCK_FUNCTION, 10, 10);
+    CBlockUnit* pBlock = RootDoc()->m_pBlockCurr;
+    pBlock->OpenEditor();
+    HWND hEdit = pBlock->m_pEditor->m_hEdit;
+    std::string sText = GetWindowTextString(hEdit);
+    size_t nModule = sText.find("module");
+    ASSERT_NE(nModule, std::string::npos);
+    for (size_t i = 0; i < sText.size(); ++i) {
+        bool bInModule = i >= nModule && i < nModule + 6;
+        EXPECT_EQ(RichEdit_GetColor(hEdit, static_cast<int>(i)), bInModule ? kBlue : kBlack) << i << " in " << sText;
+    }
+}
+
+}  // namespace

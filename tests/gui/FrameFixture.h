@@ -1,0 +1,79 @@
+// A main frame as the program creates it, with the core's hooks pointing at
+// it, started with a chosen command line.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <string>
+#include <vector>
+
+#include "CMainFrame.h"
+#include "CModelApp.h"
+#include "Graphics/CMessageWnd.h"
+#include "Graphics/CModelDoc.h"
+#include "Graphics/CModelView.h"
+#include "Graphics/RunFlag.h"
+#include "StdAfx.h"
+#include "WindowTestSupport.h"
+
+inline std::string ExamplePath(const char* pName)
+{
+    return std::string(CORVANE_SOURCE_DIR) + "/examples/" + pName;
+}
+
+inline std::string TempPath(const char* pName)
+{
+    return ::testing::TempDir() + pName;
+}
+
+class FrameTest : public WindowTest {
+protected:
+    CMainFrame* StartFrame(const std::vector<std::string>& vArgs = {})
+    {
+        SetCommandLineArgs(vArgs);
+        InstallFrameHooks();
+        theApp.m_pMainFrame = new CMainFrame;
+        theApp.m_pMainFrame->Create("Corvane R2005");
+        m_pFrame = theApp.m_pMainFrame;
+        MoveWindow(m_pFrame->m_hWnd, 0, 0, 800, 600, TRUE);
+        return m_pFrame;
+    }
+
+    void TearDown() override
+    {
+        if (m_pFrame) {
+            DestroyWindow(m_pFrame->m_hWnd);
+            delete m_pFrame;
+        }
+        theApp.m_pMainFrame = nullptr;
+        g_bRun = false;
+        ResetCoreHooks();
+        SetCommandLineArgs({});
+        WindowTest::TearDown();
+    }
+
+    LRESULT Command(UINT nId) { return SendMessage(m_pFrame->m_hWnd, WM_COMMAND, nId, 0); }
+
+    std::string Status() { return StatusBar_GetText(m_pFrame->m_hStatusBar, 0); }
+
+    CModelDoc* RootDoc() { return m_pFrame->m_pRootView ? m_pFrame->m_pRootView->m_pDocument : nullptr; }
+
+    int Height(HWND hWnd)
+    {
+        RECT rc;
+        GetWindowRect(hWnd, &rc);
+        return rc.bottom - rc.top;
+    }
+
+    // Message boxes shown so far with their texts.
+    std::vector<std::string> Boxes()
+    {
+        std::vector<std::string> v;
+        for (const Modal::Shown& s : Modal::Log())
+            if (s.nKind == Modal::Kind::MessageBox) v.push_back(s.sCaption + ": " + s.sText);
+        return v;
+    }
+
+    CMainFrame* m_pFrame = nullptr;
+};

@@ -1,0 +1,260 @@
+// The main frame: start-up, file commands, simulation commands and status.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "FrameFixture.h"
+#include "Graphics/CBlockUnit.h"
+#include "Graphics/CVariable.h"
+
+namespace {
+
+bool AllInputsLinked(const CModelDoc* pDoc)
+{
+    for (const CBlockUnit* pBlock : pDoc->m_lBlockLst)
+        for (const CVariable* pVar : pBlock->m_vInput)
+            if (pVar->m_pLink == nullptr) return false;
+    return true;
+}
+
+std::string FileHead(const std::string& sPath, size_t n)
+{
+    std::ifstream file(sPath, std::ios::binary);
+    std::string s(n, '\0');
+    file.read(&s[0], static_cast<std::streamsize>(n));
+    s.resize(static_cast<size_t>(file.gcount()));
+    return s;
+}
+
+TEST_F(FrameTest, WithoutArgumentsNoDocumentAndItsCommandsDoNothing)
+{
+    StartFrame();
+    EXPECT_EQ(GetWindowTextString(m_pFrame->m_hWnd), "Corvane R2005");
+    EXPECT_EQ(Status(), "Stopped");
+    EXPECT_EQ(m_pFrame->m_pRootView, nullptr);
+    EXPECT_EQ(SendMessage(m_pFrame->m_hMDIClient, WM_MDIGETACTIVE, 0, 0), 0);
+    for (UINT nId : {40004u, 40006u, 40018u, 40022u, 40023u, 40035u, 40005u, 40043u}) {
+        Command(nId);
+        EXPECT_EQ(m_pFrame->m_pRootView, nullptr) << nId;
+        EXPECT_EQ(Status(), "Stopped") << nId;
+        EXPECT_TRUE(Modal::Log().empty()) << nId;
+    }
+}
+
+TEST_F(FrameTest, CommandLineOpensExactlyOneArgument)
+{
+    struct Case {
+        const char* pName;
+        std::vector<std::string> vArgs;
+        bool bOpened;
+        std::vector<std::string> vBoxes;
+    } cases[] = {
+        {"one network", {ExamplePath("pid-loop.crv")}, true, {}},
+        {"two arguments", {ExamplePath("pid-loop.crv"), ExamplePath("branches.crv")}, false, {}},
+        {"missing file", {TempPath("no-such-network.crv")}, false, {"Error: Wrong file format"}},
+    };
+    for (const Case& c : cases) {
+        Modal::Reset();
+        Modal::Script();
+        StartFrame(c.vArgs);
+        EXPECT_EQ(m_pFrame->m_pRootView != nullptr, c.bOpened) << c.pName;
+        EXPECT_EQ(Boxes(), c.vBoxes) << c.pName;
+        if (c.bOpened) {
+            EXPECT_EQ(m_pFrame->m_sFileName, c.vArgs.front()) << c.pName;
+            EXPECT_EQ(GetWindowTextString(m_pFrame->m_pRootView->m_hWnd), "Root Document") << c.pName;
+            ASSERT_EQ(RootDoc()->m_lBlockLst.size(), 4u) << c.pName;
+            // Compiled (ports exist) and connected (every input has its link).
+            EXPECT_EQ(RootDoc()->m_lBlockLst.front()->m_vOutput.size(), 1u) << c.pName;
+            EXPECT_TRUE(AllInputsLinked(RootDoc())) << c.pName;
+        } else {
+            EXPECT_TRUE(m_pFrame->m_sFileName.empty()) << c.pName;
+        }
+        TearDown();
+        m_pFrame = nullptr;
+    }
+}
+
+TEST_F(FrameTest, NewAsksBeforeDiscardingAndCancelKeepsTheDocument)
+{
+    StartFrame({ExamplePath("pid-loop.crv")});
+    CModelView* pView = m_pFrame->m_pRootView;
+    Modal::Push({IDCANCEL, "", {}});
+    Command(40020);
+    ASSERT_EQ(Modal::Log().size(), 1u);
+    EXPECT_EQ(Modal::Log()[0].sText, "Discard current document ?");
+    EXPECT_EQ(Modal::Log()[0].sCaption, "New");
+    EXPECT_EQ(Modal::Log()[0].nType & 0xF, unsigned(MB_OKCANCEL));
+    EXPECT_EQ(m_pFrame->m_pRootView, pView);
+    EXPECT_EQ(m_pFrame->m_sFileName, ExamplePath("pid-loop.crv"));
+
+    Modal::Push({IDOK, "", {}});
+    Command(40020);
+    ASSERT_NE(m_pFrame->m_pRootView, nullptr);
+    EXPECT_TRUE(RootDoc()->m_lBlockLst.empty());
+    EXPECT_TRUE(m_pFrame->m_sFileName.empty());
+}
+
+TEST_F(FrameTest, OpenOfAWrongFileLeavesNoDocumentAndSaveDoesNothing)
+{
+    std::string sPath = TempPath("wrong-signature.crv");
+    std::ofstream(sPath, std::ios::binary) << "NotAModelFileAtAll";
+    StartFrame({ExamplePath("pid-loop.crv")});
+    Modal::Push({0, sPath, {}});
+    Command(40021);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Error: Wrong file format"});
+    EXPECT_EQ(m_pFrame->m_pRootView, nullptr);
+    EXPECT_TRUE(m_pFrame->m_sFileName.empty());
+    EXPECT_EQ(SendMessage(m_pFrame->m_hMDIClient, WM_MDIGETACTIVE, 0, 0), 0);
+
+    size_t nShown = Modal::Log().size();
+    Command(40022);
+    EXPECT_EQ(Modal::Log().size(), nShown);
+}
+
+TEST_F(FrameTest, SaveAsksForAPathOnlyTheFirstTimeAndSaveAsAlways)
+{
+    std::string sFirst = TempPath("saved-first.crv");
+    std::string sSecond = TempPath("saved-second.crv");
+    std::remove(sFirst.c_str());
+    std::remove(sSecond.c_str());
+    StartFrame();
+    Command(40020);
+    Modal::Push({0, sFirst, {}});
+    Command(40022);
+    ASSERT_EQ(Modal::Log().size(), 1u);
+    EXPECT_EQ(Modal::Log()[0].nKind, Modal::Kind::SaveFile);
+    EXPECT_EQ(FileHead(sFirst, 5), "DaDod");
+    EXPECT_EQ(m_pFrame->m_sFileName, sFirst);
+
+    std::remove(sFirst.c_str());
+    Command(40022);
+    EXPECT_EQ(Modal::Log().size(), 1u);
+    EXPECT_EQ(FileHead(sFirst, 5), "DaDod");
+
+    Modal::Push({0, sSecond, {}});
+    Command(40023);
+    ASSERT_EQ(Modal::Log().size(), 2u);
+    EXPECT_EQ(Modal::Log()[1].nKind, Modal::Kind::SaveFile);
+    EXPECT_EQ(FileHead(sSecond, 5), "DaDod");
+    EXPECT_EQ(m_pFrame->m_sFileName, sSecond);
+}
+
+TEST_F(FrameTest, AFailedSaveSaysSoAndNamesTheFile)
+{
+    const std::string sPath = TempPath("no-such-dir/network.crv");
+    StartFrame();
+    Command(40020);
+    for (UINT nId : {40022u, 40023u}) {
+        Modal::Reset();
+        Modal::Script();
+        m_pFrame->m_sFileName.clear();
+        Modal::Push({0, sPath, {}});
+        Command(nId);
+        ASSERT_EQ(Modal::Log().size(), 2u) << nId;
+        const Modal::Shown& box = Modal::Log()[1];
+        EXPECT_EQ(box.nKind, Modal::Kind::MessageBox) << nId;
+        EXPECT_EQ(box.sCaption, "Error") << nId;
+        EXPECT_EQ(box.nType & 0xF0, unsigned(MB_ICONERROR)) << nId;
+        EXPECT_NE(box.sText.find(sPath), std::string::npos) << box.sText;
+    }
+}
+
+TEST_F(FrameTest, FirstMessageOpensTheMessageWindowAndTheDocumentAreaShrinks)
+{
+    StartFrame();
+    int nBefore = Height(m_pFrame->m_hMDIClient);
+    g_hooks.AddMessage("PID", 3, 7, "Error: syntax error\n");
+    ASSERT_NE(m_pFrame->m_pMessageWnd, nullptr);
+    int nMessages = Height(m_pFrame->m_pMessageWnd->m_hWnd);
+    EXPECT_EQ(nMessages, 200);
+    EXPECT_EQ(Height(m_pFrame->m_hMDIClient), nBefore - nMessages);
+    EXPECT_EQ(ListView_GetItemCount(m_pFrame->m_pMessageWnd->m_hListView), 1);
+
+    g_hooks.ClearMessages();
+    EXPECT_EQ(ListView_GetItemCount(m_pFrame->m_pMessageWnd->m_hListView), 0);
+    EXPECT_TRUE(m_pFrame->m_pMessageWnd->m_vMessage.empty());
+}
+
+TEST_F(FrameTest, CompilerMessagesOfACompileReachTheList)
+{
+    StartFrame({ExamplePath("pid-loop.crv")});
+    CBlockUnit* pBlock = RootDoc()->m_lBlockLst.front();
+    pBlock->m_sScript = "module [y] = Broken() { y = ; }";
+    Command(40004);
+    EXPECT_EQ(Status(), "Stopped");
+    ASSERT_NE(m_pFrame->m_pMessageWnd, nullptr);
+    ASSERT_FALSE(m_pFrame->m_pMessageWnd->m_vMessage.empty());
+    EXPECT_EQ(m_pFrame->m_pMessageWnd->m_vMessage.front().m_sText.rfind("Error: ", 0), 0u);
+}
+
+TEST_F(FrameTest, StatusTextFollowsARun)
+{
+    StartFrame({ExamplePath("pid-loop.crv")});
+    RootDoc()->m_nSimMode = 0;  // real time: runs until stopped
+    Command(40006);
+    EXPECT_TRUE(g_bRun);
+    EXPECT_EQ(Status(), "Stopped");
+    SendMessage(m_pFrame->m_hWnd, WM_TIMER, 0, 0);
+    EXPECT_EQ(Status(), "Running ...");
+    Command(40018);
+    RootDoc()->WaitForWorker();
+    SendMessage(m_pFrame->m_hWnd, WM_TIMER, 0, 0);
+    EXPECT_EQ(Status(), "Stopped");
+}
+
+TEST_F(FrameTest, StartWithACompileErrorStaysStopped)
+{
+    StartFrame({ExamplePath("pid-loop.crv")});
+    RootDoc()->m_lBlockLst.front()->m_sScript = "module [r] = Setpoint() { r = ; }";
+    Command(40006);
+    EXPECT_FALSE(g_bRun);
+    SendMessage(m_pFrame->m_hWnd, WM_TIMER, 0, 0);
+    EXPECT_EQ(Status(), "Stopped");
+}
+
+TEST_F(FrameTest, MessageFromAnotherThreadIsAddedBeforeTheCallReturns)
+{
+    StartFrame();
+    size_t nRowsSeen = 0;
+    std::thread worker([&] {
+        g_hooks.AddMessage("Plant", 0, 0, "division by zero");
+        nRowsSeen = m_pFrame->m_pMessageWnd ? m_pFrame->m_pMessageWnd->m_vMessage.size() : 0;
+    });
+    WaitForThread(worker);
+    EXPECT_EQ(nRowsSeen, 1u);
+    ASSERT_NE(m_pFrame->m_pMessageWnd, nullptr);
+    EXPECT_EQ(ListView_GetItemText(m_pFrame->m_pMessageWnd->m_hListView, 0, 3), "division by zero");
+}
+
+TEST_F(FrameTest, ExitDestroysTheFrameAndClosesTheDocument)
+{
+    StartFrame({ExamplePath("pid-loop.crv")});
+    HWND hFrame = m_pFrame->m_hWnd;
+    Command(40024);
+    EXPECT_FALSE(IsWindow(hFrame));
+    EXPECT_EQ(m_pFrame->m_pRootView, nullptr);
+    delete m_pFrame;
+    m_pFrame = nullptr;
+}
+
+TEST_F(FrameTest, AboutAndHomePageOpenTheAddress)
+{
+    StartFrame();
+    Command(40008);
+    Modal::Push({0, "", [](HWND hDlg) {
+                     SendMessage(hDlg, WM_COMMAND, IDCANCEL, 0);  // Escape does nothing
+                     SendMessage(hDlg, WM_COMMAND, 40008, 0);
+                     SendMessage(hDlg, WM_COMMAND, IDOK, 0);
+                 }});
+    Command(40034);
+    ASSERT_EQ(Modal::Log().size(), 3u);
+    EXPECT_EQ(Modal::Log()[0].nKind, Modal::Kind::OpenUrl);
+    EXPECT_EQ(Modal::Log()[1].nKind, Modal::Kind::Dialog);
+    EXPECT_EQ(Modal::Log()[1].sCaption.rfind("关于 ", 0), 0u);
+    EXPECT_EQ(Modal::Log()[2].nKind, Modal::Kind::OpenUrl);
+    EXPECT_EQ(Modal::Log()[2].sText, Modal::Log()[0].sText);
+    EXPECT_EQ(Modal::Unanswered(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+// The simulation parameter dialog: what it shows, what OK stores, the refusal.
+#include <gtest/gtest.h>
+
+#include "FrameFixture.h"
+#include "Graphics/CParameterDlg.h"
+
+namespace {
+
+struct Shown {
+    int nMode, nLoad;
+    std::string sCycle, sTime, sSleep, sLength, sStep;
+};
+
+Shown Read(HWND hDlg)
+{
+    return {ComboBox_GetCurSel(GetDlgItem(hDlg, 40037)), ComboBox_GetCurSel(GetDlgItem(hDlg, 40036)),
+            GetDlgItemText(hDlg, 40041), GetDlgItemText(hDlg, 40040), GetDlgItemText(hDlg, 40038),
+            GetDlgItemText(hDlg, 40042), GetDlgItemText(hDlg, 40039)};
+}
+
+class ParameterTest : public WindowTest {
+protected:
+    // Runs the dialog on m_doc; fnAct plays the user. True when the dialog
+    // ended (a dialog still open after fnAct yields IDCANCEL).
+    bool Run(std::function<void(HWND)> fnAct)
+    {
+        Modal::Push({0, "", fnAct});
+        CParameterDlg* pDlg = new CParameterDlg(&m_doc);
+        long nResult = DialogBoxParam(nullptr, 129, nullptr, _WndProc, 0);
+        delete pDlg;
+        return nResult == 0;
+    }
+
+    std::vector<std::string> Boxes()
+    {
+        std::vector<std::string> v;
+        for (const Modal::Shown& s : Modal::Log())
+            if (s.nKind == Modal::Kind::MessageBox) v.push_back(s.sText);
+        return v;
+    }
+
+    CModelDoc m_doc;
+};
+
+TEST_F(ParameterTest, FreshDocumentShowsItsDefaultsInDialogUnits)
+{
+    m_doc.m_dCycleTime = 0.0012345;
+    m_doc.m_dSimTime = 2.5;
+    Shown shown;
+    Run([&](HWND hDlg) {
+        shown = Read(hDlg);
+        SendMessage(hDlg, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(shown.nMode, 0);
+    EXPECT_EQ(shown.nLoad, 1);
+    EXPECT_EQ(shown.sCycle, "1.234500");
+    EXPECT_EQ(shown.sTime, "2.500000");
+    EXPECT_EQ(shown.sSleep, "0");
+    EXPECT_EQ(shown.sLength, "10");
+    EXPECT_EQ(shown.sStep, "1");
+}
+
+TEST_F(ParameterTest, OkStoresWhatItReadsAndRefusesZeroFixedTimeParameters)
+{
+    struct Case {
+        const char* pName;
+        int nMode;
+        const char* pLength;
+        const char* pStep;
+        bool bRefused;
+        double dLength, dStep;
+    } cases[] = {
+        {"fixed step with zero length", 1, "0", "5", true, 0.0, 0.005},
+        {"fixed step with zero step", 1, "10", "0", true, 10.0, 0.0},
+        {"fixed step with empty step", 1, "10", "", true, 10.0, 0.0},
+        {"real time with zero step", 0, "10", "0", false, 10.0, 0.0},
+        {"step of 20 ms", 1, "30", "20", false, 30.0, 0.02},
+    };
+    for (const Case& c : cases) {
+        Modal::Reset();
+        Modal::Script();
+        bool bEnded = Run([&](HWND hDlg) {
+            ComboBox_SetCurSel(GetDlgItem(hDlg, 40037), c.nMode);
+            ComboBox_SetCurSel(GetDlgItem(hDlg, 40036), 3);
+            SetDlgItemText(hDlg, 40038, "7");
+            SetDlgItemText(hDlg, 40042, c.pLength);
+            SetDlgItemText(hDlg, 40039, c.pStep);
+            SendMessage(hDlg, WM_COMMAND, IDOK, 0);
+        });
+        std::vector<std::string> vExpected;
+        if (c.bRefused) vExpected.push_back("Fixed time parameters must not be zero.");
+        EXPECT_EQ(Boxes(), vExpected) << c.pName;
+        if (c.bRefused) {
+            EXPECT_EQ(Modal::Log().back().sCaption, "Error") << c.pName;
+            EXPECT_EQ(Modal::Log().back().nType & 0xF0, unsigned(MB_ICONERROR)) << c.pName;
+        }
+        EXPECT_EQ(bEnded, !c.bRefused) << c.pName;
+        // Stored before the check, so a refused OK keeps them too.
+        EXPECT_EQ(m_doc.m_nSimMode, c.nMode) << c.pName;
+        EXPECT_EQ(m_doc.m_nCpuLoad, 3) << c.pName;
+        EXPECT_EQ(m_doc.m_nSleepTime, 7) << c.pName;
+        EXPECT_DOUBLE_EQ(m_doc.m_dSimLength, c.dLength) << c.pName;
+        EXPECT_DOUBLE_EQ(m_doc.m_dStepTime, c.dStep) << c.pName;
+    }
+}
+
+TEST_F(ParameterTest, SubMillisecondStepShowsAsZeroAndIsRefusedInFixedStep)
+{
+    m_doc.m_dStepTime = 0.0004;
+    m_doc.m_nSimMode = 1;
+    std::string sStep;
+    bool bEnded = Run([&](HWND hDlg) {
+        sStep = GetDlgItemText(hDlg, 40039);
+        SendMessage(hDlg, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(sStep, "0");
+    EXPECT_FALSE(bEnded);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Fixed time parameters must not be zero."});
+    EXPECT_DOUBLE_EQ(m_doc.m_dStepTime, 0.0);
+}
+
+TEST_F(ParameterTest, CancelLeavesTheDocumentUnchanged)
+{
+    Run([&](HWND hDlg) {
+        ComboBox_SetCurSel(GetDlgItem(hDlg, 40037), 1);
+        SetDlgItemText(hDlg, 40042, "99");
+        SetDlgItemText(hDlg, 40039, "50");
+        SendMessage(hDlg, WM_CLOSE, 0, 0);
+    });
+    EXPECT_EQ(m_doc.m_nSimMode, 0);
+    EXPECT_DOUBLE_EQ(m_doc.m_dSimLength, 10.0);
+    EXPECT_DOUBLE_EQ(m_doc.m_dStepTime, 0.001);
+}
+
+TEST_F(ParameterTest, FrameOpensItForTheRootDocument)
+{
+    CMainFrame* pFrame = nullptr;
+    {
+        InstallFrameHooks();
+        theApp.m_pMainFrame = pFrame = new CMainFrame;
+        pFrame->Create("Corvane R2005");
+    }
+    SendMessage(pFrame->m_hWnd, WM_COMMAND, 40020, 0);
+    Modal::Push({0, "", [](HWND hDlg) {
+                     SetDlgItemText(hDlg, 40039, "20");
+                     SendMessage(hDlg, WM_COMMAND, IDOK, 0);
+                 }});
+    SendMessage(pFrame->m_hWnd, WM_COMMAND, 40035, 0);
+    EXPECT_DOUBLE_EQ(pFrame->m_pRootView->m_pDocument->m_dStepTime, 0.02);
+    DestroyWindow(pFrame->m_hWnd);
+    delete pFrame;
+    theApp.m_pMainFrame = nullptr;
+    ResetCoreHooks();
+}
+
+}  // namespace

@@ -1,0 +1,333 @@
+// The data scope: histories, repaint rate, plot geometry, read-outs, legend,
+// placement, and a scope fed by a real run.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
+#include "FrameFixture.h"
+#include "Graphics/CBlockUnit.h"
+#include "Graphics/CDataScope.h"
+#include "Graphics/CVariable.h"
+
+namespace {
+
+constexpr uint32_t kRed = 0xFFFF0000;
+constexpr uint32_t kGreen = 0xFF00C000;
+
+// The scope's window as painted.
+QImage Shot(CDataScope* pScope)
+{
+    return pScope->m_hWnd->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// Counts the paints a scope receives.
+class CCountingScope : public CDataScope {
+public:
+    using CDataScope::CDataScope;
+    LRESULT MsgProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override
+    {
+        if (nMessage == WM_PAINT) ++m_nPaints;
+        return CDataScope::MsgProc(nMessage, wParam, lParam);
+    }
+    int m_nPaints = 0;
+};
+
+class ScopeTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        StartFrame();
+        Command(40020);
+        m_pBlock = new CBlockUnit(BLOCK_FUNCTION, 10, 10);
+        m_pBlock->m_sName = "Probe";
+        for (const char* pName : {"a", "b"}) {
+            CVariable* pVar = new CVariable(pName);
+            pVar->m_nColor = pName[0] == 'a' ? kRed : kGreen;
+            m_pBlock->AddInput(pVar);
+        }
+        CVariable* pOut = new CVariable("c");
+        m_pBlock->AddOutput(pOut);
+        RootDoc()->AddBlock(m_pBlock);
+    }
+
+    CDataScope* Open(int nClientWidth, int nClientHeight)
+    {
+        m_pBlock->OpenScope();
+        CDataScope* pScope = m_pBlock->m_pScope;
+        ResizeClient(pScope->m_hWnd, nClientWidth, nClientHeight);
+        return pScope;
+    }
+
+    static void ResizeClient(HWND hWnd, int nWidth, int nHeight)
+    {
+        RECT rcOuter, rcClient;
+        GetWindowRect(hWnd, &rcOuter);
+        GetClientRect(hWnd, &rcClient);
+        MoveWindow(hWnd, 0, 0, rcOuter.right - rcOuter.left + nWidth - rcClient.right,
+                   rcOuter.bottom - rcOuter.top + nHeight - rcClient.bottom, TRUE);
+    }
+
+    // Some pixel of the rectangle leans to the colour: text and lines are
+    // anti-aliased, so a thin stroke may be half blended with the white ground.
+    static bool HasColour(const QImage& img, int x0, int y0, int x1, int y1, uint32_t argb)
+    {
+        QColor want = QColor::fromRgba(argb);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                QColor c = img.pixelColor(x, y);
+                if (std::abs(c.red() - want.red()) < 140 && std::abs(c.green() - want.green()) < 140 &&
+                    std::abs(c.blue() - want.blue()) < 140)
+                    return true;
+            }
+        return false;
+    }
+
+    static bool AllWhite(const QImage& img, int x0, int y0, int x1, int y1)
+    {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (img.pixel(x, y) != 0xFFFFFFFFu) return false;
+        return true;
+    }
+
+    // Samples in the first (red) history only; the others draw nothing.
+    static void Fill(CDataScope* pScope, size_t nSamples, double (*fn)(size_t))
+    {
+        for (std::deque<double>& history : pScope->m_vHistory) history.clear();
+        for (size_t k = 0; k < nSamples; ++k) pScope->m_vHistory[0].push_back(fn(k));
+    }
+
+    CBlockUnit* m_pBlock = nullptr;
+};
+
+TEST_F(ScopeTest, HistoriesFollowInputsThenOutputsAndStayBounded)
+{
+    CDataScope* pScope = Open(400, 300);
+    ASSERT_EQ(pScope->m_vHistory.size(), 3u);
+    m_pBlock->m_vInput[1]->m_dValue = 7.0;
+    m_pBlock->m_vOutput[0]->m_dValue = -1.5;
+    pScope->Update(1);
+    EXPECT_EQ(pScope->m_vHistory[1].back(), 7.0);
+    EXPECT_EQ(pScope->m_vHistory[2].back(), -1.5);
+
+    struct Case {
+        const char* pName;
+        size_t nBefore;
+        int bAppend;
+        size_t nAfter;
+    } cases[] = {
+        {"append to 10,000", 10000, 1, 10001},
+        {"append to 10,001 trims first", 10001, 1, 10001},
+        {"trim only", 10001, 0, 10000},
+        {"below the bound", 5, 1, 6},
+    };
+    for (const Case& c : cases) {
+        for (std::deque<double>& history : pScope->m_vHistory) {
+            history.assign(c.nBefore, 0.0);
+            history.front() = 42.0;  // the oldest sample
+        }
+        pScope->Update(c.bAppend);
+        EXPECT_EQ(pScope->m_vHistory[0].size(), c.nAfter) << c.pName;
+        EXPECT_EQ(pScope->m_vHistory[0].front() == 42.0, c.nBefore < 10001) << c.pName;
+    }
+}
+
+TEST_F(ScopeTest, RepaintsOnTheFirstUpdateAfterReloadThenEveryThird)
+{
+    auto* pScope = new CCountingScope(m_pBlock);
+    m_pBlock->m_pScope = pScope;
+    pScope->Create(m_pFrame->m_hMDIClient);
+    pScope->Reload();
+    QApplication::processEvents();
+    std::vector<int> vPainted;
+    for (int i = 0; i < 7; ++i) {
+        int nBefore = pScope->m_nPaints;
+        pScope->Update(1);
+        QApplication::processEvents();
+        vPainted.push_back(pScope->m_nPaints > nBefore);
+    }
+    EXPECT_EQ(vPainted, (std::vector<int>{1, 0, 0, 1, 0, 0, 1}));
+}
+
+TEST_F(ScopeTest, VisibleWindowFollowsClientWidthAndZoom)
+{
+    CDataScope* pScope = Open(570, 300);
+    // A step at sample 700 of 1000: its edge marks where sample 700 is drawn.
+    Fill(pScope, 1000, [](size_t k) { return k < 700 ? 0.0 : 1.0; });
+    struct Case {
+        const char* pName;
+        int nWheel;
+        double dScale;
+        int nEdgeX;  // 50 + (700 - D) * scale, with D = 1000 - visible samples
+    } cases[] = {
+        {"zoom 1: last 500 samples", 0, 1.0, 250},
+        {"one wheel step up: last 555", 120, 0.9, 50 + int((700 - 445) * 0.9)},
+    };
+    for (const Case& c : cases) {
+        if (c.nWheel) SendMessage(pScope->m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, c.nWheel), 0);
+        EXPECT_DOUBLE_EQ(pScope->m_dXScale, c.dScale) << c.pName;
+        QImage img = Shot(pScope);
+        EXPECT_TRUE(HasColour(img, c.nEdgeX - 1, 140, c.nEdgeX + 2, 160, kRed)) << c.pName;
+        EXPECT_FALSE(HasColour(img, c.nEdgeX - 12, 140, c.nEdgeX - 4, 160, kRed)) << c.pName;
+        EXPECT_FALSE(HasColour(img, c.nEdgeX + 4, 140, c.nEdgeX + 12, 160, kRed)) << c.pName;
+    }
+    SendMessage(pScope->m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<unsigned>(-120)), 0);
+    EXPECT_DOUBLE_EQ(pScope->m_dXScale, 1.0);
+}
+
+TEST_F(ScopeTest, ConstantSignalLiesAtMidHeight)
+{
+    CDataScope* pScope = Open(400, 240);
+    Fill(pScope, 50, [](size_t) { return 5.0; });
+    QImage img = Shot(pScope);
+    EXPECT_DOUBLE_EQ(pScope->m_dYScale, 1.0);
+    EXPECT_TRUE(HasColour(img, 60, 119, 90, 122, kRed));
+    EXPECT_FALSE(HasColour(img, 60, 100, 90, 116, kRed));
+    EXPECT_FALSE(HasColour(img, 60, 125, 90, 140, kRed));
+}
+
+TEST_F(ScopeTest, CrossHairOnlyInsideThePlot)
+{
+    const int W = 400, H = 300;
+    CDataScope* pScope = Open(W, H);
+    struct Case {
+        int x, y;
+        bool bShown;
+    } cases[] = {
+        {49, 100, false}, {50, 100, true}, {W - 20, 100, true}, {W - 19, 100, false},
+        {200, 19, false}, {200, 20, true}, {200, H - 20, true}, {200, H - 19, false},
+    };
+    for (const Case& c : cases) {
+        SendMessage(pScope->m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(c.x, c.y));
+        QImage img = Shot(pScope);
+        // The vertical line, away from the horizontal one and from the labels.
+        int yProbe = c.y < H / 2 ? H - 60 : 60;
+        EXPECT_EQ(img.pixel(c.x, yProbe) == 0xFF646464u, c.bShown) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(ScopeTest, LegendRowsSitAtTheirIndexEvenAfterABlankOne)
+{
+    const int W = 400;
+    CDataScope* pScope = Open(W, 300);
+    pScope->m_vHistory[0].clear();  // variable a: no samples, blank row
+    pScope->m_vHistory[1].assign(3, 1.0);
+    pScope->m_vHistory[2].assign(3, 2.0);
+    pScope->m_vHistory[0].clear();
+    QImage img = Shot(pScope);
+    EXPECT_TRUE(AllWhite(img, W - 200, 25, W - 20, 45));
+    EXPECT_TRUE(HasColour(img, W - 200, 45, W - 20, 65, kGreen));
+    EXPECT_FALSE(HasColour(img, W - 200, 45, W - 20, 65, kRed));
+}
+
+TEST_F(ScopeTest, MinimizedFlagFollowsTheSizeType)
+{
+    CDataScope* pScope = Open(300, 200);
+    struct Case {
+        WPARAM nType;
+        int bMinimized;
+    } cases[] = {{SIZE_MINIMIZED, 1}, {3, 1}, {SIZE_RESTORED, 0}, {SIZE_MINIMIZED, 1}, {SIZE_MAXIMIZED, 0}};
+    for (const Case& c : cases) {
+        SendMessage(pScope->m_hWnd, WM_SIZE, c.nType, 0);
+        EXPECT_EQ(pScope->m_bMinimized, c.bMinimized) << c.nType;
+    }
+}
+
+TEST_F(ScopeTest, PlacementIsKeptInTheBlockAcrossReopening)
+{
+    CDataScope* pScope = Open(300, 200);
+    MoveWindow(pScope->m_hWnd, 33, 44, 321, 234, TRUE);
+    Rect rc = m_pBlock->m_rcScope;
+    EXPECT_EQ(rc.x, 33);
+    EXPECT_EQ(rc.y, 44);
+    EXPECT_EQ(rc.width, 321);
+    EXPECT_EQ(rc.height, 234);
+    SendMessage(pScope->m_hWnd, WM_COMMAND, 40024, 0);  // the exit command closes the scope
+    EXPECT_EQ(m_pBlock->m_pScope, nullptr);
+    m_pBlock->OpenScope();
+    RECT rcNow, rcParent;
+    GetWindowRect(m_pBlock->m_pScope->m_hWnd, &rcNow);
+    GetWindowRect(m_pFrame->m_hMDIClient, &rcParent);
+    EXPECT_EQ(rcNow.left - rcParent.left, 33);
+    EXPECT_EQ(rcNow.top - rcParent.top, 44);
+    EXPECT_EQ(rcNow.right - rcNow.left, 321);
+}
+
+TEST_F(ScopeTest, DeletingTheBlockClosesItsScope)
+{
+    Open(300, 200);
+    HWND hScope = m_pBlock->m_pScope->m_hWnd;
+    size_t nWindows = g_lWndLst.size();
+    RootDoc()->m_pBlockCurr = m_pBlock;
+    m_pBlock->m_bSelected = 1;
+    RootDoc()->DelSelection();
+    EXPECT_FALSE(IsWindow(hScope));
+    EXPECT_EQ(g_lWndLst.size(), nWindows - 1);
+}
+
+class ScopeRunTest : public FrameTest {
+protected:
+    CBlockUnit* Plant()
+    {
+        for (CBlockUnit* pBlock : RootDoc()->m_lBlockLst)
+            if (pBlock->m_sName == "Plant") return pBlock;
+        return nullptr;
+    }
+};
+
+TEST_F(ScopeRunTest, ARealRunFillsTheScopeAndARecompileLeavesItShowingTheLastRun)
+{
+    StartFrame({ExamplePath("pid-loop.crv")});
+    CBlockUnit* pPlant = Plant();
+    ASSERT_NE(pPlant, nullptr);
+    pPlant->OpenScope();
+    CDataScope* pScope = pPlant->m_pScope;
+    ASSERT_EQ(pScope->m_vHistory.size(), 2u);  // u in, y out
+    SendMessage(pScope->m_hWnd, WM_KEYDOWN, VK_F6, 0);  // F6 in the scope starts through the frame
+    RootDoc()->WaitForWorker();
+    ASSERT_FALSE(g_bRun);
+    // Ten seconds of simulated time, a sample per 10 ms.
+    EXPECT_NEAR(static_cast<double>(pScope->m_vHistory[1].size()), 1000.0, 2.0);
+    EXPECT_EQ(pScope->m_vHistory[0].size(), pScope->m_vHistory[1].size());
+    EXPECT_NEAR(pScope->m_vHistory[1].back(), 1.0, 0.05);  // y settled at the set point
+    Shot(pScope);
+
+    // A recompile that drops the input: the scope still shows the last run.
+    pPlant->m_sScript = "module [y] = Plant() { y = 1; }";
+    SendMessage(pScope->m_hWnd, WM_KEYDOWN, VK_F5, 0);
+    ASSERT_TRUE(pPlant->m_vInput.empty());
+    QImage img = Shot(pScope);
+    EXPECT_EQ(pScope->m_vHistory.size(), 2u);
+    EXPECT_FALSE(img.isNull());
+}
+
+TEST_F(ScopeRunTest, ScopeClosedAndPaintedWhileTheSimulationFeedsIt)
+{
+    StartFrame({ExamplePath("pid-loop.crv")});
+    RootDoc()->m_nSimMode = 0;  // real time: runs until stopped
+    RootDoc()->m_nCpuLoad = 0;
+    CBlockUnit* pPlant = Plant();
+    Command(40006);
+    ASSERT_TRUE(g_bRun);
+    for (int nRound = 0; nRound < 4; ++nRound) {
+        pPlant->OpenScope();
+        CDataScope* pScope = pPlant->m_pScope;
+        ASSERT_NE(pScope, nullptr);
+        for (int i = 0; i < 5; ++i) {
+            SendMessage(pScope->m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+            SendMessage(pScope->m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(120, 80));
+            pScope->m_hWnd->grab();
+            QApplication::processEvents();
+        }
+        SendMessage(pScope->m_hWnd, WM_CLOSE, 0, 0);
+        EXPECT_EQ(pPlant->m_pScope, nullptr) << nRound;
+    }
+    EXPECT_TRUE(g_bRun);
+    Command(40018);
+    RootDoc()->WaitForWorker();
+}
+
+}  // namespace
