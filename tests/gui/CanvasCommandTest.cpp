@@ -313,8 +313,8 @@ TEST_F(CanvasCommandTest, ARunRefusesEditsButOpensEditorAndScope)
     }
     Command(ID_OPEN_EDITOR);
     Command(ID_OPEN_SCOPE);
-    EXPECT_EQ(g_blockWindows.vEditors.size(), 1u);
-    EXPECT_EQ(g_blockWindows.vScopes.size(), 1u);
+    EXPECT_NE(pBlock->m_pEditor, nullptr);
+    EXPECT_NE(pBlock->m_pScope, nullptr);
     Command(ID_STOP);
     EXPECT_FALSE(g_bRun);
 }

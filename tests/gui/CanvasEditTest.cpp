@@ -327,8 +327,7 @@ TEST_F(CanvasEditTest, DoubleClickOpensWhatTheBlockEdits)
     };
 
     dblClick(25, 35);
-    ASSERT_EQ(g_blockWindows.vEditors.size(), 1u);
-    EXPECT_EQ(g_blockWindows.vEditors[0], pFunction);
+    EXPECT_NE(pFunction->m_pEditor, nullptr);
     EXPECT_EQ(pFunction->m_pParentDoc, Doc());
 
     dblClick(30, 210);
@@ -433,8 +432,7 @@ TEST_F(CanvasEditTest, WhileRunningNoDragStartsAndDoubleClickOpensTheScope)
     Release(90, 90);
     SendMessage(View()->m_hWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(60, 60));
     EXPECT_EQ(View()->m_hEdit, nullptr);
-    ASSERT_EQ(g_blockWindows.vScopes.size(), 1u);
-    EXPECT_EQ(g_blockWindows.vScopes[0], pBlock);
+    EXPECT_NE(pBlock->m_pScope, nullptr);
     Press(400, 400);
     Move(401, 401, MK_LBUTTON);
     EXPECT_EQ(View()->m_nState, VS_IDLE);  // no rubber band either

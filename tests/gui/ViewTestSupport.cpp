@@ -1,13 +1,18 @@
 #include "ViewTestSupport.h"
 
+#include "CModelApp.h"
+#include "Graphics/BlockWindows.h"
 #include "Platform/Bitmap.h"
 #include "Platform/Graphics.h"
 
 #include <unistd.h>
 
+BlockWindowLog g_blockWindows;
+
 namespace {
 
 CoreHooks g_savedHooks;
+CMainFrame* g_pSavedFrame = nullptr;
 
 void CountClear() { g_blockWindows.nClears++; }
 
@@ -28,7 +33,7 @@ void ViewTest::SetUp()
 {
     WindowTest::SetUp();
     g_savedHooks = g_hooks;
-    g_hooks.CloseBlockWindows = CloseSubsystemView;
+    InstallBlockWindowHooks();
     g_hooks.ClearMessages = CountClear;
     InstallCoreMessageBox();
     g_blockWindows = BlockWindowLog();
@@ -37,7 +42,9 @@ void ViewTest::SetUp()
     m_hClient = CreateWindowEx(0, "MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 880, 660,
                                m_frame.m_hWnd, reinterpret_cast<HMENU>(50000), nullptr, &ccs);
     m_frame.m_hMDIClient = m_hClient;
-    g_hBlockWindowClient = m_hClient;
+    // Blocks open their editors, scopes and subsystem views in the frame's area.
+    g_pSavedFrame = theApp.m_pMainFrame;
+    theApp.m_pMainFrame = &m_frame;
 }
 
 void ViewTest::TearDown()
@@ -47,6 +54,7 @@ void ViewTest::TearDown()
     delete g_pTmpBlk;
     g_pTmpBlk = nullptr;
     DestroyWindow(m_frame.m_hWnd);
+    theApp.m_pMainFrame = g_pSavedFrame;
     g_hooks = g_savedHooks;
     WindowTest::TearDown();
 }

@@ -20,16 +20,11 @@
 #include "StdAfx.h"
 #include "WindowTestSupport.h"
 
-// What the windows of a block were asked to do; the program's own block
-// windows stand in here.
+// How often compile and start cleared the message list.
 struct BlockWindowLog {
-    std::vector<const CBlockUnit*> vEditors;
-    std::vector<const CBlockUnit*> vScopes;
     int nClears = 0;
 };
 extern BlockWindowLog g_blockWindows;
-// The MDI client where a block opens its windows.
-extern HWND g_hBlockWindowClient;
 
 // Records the commands it receives.
 class TestFrame : public CMainFrame {
