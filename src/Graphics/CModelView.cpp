@@ -641,6 +641,8 @@ void CModelView::OnCommand(WPARAM wParam, LPARAM)
     default: break;
     }
     if (g_bRun) return;  // the rest edits or compiles
+    // A stopped run's worker may still be finishing its last cycle.
+    WaitForSimulation();
     switch (nId) {
     case ID_NEW_FUNCTION: Arm(VS_NEW_FUNCTION); break;
     case ID_NEW_SUBSYSTEM: Arm(VS_NEW_SUBSYSTEM); break;
@@ -680,8 +682,6 @@ void CModelView::Arm(int nState)
 
 void CModelView::Compile()
 {
-    // The last run's worker may still be finishing the cycle it was in.
-    WaitForSimulation();
     if (m_pFrame) g_hooks.ClearMessages();
     m_pDocument->Compile();
     m_pDocument->Update();
@@ -691,7 +691,6 @@ void CModelView::Compile()
 
 void CModelView::CompileAndStart()
 {
-    WaitForSimulation();
     if (m_pFrame) g_hooks.ClearMessages();
     bool bOk = m_pDocument->Compile() != 0;
     m_pDocument->Update();
