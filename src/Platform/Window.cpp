@@ -43,8 +43,9 @@ HWND CreateClassWindow(const WNDCLASS& cls, const char* pTitle, UINT nStyle, int
     QWidget* pHolder = MakeClientHolder(pClient);
     QWidget* pOuter = pHolder;
     if (nStyle & WS_CHILD) {
-        pHolder->setParent(hParent);
-        pHolder->setGeometry(OuterGeometry(x, y, nWidth, nHeight, QSize(100, 100)));
+        pOuter = MakeNonClientFrame(pHolder, pClient, nStyle, pTitle);
+        pOuter->setParent(hParent);
+        pOuter->setGeometry(OuterGeometry(x, y, nWidth, nHeight, QSize(100, 100)));
     } else {
         auto* pMain = new QMainWindow(hParent ? hParent->window() : nullptr);
         pMain->setCentralWidget(pHolder);
@@ -323,10 +324,8 @@ LRESULT DefWindowProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
         if (pIcon) pInfo->pOuter->setWindowIcon(*pIcon);
         return 0;
     }
-    case WM_NCHITTEST: {
-        QPoint pt = hWnd->mapFromGlobal(QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
-        return hWnd->rect().contains(pt) ? HTCLIENT : HTNOWHERE;
-    }
+    case WM_NCHITTEST:
+        return DefaultHitTest(pInfo->pOuter, hWnd, QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
     default:
         (void)wParam;
         return 0;

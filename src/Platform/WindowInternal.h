@@ -82,6 +82,11 @@ private:
 // Builds the client widget of a window of a registered class inside a holder
 // that carries its scroll bars; returns the holder.
 QWidget* MakeClientHolder(WindowWidget* pClient);
+// Puts a child window's holder into a frame with the caption bar and border
+// its style asks for; returns the holder itself when it asks for neither.
+QWidget* MakeNonClientFrame(QWidget* pHolder, WindowWidget* pClient, UINT nStyle, const char* pTitle);
+// Hit test of a window at a screen point: its frame's parts, else client or nowhere.
+LRESULT DefaultHitTest(QWidget* pOuter, HWND hWnd, const QPoint& ptScreen);
 // Forwards close, move and state changes of an outer widget to the client.
 void WatchOuter(QWidget* pOuter, WindowWidget* pClient);
 // Virtual-key code of a Qt key, 0 for keys the program does not know.
