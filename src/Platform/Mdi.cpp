@@ -173,6 +173,9 @@ HWND CreateMDIWindow(const char* pClassName, const char* pWindowName, UINT nStyl
     pSub->setWidget(MakeClientHolder(pWnd));
     pSub->setWindowTitle(QString::fromUtf8(pWindowName ? pWindowName : ""));
     pClient->addSubWindow(pSub);
+    // Children the system places step down and right, as a cascade does, so
+    // a new one does not hide the one before it.
+    if (x == CW_USEDEFAULT) x = y = 24 * ((pClient->subWindowList().size() - 1) % 8);
     pSub->setGeometry(OuterGeometry(x, y, nWidth, nHeight, QSize(400, 300)));
     WindowInfo info;
     info.pfnProc = cls.lpfnWndProc;

@@ -240,6 +240,21 @@ protected:
     HWND m_hClient = nullptr;
 };
 
+TEST_F(MdiTest, ChildrenAtTheDefaultPositionStepDownAndRight)
+{
+    HWND vChildren[3];
+    for (HWND& hChild : vChildren)
+        hChild = CreateMDIWindow("WINDOW", "Child", WS_VISIBLE | WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                                 200, 150, m_hClient, nullptr, 0);
+    RECT rcFirst, rcSecond, rcThird;
+    GetWindowRect(vChildren[0], &rcFirst);
+    GetWindowRect(vChildren[1], &rcSecond);
+    GetWindowRect(vChildren[2], &rcThird);
+    EXPECT_GT(rcSecond.left, rcFirst.left);
+    EXPECT_GT(rcSecond.top, rcFirst.top);
+    EXPECT_EQ(rcThird.left - rcSecond.left, rcSecond.left - rcFirst.left);
+}
+
 TEST_F(MdiTest, ActiveChildMaximizedStateAndWindowMenu)
 {
     CRecorder a;
