@@ -1,6 +1,7 @@
 #include "CAboutDlg.h"
 
 #include "CMainFrame.h"
+#include "resources/Commands.h"
 
 LRESULT CAboutDlg::MsgProc(UINT nMessage, WPARAM wParam, LPARAM)
 {
@@ -9,7 +10,7 @@ LRESULT CAboutDlg::MsgProc(UINT nMessage, WPARAM wParam, LPARAM)
     } else if (nMessage == WM_COMMAND) {
         // Escape's cancel (2) does nothing here.
         if (LOWORD(wParam) == IDOK) EndDialog(m_hWnd, 0);
-        if (LOWORD(wParam) == 40008) OpenHomePage(m_hWnd);
+        if (LOWORD(wParam) == ID_HOME_PAGE) OpenHomePage(m_hWnd);
     }
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "Graphics/CParameterDlg.h"
 #include "Graphics/RunFlag.h"
 #include "afx.h"
+#include "resources/Commands.h"
 
 #ifndef CORVANE_HOME_PAGE
 #define CORVANE_HOME_PAGE "https://example.org/corvane"
@@ -30,33 +31,6 @@ enum : UINT {
     TIMER_RUN = 0,
 };
 
-enum : UINT {
-    IDM_NEW_FUNCTION = 40000,
-    IDM_NEW_SUBSYSTEM = 40001,
-    IDM_NEW_INPUT = 40002,
-    IDM_NEW_OUTPUT = 40003,
-    IDM_COMPILE = 40004,
-    IDM_START = 40006,
-    IDM_HOME_PAGE = 40008,
-    IDM_ARRANGE_ICONS = 40009,
-    IDM_NEW_COMMENT = 40015,
-    IDM_STOP = 40018,
-    IDM_FILE_NEW = 40020,
-    IDM_FILE_OPEN = 40021,
-    IDM_FILE_SAVE = 40022,
-    IDM_FILE_SAVE_AS = 40023,
-    IDM_EXIT = 40024,
-    IDM_CUT = 40025,
-    IDM_COPY = 40026,
-    IDM_PASTE = 40027,
-    IDM_DELETE = 40028,
-    IDM_TILE_VERTICAL = 40030,
-    IDM_TILE_HORIZONTAL = 40031,
-    IDM_CASCADE = 40032,
-    IDM_MESSAGES = 40033,
-    IDM_ABOUT = 40034,
-    IDM_PARAMETERS = 40035,
-};
 
 // A message row handed from any thread to the frame's own thread.
 constexpr UINT WM_ADDMESSAGE = WM_USER + 1;
@@ -185,33 +159,33 @@ void CMainFrame::OnSize()
 void CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     switch (LOWORD(wParam)) {
-    case IDM_NEW_FUNCTION:
-    case IDM_NEW_SUBSYSTEM:
-    case IDM_NEW_INPUT:
-    case IDM_NEW_OUTPUT:
-    case IDM_NEW_COMMENT:
-    case IDM_CUT:
-    case IDM_COPY:
-    case IDM_PASTE:
-    case IDM_DELETE:
+    case ID_NEW_FUNCTION:
+    case ID_NEW_SUBSYSTEM:
+    case ID_NEW_INPUT:
+    case ID_NEW_OUTPUT:
+    case ID_NEW_COMMENT:
+    case ID_CUT:
+    case ID_COPY:
+    case ID_PASTE:
+    case ID_DELETE:
         if (HWND hChild = ActiveChild()) SendMessage(hChild, WM_COMMAND, wParam, lParam);
         break;
-    case IDM_COMPILE: OnCompile(wParam, lParam); break;
-    case IDM_START: OnStart(wParam, lParam); break;
-    case IDM_STOP: OnStop(wParam, lParam); break;
-    case IDM_HOME_PAGE: OpenHomePage(m_hWnd); break;
-    case IDM_ARRANGE_ICONS: SendMessage(m_hMDIClient, WM_MDIICONARRANGE, 0, 0); break;
-    case IDM_TILE_VERTICAL: SendMessage(m_hMDIClient, WM_MDITILE, MDITILE_VERTICAL, 0); break;
-    case IDM_TILE_HORIZONTAL: SendMessage(m_hMDIClient, WM_MDITILE, MDITILE_HORIZONTAL, 0); break;
-    case IDM_CASCADE: SendMessage(m_hMDIClient, WM_MDICASCADE, 0, 0); break;
-    case IDM_FILE_NEW: OnNew(); break;
-    case IDM_FILE_OPEN: OnOpen(); break;
-    case IDM_FILE_SAVE: OnSave(wParam, lParam); break;
-    case IDM_FILE_SAVE_AS: OnSaveAs(); break;
-    case IDM_EXIT: DestroyWindow(m_hWnd); break;
-    case IDM_MESSAGES: OnMessages(); break;
-    case IDM_ABOUT: OnAbout(); break;
-    case IDM_PARAMETERS: OnParameters(); break;
+    case ID_COMPILE: OnCompile(wParam, lParam); break;
+    case ID_START: OnStart(wParam, lParam); break;
+    case ID_STOP: OnStop(wParam, lParam); break;
+    case ID_HOME_PAGE: OpenHomePage(m_hWnd); break;
+    case ID_ARRANGE_ICONS: SendMessage(m_hMDIClient, WM_MDIICONARRANGE, 0, 0); break;
+    case ID_TILE_VERTICAL: SendMessage(m_hMDIClient, WM_MDITILE, MDITILE_VERTICAL, 0); break;
+    case ID_TILE_HORIZONTAL: SendMessage(m_hMDIClient, WM_MDITILE, MDITILE_HORIZONTAL, 0); break;
+    case ID_CASCADE: SendMessage(m_hMDIClient, WM_MDICASCADE, 0, 0); break;
+    case ID_FILE_NEW: OnNew(); break;
+    case ID_FILE_OPEN: OnOpen(); break;
+    case ID_FILE_SAVE: OnSave(wParam, lParam); break;
+    case ID_FILE_SAVE_AS: OnSaveAs(); break;
+    case ID_EXIT: DestroyWindow(m_hWnd); break;
+    case ID_MESSAGES: OnMessages(); break;
+    case ID_ABOUT: OnAbout(); break;
+    case ID_PARAMETERS: OnParameters(); break;
     default: break;
     }
 }
@@ -370,7 +344,7 @@ void CMainFrame::AddMessage(const char* pBlock, unsigned nLine, unsigned nColumn
 void CMainFrame::OnAddMessage(LPARAM lParam)
 {
     const MessageRow* pRow = reinterpret_cast<const MessageRow*>(lParam);
-    if (!m_pMessageWnd) SendMessage(m_hWnd, WM_COMMAND, IDM_MESSAGES, 0);
+    if (!m_pMessageWnd) SendMessage(m_hWnd, WM_COMMAND, ID_MESSAGES, 0);
     m_pMessageWnd->AddMessage(pRow->pBlock, pRow->nLine, pRow->nColumn, pRow->pText);
 }
 

@@ -15,6 +15,7 @@
 #include "Platform/SolidBrush.h"
 #include "Platform/StringFormat.h"
 #include "StdAfx.h"
+#include "resources/Commands.h"
 
 namespace {
 
@@ -26,7 +27,6 @@ constexpr size_t kHistoryLimit = 10000;
 constexpr double kSamplesPerSecond = 100.0;
 constexpr double kZoom = 0.9;
 constexpr unsigned IDI_SCOPE = 136;
-constexpr UINT ID_EXIT = 40024;
 const char kCaption[] = "Corvane Data Scope";
 
 std::string Number(double d)
@@ -39,7 +39,7 @@ std::string Number(double d)
 struct FunctionKey {
     WPARAM nKey;
     UINT nCommand;
-} const kFunctionKeys[] = {{VK_F5, 40004}, {VK_F6, 40006}, {VK_F7, 40018}, {VK_F8, 40005}};
+} const kFunctionKeys[] = {{VK_F5, ID_COMPILE}, {VK_F6, ID_START}, {VK_F7, ID_STOP}, {VK_F8, ID_GENERATE}};
 
 }  // namespace
 

@@ -259,7 +259,7 @@ void CModelView::OnKeyDown(WPARAM wParam, LPARAM)
     };
     static const Shortcut shortcuts[] = {
         {VK_DELETE, false, ID_DELETE, false}, {'C', true, ID_COPY, false},   {'V', true, ID_PASTE, false},
-        {'X', true, ID_CUT, false},           {'S', true, ID_SAVE, true},    {VK_F5, false, ID_COMPILE, true},
+        {'X', true, ID_CUT, false},           {'S', true, ID_FILE_SAVE, true},    {VK_F5, false, ID_COMPILE, true},
         {VK_F6, false, ID_START, true},       {VK_F7, false, ID_STOP, true}, {VK_F8, false, ID_GENERATE, true},
     };
     for (const Shortcut& s : shortcuts) {

@@ -4,6 +4,7 @@
 #include "CModelApp.h"
 #include "Graphics/CBlockUnit.h"
 #include "StdAfx.h"
+#include "resources/Commands.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ constexpr COLORREF kRed = RGB(255, 0, 0);
 struct FunctionKey {
     WPARAM nKey;
     UINT nCommand;
-} const kFunctionKeys[] = {{VK_F5, 40004}, {VK_F6, 40006}, {VK_F7, 40018}, {VK_F8, 40005}};
+} const kFunctionKeys[] = {{VK_F5, ID_COMPILE}, {VK_F6, ID_START}, {VK_F7, ID_STOP}, {VK_F8, ID_GENERATE}};
 
 }  // namespace
 
@@ -109,11 +110,11 @@ void CSourceEditor::Save()
 void CSourceEditor::OnCommand(WPARAM wParam)
 {
     switch (LOWORD(wParam)) {
-    case 40022: Save(); break;
-    case 40025: SendMessage(m_hEdit, WM_CUT, 0, 0); break;
-    case 40026: SendMessage(m_hEdit, WM_COPY, 0, 0); break;
-    case 40027: SendMessage(m_hEdit, WM_PASTE, 0, 0); break;
-    case 40028: SendMessage(m_hEdit, WM_CLEAR, 0, 0); break;
+    case ID_FILE_SAVE: Save(); break;
+    case ID_CUT: SendMessage(m_hEdit, WM_CUT, 0, 0); break;
+    case ID_COPY: SendMessage(m_hEdit, WM_COPY, 0, 0); break;
+    case ID_PASTE: SendMessage(m_hEdit, WM_PASTE, 0, 0); break;
+    case ID_DELETE: SendMessage(m_hEdit, WM_CLEAR, 0, 0); break;
     default: break;
     }
     if (HIWORD(wParam) == EN_CHANGE) RenderCurrLine();

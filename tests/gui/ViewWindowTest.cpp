@@ -80,7 +80,7 @@ TEST_F(ViewWindowTest, KeysSendCommandsToTheViewOrTheFrame)
     } cases[] = {
         {"F5", Qt::Key_F5, Qt::NoModifier, ID_COMPILE},   {"F6", Qt::Key_F6, Qt::NoModifier, ID_START},
         {"F7", Qt::Key_F7, Qt::NoModifier, ID_STOP},      {"F8", Qt::Key_F8, Qt::NoModifier, ID_GENERATE},
-        {"Ctrl+S", Qt::Key_S, Qt::ControlModifier, ID_SAVE}, {"S", Qt::Key_S, Qt::NoModifier, 0},
+        {"Ctrl+S", Qt::Key_S, Qt::ControlModifier, ID_FILE_SAVE}, {"S", Qt::Key_S, Qt::NoModifier, 0},
         {"C", Qt::Key_C, Qt::NoModifier, 0},
     };
     for (const Case& c : cases) {
