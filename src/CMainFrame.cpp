@@ -11,10 +11,6 @@
 #include "afx.h"
 #include "resources/Commands.h"
 
-#ifndef CORVANE_HOME_PAGE
-#define CORVANE_HOME_PAGE "https://example.org/corvane"
-#endif
-
 namespace {
 
 enum : UINT {
