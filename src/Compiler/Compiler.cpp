@@ -1,52 +1,15 @@
 #include "Compiler/Compiler.h"
 
-#include "Compiler/Expression.h"
+#include "Compiler/Code.h"
+#include "Compiler/CodeGenerator.h"
 #include "Compiler/Lexical.h"
-#include "Compiler/Statement.h"
-#include "Compiler/Symbols.h"
+#include "Compiler/Machine.h"
 #include "Graphics/CBlockUnit.h"
 #include "Graphics/CVariable.h"
 #include "StdAfx.h"
 #include "Syntax.hpp"
 
 CBlockUnit* g_pBlock = nullptr;
-
-namespace {
-
-void MarkLocal(std::vector<bool>& vMayBeLocal, int nSym)
-{
-    if (static_cast<size_t>(nSym) >= vMayBeLocal.size()) vMayBeLocal.resize(nSym + 1, false);
-    vMayBeLocal[nSym] = true;
-}
-
-// Every name a local can take: var definitions, function results and
-// parameters.
-void CollectLocals(const stmt* s, std::vector<bool>& vMayBeLocal)
-{
-    for (; s != nullptr; s = s->next) {
-        if (s->kind == STMT_VAR) {
-            for (const stmt* pDef = s; pDef != nullptr; pDef = pDef->body1) {
-                const expr* pName = pDef->expr1->kind == EXPR_ASSIGN ? pDef->expr1->left : pDef->expr1;
-                for (const expr* n = pName; n != nullptr; n = n->left) MarkLocal(vMayBeLocal, n->sym);
-            }
-        } else {
-            CollectLocals(s->body1, vMayBeLocal);
-            CollectLocals(s->body2, vMayBeLocal);
-        }
-    }
-}
-
-void LinkStmt(const CBlockUnit& block, stmt* s, const std::vector<bool>& vMayBeLocal)
-{
-    for (; s != nullptr; s = s->next) {
-        for (expr* e : {s->expr1, s->expr2, s->expr3, s->expr4})
-            if (e != nullptr) expr_link(e, block, vMayBeLocal);
-        LinkStmt(block, s->body1, vMayBeLocal);
-        LinkStmt(block, s->body2, vMayBeLocal);
-    }
-}
-
-}  // namespace
 
 int CompileBlock(CBlockUnit* pBlock)
 {
@@ -66,20 +29,12 @@ int ExecuteBlock(CBlockUnit* pBlock)
 {
     FATAL_IF(g_pBlock != NULL);
     g_pBlock = pBlock;
-    g_nCallDepth = 0;
-    int nResult = stmt_exec(pBlock->m_pStmt);
+    int nResult = pBlock->m_pCode != nullptr ? RunBlockCode(*pBlock->m_pCode) : 1;
     g_pBlock = nullptr;
     return nResult;
 }
 
-void LinkBlock(CBlockUnit* pBlock)
-{
-    std::vector<bool> vMayBeLocal;
-    CollectLocals(pBlock->m_pStmt, vMayBeLocal);
-    for (const Function& fn : pBlock->m_vLibrary) CollectLocals(fn.m_pBody, vMayBeLocal);
-    LinkStmt(*pBlock, pBlock->m_pStmt, vMayBeLocal);
-    for (const Function& fn : pBlock->m_vLibrary) LinkStmt(*pBlock, fn.m_pBody, vMayBeLocal);
-}
+void LinkBlock(CBlockUnit* pBlock) { pBlock->m_pCode = GenerateCode(*pBlock); }
 
 void Message(unsigned nLine, unsigned nColumn, const char* pText)
 {

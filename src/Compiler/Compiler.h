@@ -12,8 +12,8 @@ extern CBlockUnit* g_pBlock;
 int CompileBlock(CBlockUnit* pBlock);
 int ExecuteBlock(CBlockUnit* pBlock);
 
-// Binds every name of the block's trees to the port or global it means and
-// every call to its function, once the block's variables are complete.
+// Translates the block's trees for the machine, once the block's variables
+// are complete.
 void LinkBlock(CBlockUnit* pBlock);
 
 void Message(unsigned nLine, unsigned nColumn, const char* pText);

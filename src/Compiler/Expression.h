@@ -1,10 +1,8 @@
 #pragma once
 
-#include <vector>
+#include <cmath>
 
-class CBlockUnit;
-class CVariable;
-struct stmt;
+#include "StdAfx.h"
 
 enum {
     EXPR_CONST = 0,
@@ -32,19 +30,15 @@ enum {
     EXPR_NEG = 22,
 };
 
-// Expression node. Evaluation leaves the node's result in value, so a tree
-// is also its own scratch memory.
+// Expression node; value is a constant's value.
 struct expr {
     int kind;
     double value;
     char* name;
     expr* left;
     expr* right;
-    int sym;         // the interned name
-    CVariable* var;  // the port or global the name means when no local hides it
-    stmt* def;       // the script function a call runs
-    int slot;        // where on the block's stack the name was last found
-    int (*eval)(expr* e);  // evaluates the node, chosen for its kind and names
+    int sym;      // the interned name
+    int effects;  // the subtree assigns or calls a script function
 };
 
 // Script-function calls nested deeper than this fail instead of exhausting
@@ -59,13 +53,25 @@ void expr_free(expr* e);
 // Folds an operator node whose operands are all constants into a constant.
 void expr_fold(expr* e);
 
-// Evaluates the tree; 1 on success, 0 after a run-time message.
-int expr_exec(expr* e);
-
-// Prepares a tree of a compiled block for evaluation: binds each name that
-// no local can hide to its port or global and each call to its function.
-// vMayBeLocal[sym] tells which names some local of the block may take.
-void expr_link(expr* e, const CBlockUnit& block, const std::vector<bool>& vMayBeLocal);
-
-// Applies an operator to operand values exactly as evaluation does.
-double expr_apply(int kind, double left, double right);
+// Applies an operator to operand values exactly as a run does; NaN counts as
+// true. Inline, so a constant kind reduces to the one operation.
+inline double expr_apply(int kind, double left, double right)
+{
+    switch (kind) {
+    case EXPR_ADD: return left + right;
+    case EXPR_SUB: return left - right;
+    case EXPR_MUL: return left * right;
+    case EXPR_DIV: return left / right;
+    case EXPR_POW: return std::pow(left, right);
+    case EXPR_LT: return left < right;
+    case EXPR_GT: return left > right;
+    case EXPR_EQ: return left == right;
+    case EXPR_LE: return left <= right;
+    case EXPR_GE: return left >= right;
+    case EXPR_AND: return left != 0 && right != 0;
+    case EXPR_OR: return left != 0 || right != 0;
+    case EXPR_NOT: return left == 0;
+    case EXPR_NEG: return -left;
+    default: FATAL_IF(TRUE);
+    }
+}

@@ -32,6 +32,3 @@ struct stmt {
 
 stmt* stmt_new(int kind);
 void stmt_free(stmt* s);
-
-// Runs a statement list; 1 when it ran to its end, 0 after a run-time error.
-int stmt_exec(stmt* s);

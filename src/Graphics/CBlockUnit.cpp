@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Compiler/Code.h"
 #include "Compiler/Compiler.h"
 #include "Compiler/Statement.h"
 #include "Graphics/CModelDoc.h"
@@ -32,6 +33,13 @@ CVariable* FindBySym(const std::vector<CVariable*>& vList, int nSym)
     return nullptr;
 }
 
+CVariable* NewMark(int nKind)
+{
+    CVariable* pMark = new CVariable();
+    pMark->m_nKind = nKind;
+    return pMark;
+}
+
 CVariable* FindByName(const std::vector<CVariable*>& vList, const char* pName)
 {
     for (CVariable* pVar : vList)
@@ -58,7 +66,6 @@ CBlockUnit::~CBlockUnit()
     }
     DeleteAll(m_vGlobal);
     DeleteAll(m_vStack);
-    DeleteAll(m_vSpare);
     // The inner document deletes its port blocks and with them our ports.
     delete m_pSubDoc;
     if (m_pStmt != nullptr) stmt_free(m_pStmt);
@@ -185,64 +192,6 @@ void CBlockUnit::AddStack(CVariable* pVar, double dValue)
     pVar->m_nKind = VAR_LOCAL;
     pVar->m_dValue = dValue;
     m_vStack.push_back(pVar);
-    CountLocal(pVar, 1);
-}
-
-void CBlockUnit::PushLocal(const char* pName, int nSym, double dValue)
-{
-    CVariable* pVar = TakeSpare();
-    if (pVar->m_nSym != nSym) {
-        pVar->m_sName = pName;
-        pVar->m_nSym = nSym;
-    }
-    AddStack(pVar, dValue);
-}
-
-CVariable* CBlockUnit::TakeSpare()
-{
-    if (m_vSpare.empty()) return new CVariable();
-    CVariable* pVar = m_vSpare.back();
-    m_vSpare.pop_back();
-    return pVar;
-}
-
-void CBlockUnit::Release(CVariable* pVar)
-{
-    if (pVar->m_nKind == VAR_LOCAL) CountLocal(pVar, -1);
-    else m_nMarks--;
-    if (pVar->m_nKind == VAR_FRAME_MARK) {
-        m_vFrames.pop_back();
-        m_nFrameBase = m_vFrames.empty() ? 0 : m_vFrames.back() + 1;
-    }
-    pVar->m_nKind = VAR_LOCAL;
-    pVar->m_dValue = 0.0;
-    m_vSpare.push_back(pVar);
-}
-
-void CBlockUnit::CountLocal(const CVariable* pVar, int nDelta)
-{
-    size_t nSym = static_cast<size_t>(pVar->m_nSym);
-    if (nSym >= m_vLiveLocals.size()) m_vLiveLocals.resize(nSym + 1, 0);
-    m_vLiveLocals[nSym] += nDelta;
-}
-
-CVariable* CBlockUnit::LookupOnStack(int nSym, CVariable* pStatic, int32_t& nSlot) const
-{
-    const int32_t nFrameBase = m_nFrameBase;
-    // The only local of that name is where it was last found: visible unless
-    // a call frame lies above it.
-    if (m_vLiveLocals[nSym] == 1 && static_cast<size_t>(nSlot) < m_vStack.size()) {
-        const CVariable* pVar = m_vStack[nSlot];
-        if (pVar->m_nSym == nSym && pVar->m_nKind == VAR_LOCAL) return nSlot >= nFrameBase ? m_vStack[nSlot] : pStatic;
-    }
-    for (int32_t i = static_cast<int32_t>(m_vStack.size()) - 1; i >= nFrameBase; i--) {
-        CVariable* pVar = m_vStack[i];
-        if (pVar->m_nSym == nSym && pVar->m_nKind == VAR_LOCAL) {
-            nSlot = i;
-            return pVar;
-        }
-    }
-    return pStatic;
 }
 
 void CBlockUnit::DelInput(CVariable* pVar) { Remove(m_vInput, pVar); }
@@ -255,31 +204,10 @@ void CBlockUnit::ClrGlobal()
     DeleteAll(m_vGlobal);
     m_pTime = m_pDTime = nullptr;
 }
-void CBlockUnit::ClrStack()
-{
-    while (!m_vStack.empty()) {
-        Release(m_vStack.back());
-        m_vStack.pop_back();
-    }
-}
+void CBlockUnit::ClrStack() { DeleteAll(m_vStack); }
 
-void CBlockUnit::PshStack()
-{
-    CVariable* pMark = TakeSpare();
-    pMark->m_nKind = VAR_SCOPE_MARK;
-    pMark->m_nSym = 0;
-    pMark->m_sName.clear();
-    m_vStack.push_back(pMark);
-    m_nMarks++;
-}
-
-void CBlockUnit::PshHeap()
-{
-    PshStack();
-    m_vStack.back()->m_nKind = VAR_FRAME_MARK;
-    m_vFrames.push_back(static_cast<int32_t>(m_vStack.size() - 1));
-    m_nFrameBase = static_cast<int32_t>(m_vStack.size());
-}
+void CBlockUnit::PshStack() { m_vStack.push_back(NewMark(VAR_SCOPE_MARK)); }
+void CBlockUnit::PshHeap() { m_vStack.push_back(NewMark(VAR_FRAME_MARK)); }
 
 void CBlockUnit::PopUntil(int nMarkKind)
 {
@@ -287,7 +215,7 @@ void CBlockUnit::PopUntil(int nMarkKind)
         CVariable* pTop = m_vStack.back();
         m_vStack.pop_back();
         int nKind = pTop->m_nKind;
-        Release(pTop);
+        delete pTop;
         if (nKind == nMarkKind) return;
     }
 }
@@ -316,17 +244,6 @@ CVariable* CBlockUnit::FindStatic(int nSym) const
     if (CVariable* pVar = FindBySym(m_vGlobal, nSym)) return pVar;
     if (CVariable* pVar = FindBySym(m_vInput, nSym)) return pVar;
     return FindBySym(m_vOutput, nSym);
-}
-
-CVariable* CBlockUnit::LookupInnermost(int nSym, CVariable* pStatic) const
-{
-    if (!MayBeLocal(nSym)) return m_nMarks == 0 ? pStatic : nullptr;
-    for (auto it = m_vStack.rbegin(); it != m_vStack.rend(); ++it) {
-        CVariable* pVar = *it;
-        if (pVar->m_nKind != VAR_LOCAL) return nullptr;
-        if (pVar->m_nSym == nSym) return pVar;
-    }
-    return pStatic;
 }
 
 void CBlockUnit::AddLibrary(const char* pName, stmt* pBody) { m_vLibrary.push_back(Function{pName, pBody}); }
@@ -361,6 +278,7 @@ int CBlockUnit::CompileFunction()
     ClrGlobal();
     ClrStack();
     ClrLibrary();
+    m_pCode.reset();
     m_bError = !CompileBlock(this);
     // Every function block carries the simulated time and step.
     AddGlobal(m_pTime = new CVariable("TIME"));

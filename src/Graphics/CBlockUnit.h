@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@ class CModelView;
 class CDataScope;
 class CSourceEditor;
 struct stmt;
+struct BlockCode;
 
 enum {
     BLOCK_FUNCTION = 0,
@@ -73,16 +75,9 @@ public:
     void PopHeap();
     CVariable* GetVariable(const char* pName, int nLocal) const;
 
-    // The evaluator's lookups by interned name. pStatic is what FindStatic
-    // gives for the name, so only the locals on the stack remain to search.
+    // The global, input or output of that interned name, as GetVariable finds
+    // it when no local hides it.
     CVariable* FindStatic(int nSym) const;
-    // nSlot remembers where the name was last found on the stack.
-    CVariable* Lookup(int nSym, CVariable* pStatic, int32_t& nSlot) const
-    {
-        return MayBeLocal(nSym) ? LookupOnStack(nSym, pStatic, nSlot) : pStatic;
-    }
-    CVariable* LookupInnermost(int nSym, CVariable* pStatic) const;
-    void PushLocal(const char* pName, int nSym, double dValue);
 
     // Function library.
     void AddLibrary(const char* pName, stmt* pBody);
@@ -116,6 +111,7 @@ public:
     CDataScope* m_pScope = nullptr;
     CSourceEditor* m_pEditor = nullptr;
     stmt* m_pStmt = nullptr;
+    std::unique_ptr<BlockCode> m_pCode;  // the module body and library as the machine runs them
     int32_t m_bSelected = 0;
     int32_t m_bError = 0;
     CModelDoc* m_pSubDoc = nullptr;
@@ -130,22 +126,6 @@ public:
     CVariable* m_pDTime = nullptr;
 
 private:
-    // Stack entries are recycled, so a run allocates nothing once warm.
-    CVariable* TakeSpare();
-    void Release(CVariable* pVar);
-    void CountLocal(const CVariable* pVar, int nDelta);
-    bool MayBeLocal(int nSym) const
-    {
-        return static_cast<size_t>(nSym) < m_vLiveLocals.size() && m_vLiveLocals[nSym] > 0;
-    }
-    CVariable* LookupOnStack(int nSym, CVariable* pStatic, int32_t& nSlot) const;
-
-    std::vector<CVariable*> m_vSpare;
-    std::vector<int32_t> m_vLiveLocals;  // per interned name: its locals on the stack
-    int32_t m_nMarks = 0;                 // marks of either kind on the stack
-    std::vector<int32_t> m_vFrames;       // stack positions of the frame marks
-    int32_t m_nFrameBase = 0;             // first stack position the current frame sees
-
     bool IsPortBlock() const { return m_nType == BLOCK_INPUT || m_nType == BLOCK_OUTPUT; }
     void PopUntil(int nMarkKind);
     int CompileSubsystem();

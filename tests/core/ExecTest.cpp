@@ -139,17 +139,19 @@ TEST(Exec, LocalsLastOneStepGlobalsPersist)
     EXPECT_EQ(ValueOf(*pBlock, "z"), 3);
 }
 
-TEST(Exec, FailedRunLeavesScopesUntilTheNextStep)
+// The failure comes two calls deep in a recursion, with scopes open.
+TEST(Exec, FailedRunLeavesNothingForTheNextStep)
 {
     MessageLog log;
-    std::unique_ptr<CBlockUnit> pBlock = CompileScript("module [y] = M(u) { var t; { var s; y = f(u); } }\n"
-                                                       "function r = f(a) { if (a) r = q; r = 1; }");
-    pBlock->GetVariable("u", 0)->m_dValue = 1;
+    std::unique_ptr<CBlockUnit> pBlock = CompileScript("module [y] = M(u) { var t = 5; { var s; y = f(u) + t; } }\n"
+                                                       "function r = f(a) { r = 0; if (a > 0) r = a + f(a - 1); if (a > 3) r = q; }");
+    pBlock->GetVariable("u", 0)->m_dValue = 5;
     EXPECT_EQ(RunOnce(*pBlock), 0);
-    EXPECT_FALSE(pBlock->m_vStack.empty());
-    pBlock->GetVariable("u", 0)->m_dValue = 0;
+    ASSERT_EQ(log.Messages().size(), 1u);
+    EXPECT_EQ(log.Messages()[0].sText, "Error: Variable 'q' not defined.\n");
+    pBlock->GetVariable("u", 0)->m_dValue = 3;
     EXPECT_EQ(RunOnce(*pBlock), 1);
-    EXPECT_EQ(ValueOf(*pBlock, "y"), 1);
+    EXPECT_EQ(ValueOf(*pBlock, "y"), 3 + 2 + 1 + 5);
     EXPECT_EQ(pBlock->m_bError, 0);
 }
 

@@ -1,0 +1,607 @@
+#include "Compiler/CodeGenerator.h"
+
+#include <cstdio>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "Compiler/BuiltIns.h"
+#include "Compiler/Code.h"
+#include "Compiler/Expression.h"
+#include "Compiler/Statement.h"
+#include "Graphics/CBlockUnit.h"
+#include "Graphics/CVariable.h"
+#include "StdAfx.h"
+
+namespace {
+
+constexpr size_t kMessageSize = 256;
+
+// Where a value lives while code is generated; cells get their addresses once
+// every routine's slot count is known.
+struct Ref {
+    enum Space : uint8_t { kNone, kConst, kStatic, kSlot };
+    Space space = kNone;
+    bool bTemp = false;  // a temporary: only the instruction computing it writes it
+    int32_t nIndex = 0;  // constant or slot number
+    Cell* pStatic = nullptr;
+
+    // A variable, which code run before the value is used could change.
+    bool IsVariable() const { return space == kStatic || (space == kSlot && !bTemp); }
+    bool operator==(const Ref& other) const
+    {
+        return space == other.space && nIndex == other.nIndex && pStatic == other.pStatic;
+    }
+};
+
+struct Draft {
+    Opcode op;
+    int32_t n;
+    Ref d, a, b;
+};
+
+struct DraftCall {
+    int nCallee;
+    int nTooDeep;
+    std::vector<Ref> vArgs;
+    Ref dest;
+};
+
+struct DraftRoutine {
+    std::vector<Draft> vCode;
+    std::vector<DraftCall> vCalls;  // the call sites this routine's code uses
+    int32_t nSlots = 0;
+    std::vector<int32_t> vTemps;    // temporary slots, taken and given back last in, first out
+    size_t nTempsInUse = 0;
+    std::vector<int32_t> vParams;
+    Ref result;
+};
+
+// A local in scope: the latest binding of a name wins.
+struct Binding {
+    int nSym;
+    int32_t nSlot;
+};
+
+bool IsBinary(int kind)
+{
+    switch (kind) {
+    case EXPR_ADD: case EXPR_SUB: case EXPR_MUL: case EXPR_DIV: case EXPR_POW:
+    case EXPR_LT: case EXPR_GT: case EXPR_EQ: case EXPR_LE: case EXPR_GE:
+    case EXPR_AND: case EXPR_OR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsComparison(int kind) { return kind >= EXPR_LT && kind <= EXPR_GE; }
+
+Opcode BinaryOp(int kind)
+{
+    switch (kind) {
+    case EXPR_ADD: return OP_ADD;
+    case EXPR_SUB: return OP_SUB;
+    case EXPR_MUL: return OP_MUL;
+    case EXPR_DIV: return OP_DIV;
+    case EXPR_POW: return OP_POW;
+    case EXPR_LT: return OP_LT;
+    case EXPR_GT: return OP_GT;
+    case EXPR_EQ: return OP_EQ;
+    case EXPR_LE: return OP_LE;
+    case EXPR_GE: return OP_GE;
+    case EXPR_AND: return OP_AND;
+    case EXPR_OR: return OP_OR;
+    case EXPR_NOT: return OP_NOT;
+    case EXPR_NEG: return OP_NEG;
+    default: FATAL_IF(TRUE);
+    }
+}
+
+Opcode BranchOp(int kind, bool bJumpWhenTrue)
+{
+    const int nOffset = kind - EXPR_LT;
+    return static_cast<Opcode>((bJumpWhenTrue ? OP_JUMP_IF_LT : OP_JUMP_UNLESS_LT) + nOffset);
+}
+
+// The operator a compound assignment applies.
+int CompoundKind(int kind) { return kind - (EXPR_ADD_ASSIGN - EXPR_ADD); }
+
+// Does the tree read or write the variable of that name?
+bool Mentions(const expr* e, int nSym)
+{
+    std::vector<const expr*> vPending{e};
+    while (!vPending.empty()) {
+        const expr* n = vPending.back();
+        vPending.pop_back();
+        if (n == nullptr) continue;
+        if (n->kind == EXPR_VAR && n->sym == nSym) return true;
+        vPending.push_back(n->left);
+        vPending.push_back(n->right);
+    }
+    return false;
+}
+
+int CountParameters(const stmt* pDef)
+{
+    int nCount = 0;
+    for (const expr* p = pDef->expr1->left; p != nullptr; p = p->left) nCount++;
+    return nCount;
+}
+
+class Generator {
+public:
+    Generator(const CBlockUnit& block, BlockCode& code) : m_block(block), m_code(code) {}
+
+    void Generate()
+    {
+        m_vDrafts.resize(m_block.m_vLibrary.size() + 1);  // the module body last
+        for (size_t i = 0; i < m_block.m_vLibrary.size(); i++) GenerateFunction(i);
+        GenerateModule();
+        Finish();
+    }
+
+private:
+    const CBlockUnit& m_block;
+    BlockCode& m_code;
+    std::vector<DraftRoutine> m_vDrafts;
+    DraftRoutine* m_pRoutine = nullptr;
+    std::vector<Binding> m_vBindings;
+    std::vector<size_t> m_vScopes;  // where each open scope's bindings start
+    bool m_bModule = false;
+    std::vector<double> m_vConsts;
+    std::unordered_map<uint64_t, int32_t> m_mapConsts;  // by bit pattern, so -0 and NaN keep theirs
+
+    // Routines.
+
+    void Begin(size_t nDraft, bool bModule)
+    {
+        m_pRoutine = &m_vDrafts[nDraft];
+        m_bModule = bModule;
+        m_vBindings.clear();
+        m_vScopes.clear();
+        OpenScope();
+    }
+
+    void GenerateModule()
+    {
+        Begin(m_vDrafts.size() - 1, true);
+        Statements(m_block.m_pStmt);
+        Emit(OP_END);
+    }
+
+    // The definition statement comes first and defines the result.
+    void GenerateFunction(size_t nIndex)
+    {
+        const stmt* pDef = m_block.m_vLibrary[nIndex].m_pBody;
+        Begin(nIndex, false);
+        for (const expr* pParam = pDef->expr1->left; pParam != nullptr; pParam = pParam->left) {
+            int32_t nSlot = NewSlot();
+            m_pRoutine->vParams.push_back(nSlot);
+            Bind(pParam->sym, nSlot);
+        }
+        Statements(pDef);
+        m_pRoutine->result = Resolve(pDef->expr1);
+        if (m_pRoutine->result.space == Ref::kNone) EmitFail(NotDefined(pDef->expr1->name));
+        Emit(OP_END);
+    }
+
+    // Scopes and names.
+
+    void OpenScope() { m_vScopes.push_back(m_vBindings.size()); }
+
+    void CloseScope()
+    {
+        m_vBindings.resize(m_vScopes.back());
+        m_vScopes.pop_back();
+    }
+
+    void Bind(int nSym, int32_t nSlot) { m_vBindings.push_back(Binding{nSym, nSlot}); }
+
+    const Binding* FindLocal(int nSym, size_t nFrom) const
+    {
+        for (size_t i = m_vBindings.size(); i-- > nFrom;)
+            if (m_vBindings[i].nSym == nSym) return &m_vBindings[i];
+        return nullptr;
+    }
+
+    Ref Resolve(const expr* pName) const
+    {
+        if (const Binding* pLocal = FindLocal(pName->sym, 0)) return SlotRef(pLocal->nSlot, false);
+        if (CVariable* pVar = m_block.FindStatic(pName->sym)) {
+            Ref ref;
+            ref.space = Ref::kStatic;
+            ref.pStatic = &pVar->m_dValue;
+            return ref;
+        }
+        return Ref();
+    }
+
+    // At the module's top level no scope is open, so ports and globals are
+    // in the innermost scope too.
+    bool TakenInInnermostScope(int nSym) const
+    {
+        if (FindLocal(nSym, m_vScopes.back()) != nullptr) return true;
+        return m_bModule && m_vScopes.size() == 1 && m_block.FindStatic(nSym) != nullptr;
+    }
+
+    // Cells.
+
+    int32_t NewSlot() { return m_pRoutine->nSlots++; }
+
+    static Ref SlotRef(int32_t nSlot, bool bTemp)
+    {
+        Ref ref;
+        ref.space = Ref::kSlot;
+        ref.bTemp = bTemp;
+        ref.nIndex = nSlot;
+        return ref;
+    }
+
+    Ref Const(double dValue)
+    {
+        uint64_t nBits;
+        std::memcpy(&nBits, &dValue, sizeof nBits);
+        auto found = m_mapConsts.emplace(nBits, static_cast<int32_t>(m_vConsts.size()));
+        if (found.second) m_vConsts.push_back(dValue);
+        Ref ref;
+        ref.space = Ref::kConst;
+        ref.nIndex = found.first->second;
+        return ref;
+    }
+
+    size_t TempMark() const { return m_pRoutine->nTempsInUse; }
+
+    Ref Temp()
+    {
+        DraftRoutine& r = *m_pRoutine;
+        if (r.nTempsInUse == r.vTemps.size()) r.vTemps.push_back(NewSlot());
+        return SlotRef(r.vTemps[r.nTempsInUse++], true);
+    }
+
+    // Where an instruction leaves its value: the assignment target it was
+    // generated for, or a temporary once the operands' ones are given back.
+    Ref Destination(size_t nMark, const Ref* pTarget)
+    {
+        m_pRoutine->nTempsInUse = nMark;
+        return pTarget != nullptr ? *pTarget : Temp();
+    }
+
+    // Emission.
+
+    size_t Here() const { return m_pRoutine->vCode.size(); }
+
+    size_t Emit(Opcode op, int32_t n = 0, Ref d = Ref(), Ref a = Ref(), Ref b = Ref())
+    {
+        m_pRoutine->vCode.push_back(Draft{op, n, d, a, b});
+        return Here() - 1;
+    }
+
+    void PatchJump(size_t nJump, size_t nTarget) { m_pRoutine->vCode[nJump].n = static_cast<int32_t>(nTarget); }
+
+    int32_t AddMessage(const char* pFormat, const char* pName)
+    {
+        char szText[kMessageSize];
+        std::snprintf(szText, sizeof szText, pFormat, pName);
+        m_code.vMessages.emplace_back(szText);
+        return static_cast<int32_t>(m_code.vMessages.size() - 1);
+    }
+
+    int32_t NotDefined(const char* pName) { return AddMessage("Error: Variable '%s' not defined.\n", pName); }
+
+    void EmitFail(int32_t nMessage) { Emit(OP_FAIL, nMessage); }
+
+    // Expressions. Operands are evaluated right before left; a variable
+    // operand is used in place unless code run after it may change it.
+
+    Ref Expression(const expr* e, const Ref* pTarget = nullptr)
+    {
+        switch (e->kind) {
+        case EXPR_CONST:
+            return Const(e->value);
+        case EXPR_VAR:
+            return Variable(e);
+        case EXPR_CALL:
+            return Call(e, pTarget);
+        case EXPR_ASSIGN: case EXPR_ADD_ASSIGN: case EXPR_SUB_ASSIGN: case EXPR_MUL_ASSIGN: case EXPR_DIV_ASSIGN:
+            return Assignment(e);
+        case EXPR_NOT: case EXPR_NEG:
+            return Unary(e, pTarget);
+        default:
+            if (IsBinary(e->kind)) return Binary(e, pTarget);
+            FATAL_IF(TRUE);
+        }
+    }
+
+    // The value now, even if code run before its use changes the variable.
+    Ref Operand(const expr* e, bool bLaterEffects)
+    {
+        Ref value = Expression(e);
+        if (!bLaterEffects || !value.IsVariable()) return value;
+        Ref copy = Temp();
+        Emit(OP_MOVE, 0, copy, value);
+        return copy;
+    }
+
+    Ref Variable(const expr* e)
+    {
+        Ref ref = Resolve(e);
+        if (ref.space != Ref::kNone) return ref;
+        EmitFail(NotDefined(e->name));
+        return Const(0);
+    }
+
+    Ref Unary(const expr* e, const Ref* pTarget)
+    {
+        size_t nMark = TempMark();
+        Ref operand = Expression(e->left);
+        Ref d = Destination(nMark, pTarget);
+        Emit(BinaryOp(e->kind), 0, d, operand);
+        return d;
+    }
+
+    // Left-grouped chains (a + b + c ...) can be as long as the script, so
+    // their spine is walked with a loop: right operands top down, then the
+    // bottom, then the operators bottom up.
+    Ref Binary(const expr* e, const Ref* pTarget)
+    {
+        std::vector<const expr*> vSpine;
+        std::vector<Ref> vRight;
+        std::vector<size_t> vMarks;
+        const expr* n = e;
+        for (; IsBinary(n->kind); n = n->left) {
+            vSpine.push_back(n);
+            vMarks.push_back(TempMark());
+            vRight.push_back(Operand(n->right, n->left->effects));
+        }
+        Ref left = Expression(n);
+        for (size_t i = vSpine.size(); i-- > 0;) {
+            Ref d = Destination(vMarks[i], i == 0 ? pTarget : nullptr);
+            Emit(BinaryOp(vSpine[i]->kind), 0, d, left, vRight[i]);
+            left = d;
+        }
+        return left;
+    }
+
+    // The right side first, then the target's read, then the store.
+    Ref Assignment(const expr* e)
+    {
+        size_t nMark = TempMark();
+        Ref target = Resolve(e->left);
+        const bool bDirect = target.space != Ref::kNone && e->kind == EXPR_ASSIGN && ComputesValue(e->right);
+        Ref value = Expression(e->right, bDirect ? &target : nullptr);
+        if (target.space == Ref::kNone) {
+            EmitFail(NotDefined(e->left->name));
+            return value;
+        }
+        if (e->kind != EXPR_ASSIGN) Emit(BinaryOp(CompoundKind(e->kind)), 0, target, target, value);
+        else if (!(value == target)) Emit(OP_MOVE, 0, target, value);
+        m_pRoutine->nTempsInUse = nMark;
+        return target;
+    }
+
+    // Nodes whose last instruction can leave the value anywhere.
+    static bool ComputesValue(const expr* e)
+    {
+        return IsBinary(e->kind) || e->kind == EXPR_NOT || e->kind == EXPR_NEG || e->kind == EXPR_CALL;
+    }
+
+    // Arguments left to right, then the call.
+    Ref Call(const expr* e, const Ref* pTarget)
+    {
+        size_t nMark = TempMark();
+        std::vector<Ref> vArgs;
+        for (const expr* pArg = e->left; pArg != nullptr; pArg = pArg->left)
+            vArgs.push_back(Operand(pArg->right, pArg->left != nullptr && pArg->left->effects));
+        if (const BuiltIn* pBuiltIn = FindBuiltIn(e->sym)) {
+            if (vArgs.empty()) {
+                m_code.vMessages.emplace_back(pBuiltIn->pMissing);
+                EmitFail(static_cast<int32_t>(m_code.vMessages.size() - 1));
+                return Const(0);
+            }
+            Ref d = Destination(nMark, pTarget);
+            Emit(OP_BUILTIN, e->sym, d, vArgs.front());
+            return d;
+        }
+        int nCallee = FindFunction(e->name);
+        if (nCallee < 0) return FailCall("Error: Function '%s' not implemented.\n", e->name);
+        if (CountParameters(m_block.m_vLibrary[nCallee].m_pBody) != static_cast<int>(vArgs.size()))
+            return FailCall("Error: Function '%s' parameter mismatch.\n", e->name);
+        Ref d = Destination(nMark, pTarget);
+        m_pRoutine->vCalls.push_back(
+            DraftCall{nCallee, AddMessage("Error: Function '%s' recursion too deep.\n", e->name), vArgs, d});
+        Emit(OP_CALL, static_cast<int32_t>(m_pRoutine->vCalls.size() - 1));
+        return d;
+    }
+
+    Ref FailCall(const char* pFormat, const char* pName)
+    {
+        Emit(OP_FAIL_CALL, AddMessage(pFormat, pName));
+        return Const(0);
+    }
+
+    int FindFunction(const char* pName) const
+    {
+        const std::vector<Function>& vLibrary = m_block.m_vLibrary;
+        for (size_t i = 0; i < vLibrary.size(); i++)
+            if (vLibrary[i].m_sName == pName) return static_cast<int>(i);
+        return -1;
+    }
+
+    void Evaluate(const expr* e)
+    {
+        size_t nMark = TempMark();
+        Expression(e);
+        m_pRoutine->nTempsInUse = nMark;
+    }
+
+    // A conditional jump, taken when the condition's truth is bJumpWhenTrue;
+    // its target is patched later.
+    size_t Branch(const expr* pCondition, bool bJumpWhenTrue)
+    {
+        size_t nMark = TempMark();
+        size_t nJump;
+        if (IsComparison(pCondition->kind)) {
+            Ref right = Operand(pCondition->right, pCondition->left->effects);
+            Ref left = Expression(pCondition->left);
+            nJump = Emit(BranchOp(pCondition->kind, bJumpWhenTrue), 0, Ref(), left, right);
+        } else {
+            Ref value = Expression(pCondition);
+            nJump = Emit(bJumpWhenTrue ? OP_JUMP_IF_TRUE : OP_JUMP_IF_FALSE, 0, Ref(), value);
+        }
+        m_pRoutine->nTempsInUse = nMark;
+        return nJump;
+    }
+
+    // Statements.
+
+    void Statements(const stmt* s)
+    {
+        for (; s != nullptr; s = s->next) Statement(s);
+    }
+
+    void Scoped(const stmt* pBody)
+    {
+        OpenScope();
+        Statements(pBody);
+        CloseScope();
+    }
+
+    // Either a braced body in a scope of its own or a single expression.
+    void Arm(const stmt* pBody, const expr* pExpr)
+    {
+        if (pExpr != nullptr) Evaluate(pExpr);
+        else Scoped(pBody);
+    }
+
+    void IfElse(const expr* pCondition, const stmt* pThen, const expr* pThenExpr, const stmt* pElse, const expr* pElseExpr)
+    {
+        size_t nToElse = Branch(pCondition, false);
+        Arm(pThen, pThenExpr);
+        size_t nToEnd = Emit(OP_JUMP);
+        PatchJump(nToElse, Here());
+        Arm(pElse, pElseExpr);
+        PatchJump(nToEnd, Here());
+    }
+
+    void If(const expr* pCondition, const stmt* pThen, const expr* pThenExpr)
+    {
+        size_t nToEnd = Branch(pCondition, false);
+        Arm(pThen, pThenExpr);
+        PatchJump(nToEnd, Here());
+    }
+
+    // Each iteration has a scope of its own, which also holds the step and
+    // the next test: there the body's own variables are in scope, so the
+    // condition is generated twice.
+    void Loop(const expr* pCondition, const expr* pStep, const stmt* pBody, const expr* pBodyExpr)
+    {
+        size_t nToEnd = Branch(pCondition, false);
+        size_t nHead = Emit(OP_CHECK_STOP);
+        OpenScope();
+        if (pBodyExpr != nullptr) Evaluate(pBodyExpr);
+        else Statements(pBody);
+        if (pStep != nullptr) Evaluate(pStep);
+        PatchJump(Branch(pCondition, true), nHead);
+        CloseScope();
+        PatchJump(nToEnd, Here());
+    }
+
+    // Each definition of the chain in turn: a new local, zero until its
+    // initial value is stored.
+    void Define(const stmt* s)
+    {
+        for (const stmt* pDef = s; pDef != nullptr; pDef = pDef->body1) {
+            const expr* e = pDef->expr1;
+            const expr* pName = e->kind == EXPR_ASSIGN ? e->left : e;
+            if (TakenInInnermostScope(pName->sym)) {
+                EmitFail(AddMessage("error: redefinition of variable '%s'.\n", pName->name));
+                return;
+            }
+            Ref local = SlotRef(NewSlot(), false);
+            Bind(pName->sym, local.nIndex);
+            if (e->kind != EXPR_ASSIGN || Mentions(e->right, pName->sym)) Emit(OP_MOVE, 0, local, Const(0));
+            if (e->kind == EXPR_ASSIGN) Evaluate(e);
+        }
+    }
+
+    void Statement(const stmt* s)
+    {
+        switch (s->kind) {
+        case STMT_EXPR: Evaluate(s->expr1); break;
+        case STMT_VAR: Define(s); break;
+        case STMT_IF: If(s->expr1, s->body1, nullptr); break;
+        case STMT_IF_ELSE: IfElse(s->expr1, s->body1, nullptr, s->body2, nullptr); break;
+        case STMT_IF_ELSE_EXPR: IfElse(s->expr1, s->body1, nullptr, nullptr, s->expr2); break;
+        case STMT_IF_EXPR: If(s->expr1, nullptr, s->expr2); break;
+        case STMT_IF_EXPR_ELSE: IfElse(s->expr1, nullptr, s->expr2, s->body1, nullptr); break;
+        case STMT_IF_EXPR_ELSE_EXPR: IfElse(s->expr1, nullptr, s->expr2, nullptr, s->expr3); break;
+        case STMT_FOR:
+            Evaluate(s->expr1);
+            Loop(s->expr2, s->expr3, s->body1, nullptr);
+            break;
+        case STMT_FOR_EXPR:
+            Evaluate(s->expr1);
+            Loop(s->expr2, s->expr3, nullptr, s->expr4);
+            break;
+        case STMT_WHILE: Loop(s->expr1, nullptr, s->body1, nullptr); break;
+        case STMT_WHILE_EXPR: Loop(s->expr1, nullptr, nullptr, s->expr2); break;
+        case STMT_BLOCK: Scoped(s->body1); break;
+        default: break;
+        }
+    }
+
+    // Addresses.
+
+    Cell* Address(const Ref& ref, Routine& routine)
+    {
+        switch (ref.space) {
+        case Ref::kConst: return &m_code.vConsts[ref.nIndex];
+        case Ref::kStatic: return ref.pStatic;
+        case Ref::kSlot: return &routine.vSlots[ref.nIndex];
+        default: return nullptr;
+        }
+    }
+
+    void Finish()
+    {
+        m_code.vConsts.assign(m_vConsts.begin(), m_vConsts.end());
+        m_code.vFunctions.resize(m_vDrafts.size() - 1);
+        for (size_t i = 0; i < m_vDrafts.size(); i++)
+            FinishRoutine(m_vDrafts[i], i + 1 < m_vDrafts.size() ? m_code.vFunctions[i] : m_code.module);
+    }
+
+    void FinishRoutine(const DraftRoutine& draft, Routine& routine)
+    {
+        routine.vSlots.assign(static_cast<size_t>(draft.nSlots), Cell(0.0));
+        for (int32_t nSlot : draft.vParams) routine.vParams.push_back(&routine.vSlots[nSlot]);
+        routine.pResult = Address(draft.result, routine);
+        const int32_t nFirstCall = static_cast<int32_t>(m_code.vCalls.size());
+        for (const DraftCall& call : draft.vCalls) {
+            CallSite site;
+            site.nCallee = call.nCallee;
+            site.nTooDeep = call.nTooDeep;
+            for (const Ref& arg : call.vArgs) site.vArgs.push_back(Address(arg, routine));
+            site.pDest = Address(call.dest, routine);
+            m_code.vCalls.push_back(std::move(site));
+        }
+        for (const Draft& d : draft.vCode) {
+            Instr instr;
+            instr.op = d.op;
+            instr.n = d.op == OP_CALL ? nFirstCall + d.n : d.n;
+            instr.d = Address(d.d, routine);
+            instr.a = Address(d.a, routine);
+            instr.b = Address(d.b, routine);
+            routine.vCode.push_back(instr);
+        }
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<BlockCode> GenerateCode(const CBlockUnit& block)
+{
+    std::unique_ptr<BlockCode> pCode(new BlockCode());
+    Generator(block, *pCode).Generate();
+    return pCode;
+}

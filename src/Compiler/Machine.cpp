@@ -1,0 +1,175 @@
+#include "Compiler/Machine.h"
+
+#include "Compiler/BuiltIns.h"
+#include "Compiler/Code.h"
+#include "Compiler/Compiler.h"
+#include "Compiler/Expression.h"
+#include "Compiler/Symbols.h"
+#include "Graphics/RunFlag.h"
+
+int g_nCallDepth = 0;
+
+namespace {
+
+int Run(BlockCode& code, const Routine& routine);
+
+int Fail(const BlockCode& code, int nMessage)
+{
+    Message(0, 0, code.vMessages[nMessage].c_str());
+    return 0;
+}
+
+// A routine's slots are shared by its activations: a recursive call sets the
+// caller's aside and gives them back when it returns.
+void SaveSlots(BlockCode& code, const Routine& callee)
+{
+    for (const Cell& slot : callee.vSlots) code.vSaved.push_back(slot.Get());
+}
+
+// The caller's slots are the last ones set aside.
+void RestoreSlots(BlockCode& code, Routine& callee)
+{
+    const double* pSaved = code.vSaved.data() + code.vSaved.size() - callee.vSlots.size();
+    for (Cell& slot : callee.vSlots) slot.Set(*pSaved++);
+}
+
+void BindArguments(BlockCode& code, const CallSite& site, Routine& callee, bool bRecursive)
+{
+    if (!bRecursive) {
+        for (size_t i = 0; i < site.vArgs.size(); i++) callee.vParams[i]->Set(site.vArgs[i]->Get());
+        return;
+    }
+    // The arguments may sit in the slots about to be reused.
+    const size_t nFrom = code.vSaved.size();
+    for (const Cell* pArg : site.vArgs) code.vSaved.push_back(pArg->Get());
+    SaveSlots(code, callee);
+    for (size_t i = 0; i < site.vArgs.size(); i++) callee.vParams[i]->Set(code.vSaved[nFrom + i]);
+}
+
+int Call(BlockCode& code, const CallSite& site)
+{
+    // A stopped run also ends runaway recursion, which need not loop at all.
+    if (RunStopped()) return 0;
+    if (g_nCallDepth >= kMaxCallDepth) return Fail(code, site.nTooDeep);
+    Routine& callee = code.vFunctions[site.nCallee];
+    const bool bRecursive = callee.nActive > 0;
+    const size_t nFrom = code.vSaved.size();
+    BindArguments(code, site, callee, bRecursive);
+    callee.nActive++;
+    g_nCallDepth++;
+    const int bOk = Run(code, callee);
+    g_nCallDepth--;
+    callee.nActive--;
+    const double dResult = bOk ? callee.pResult->Get() : 0;
+    if (bRecursive) {
+        RestoreSlots(code, callee);
+        code.vSaved.resize(nFrom);
+    }
+    if (!bOk) return 0;
+    site.pDest->Set(dResult);
+    return 1;
+}
+
+inline bool IsTrue(double v) { return v != 0; }
+
+// Dispatch through a table of labels: one indirect jump per instruction.
+int Run(BlockCode& code, const Routine& routine)
+{
+    static const void* const kLabels[OP_COUNT] = {
+        &&L_MOVE, &&L_ADD, &&L_SUB, &&L_MUL, &&L_DIV, &&L_POW, &&L_LT, &&L_GT, &&L_EQ, &&L_LE, &&L_GE,
+        &&L_AND, &&L_OR, &&L_NOT, &&L_NEG, &&L_BUILTIN, &&L_JUMP, &&L_JUMP_IF_FALSE, &&L_JUMP_IF_TRUE,
+        &&L_JUMP_UNLESS_LT, &&L_JUMP_UNLESS_GT, &&L_JUMP_UNLESS_EQ, &&L_JUMP_UNLESS_LE, &&L_JUMP_UNLESS_GE,
+        &&L_JUMP_IF_LT, &&L_JUMP_IF_GT, &&L_JUMP_IF_EQ, &&L_JUMP_IF_LE, &&L_JUMP_IF_GE,
+        &&L_CHECK_STOP, &&L_CALL, &&L_FAIL, &&L_FAIL_CALL, &&L_END,
+    };
+    const Instr* const pBase = routine.vCode.data();
+    const Instr* pc = pBase;
+
+#define DISPATCH() goto* kLabels[pc->op]
+#define NEXT()  \
+    do {        \
+        ++pc;   \
+        DISPATCH(); \
+    } while (0)
+#define BINARY(kind) \
+    pc->d->Set(expr_apply(kind, pc->a->Get(), pc->b->Get())); \
+    NEXT()
+#define BRANCH_UNLESS(kind) \
+    pc = expr_apply(kind, pc->a->Get(), pc->b->Get()) != 0 ? pc + 1 : pBase + pc->n; \
+    DISPATCH()
+#define BRANCH_IF(kind) \
+    pc = expr_apply(kind, pc->a->Get(), pc->b->Get()) != 0 ? pBase + pc->n : pc + 1; \
+    DISPATCH()
+
+    DISPATCH();
+L_MOVE:
+    pc->d->Set(pc->a->Get());
+    NEXT();
+L_ADD: BINARY(EXPR_ADD);
+L_SUB: BINARY(EXPR_SUB);
+L_MUL: BINARY(EXPR_MUL);
+L_DIV: BINARY(EXPR_DIV);
+L_POW: BINARY(EXPR_POW);
+L_LT: BINARY(EXPR_LT);
+L_GT: BINARY(EXPR_GT);
+L_EQ: BINARY(EXPR_EQ);
+L_LE: BINARY(EXPR_LE);
+L_GE: BINARY(EXPR_GE);
+L_AND: BINARY(EXPR_AND);
+L_OR: BINARY(EXPR_OR);
+L_NOT:
+    pc->d->Set(expr_apply(EXPR_NOT, pc->a->Get(), 0));
+    NEXT();
+L_NEG:
+    pc->d->Set(expr_apply(EXPR_NEG, pc->a->Get(), 0));
+    NEXT();
+L_BUILTIN:
+    pc->d->Set(FindBuiltIn(pc->n)->apply(pc->a->Get()));
+    NEXT();
+L_JUMP:
+    pc = pBase + pc->n;
+    DISPATCH();
+L_JUMP_IF_FALSE:
+    pc = IsTrue(pc->a->Get()) ? pc + 1 : pBase + pc->n;
+    DISPATCH();
+L_JUMP_IF_TRUE:
+    pc = IsTrue(pc->a->Get()) ? pBase + pc->n : pc + 1;
+    DISPATCH();
+L_JUMP_UNLESS_LT: BRANCH_UNLESS(EXPR_LT);
+L_JUMP_UNLESS_GT: BRANCH_UNLESS(EXPR_GT);
+L_JUMP_UNLESS_EQ: BRANCH_UNLESS(EXPR_EQ);
+L_JUMP_UNLESS_LE: BRANCH_UNLESS(EXPR_LE);
+L_JUMP_UNLESS_GE: BRANCH_UNLESS(EXPR_GE);
+L_JUMP_IF_LT: BRANCH_IF(EXPR_LT);
+L_JUMP_IF_GT: BRANCH_IF(EXPR_GT);
+L_JUMP_IF_EQ: BRANCH_IF(EXPR_EQ);
+L_JUMP_IF_LE: BRANCH_IF(EXPR_LE);
+L_JUMP_IF_GE: BRANCH_IF(EXPR_GE);
+L_CHECK_STOP:
+    if (RunStopped()) return 0;
+    NEXT();
+L_CALL:
+    if (!Call(code, code.vCalls[pc->n])) return 0;
+    NEXT();
+L_FAIL:
+    return Fail(code, pc->n);
+L_FAIL_CALL:
+    if (RunStopped()) return 0;
+    return Fail(code, pc->n);
+L_END:
+    return 1;
+
+#undef BRANCH_IF
+#undef BRANCH_UNLESS
+#undef BINARY
+#undef NEXT
+#undef DISPATCH
+}
+
+}  // namespace
+
+int RunBlockCode(BlockCode& code)
+{
+    g_nCallDepth = 0;
+    return Run(code, code.module);
+}
