@@ -1,6 +1,8 @@
 #include "Compiler/BuiltIns.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "Compiler/Symbols.h"
 
@@ -26,9 +28,26 @@ const BuiltIn kBuiltIns[] = {
 
 static_assert(sizeof kBuiltIns / sizeof kBuiltIns[0] == SYM_BUILTIN_LAST, "one entry per built-in symbol");
 
+struct LastCall {
+    bool bValid = false;
+    uint64_t nArgBits = 0;  // compared bit for bit: -0 and NaN payloads differ
+    double dResult = 0;
+};
+
+thread_local LastCall t_vLastCalls[SYM_BUILTIN_LAST + 1];
+
 }  // namespace
 
 const BuiltIn* FindBuiltIn(int nSym)
 {
     return nSym != SYM_NONE && nSym <= SYM_BUILTIN_LAST ? &kBuiltIns[nSym - 1] : nullptr;
+}
+
+double ApplyBuiltIn(int nSym, double v)
+{
+    uint64_t nBits;
+    std::memcpy(&nBits, &v, sizeof nBits);
+    LastCall& last = t_vLastCalls[nSym];
+    if (!last.bValid || last.nArgBits != nBits) last = LastCall{true, nBits, kBuiltIns[nSym - 1].apply(v)};
+    return last.dResult;
 }

@@ -27,6 +27,7 @@ enum Opcode : uint8_t {
     // to n when a op b holds
     OP_JUMP_IF_LT, OP_JUMP_IF_GT, OP_JUMP_IF_EQ, OP_JUMP_IF_LE, OP_JUMP_IF_GE,
     OP_CHECK_STOP,   // fails without a message once the run is stopped
+    OP_ENTER,        // a call generated in place: fails as OP_CHECK_STOP, or with message n when nested too deeply
     OP_CALL,         // call site n
     OP_FAIL,         // reports message n and fails
     OP_FAIL_CALL,    // the same for a call, which first fails silently on a stopped run
@@ -58,12 +59,18 @@ struct CallSite {
     Cell* pDest = nullptr;
 };
 
+// A run-time message, formatted only when it is reported.
+struct RunMessage {
+    const char* pFormat;  // with one %s for the name
+    std::string sName;
+};
+
 struct BlockCode {
     Routine module;
     std::vector<Routine> vFunctions;
     std::vector<Cell> vConsts;
     std::vector<CallSite> vCalls;
-    std::vector<std::string> vMessages;
+    std::vector<RunMessage> vMessages;
     // Slots of recursive activations set aside while a deeper one runs;
     // kept between runs, so recursion allocates nothing once warm.
     std::vector<double> vSaved;

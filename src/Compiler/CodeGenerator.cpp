@@ -1,67 +1,38 @@
 #include "Compiler/CodeGenerator.h"
 
-#include <cstdio>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
 
 #include "Compiler/BuiltIns.h"
 #include "Compiler/Code.h"
+#include "Compiler/CodeDraft.h"
 #include "Compiler/Expression.h"
 #include "Compiler/Statement.h"
+#include "Compiler/TreeQueries.h"
 #include "Graphics/CBlockUnit.h"
 #include "Graphics/CVariable.h"
 #include "StdAfx.h"
 
 namespace {
 
-constexpr size_t kMessageSize = 256;
-
-// Where a value lives while code is generated; cells get their addresses once
-// every routine's slot count is known.
-struct Ref {
-    enum Space : uint8_t { kNone, kConst, kStatic, kSlot };
-    Space space = kNone;
-    bool bTemp = false;  // a temporary: only the instruction computing it writes it
-    int32_t nIndex = 0;  // constant or slot number
-    Cell* pStatic = nullptr;
-
-    // A variable, which code run before the value is used could change.
-    bool IsVariable() const { return space == kStatic || (space == kSlot && !bTemp); }
-    bool operator==(const Ref& other) const
-    {
-        return space == other.space && nIndex == other.nIndex && pStatic == other.pStatic;
-    }
-};
-
-struct Draft {
-    Opcode op;
-    int32_t n;
-    Ref d, a, b;
-};
-
-struct DraftCall {
-    int nCallee;
-    int nTooDeep;
-    std::vector<Ref> vArgs;
-    Ref dest;
-};
-
-struct DraftRoutine {
-    std::vector<Draft> vCode;
-    std::vector<DraftCall> vCalls;  // the call sites this routine's code uses
-    int32_t nSlots = 0;
-    std::vector<int32_t> vTemps;    // temporary slots, taken and given back last in, first out
-    size_t nTempsInUse = 0;
-    std::vector<int32_t> vParams;
-    Ref result;
-};
-
-// A local in scope: the latest binding of a name wins.
+// A local in scope: the latest binding of a name wins. A parameter of an
+// inlined call may be bound to the argument's own cell.
 struct Binding {
     int nSym;
-    int32_t nSlot;
+    Ref ref;
 };
+
+// The locals in scope while one routine or inlined call is generated.
+struct Environment {
+    std::vector<Binding> vBindings;
+    std::vector<size_t> vScopes;  // where each open scope's bindings start
+    bool bModule = false;         // at the module's top level ports and globals are innermost too
+};
+
+// Small functions that call no script function are generated in place of
+// their calls.
+constexpr int kMaxInlineNodes = 64;
 
 bool IsBinary(int kind)
 {
@@ -107,21 +78,6 @@ Opcode BranchOp(int kind, bool bJumpWhenTrue)
 // The operator a compound assignment applies.
 int CompoundKind(int kind) { return kind - (EXPR_ADD_ASSIGN - EXPR_ADD); }
 
-// Does the tree read or write the variable of that name?
-bool Mentions(const expr* e, int nSym)
-{
-    std::vector<const expr*> vPending{e};
-    while (!vPending.empty()) {
-        const expr* n = vPending.back();
-        vPending.pop_back();
-        if (n == nullptr) continue;
-        if (n->kind == EXPR_VAR && n->sym == nSym) return true;
-        vPending.push_back(n->left);
-        vPending.push_back(n->right);
-    }
-    return false;
-}
-
 int CountParameters(const stmt* pDef)
 {
     int nCount = 0;
@@ -136,6 +92,8 @@ public:
     void Generate()
     {
         m_vDrafts.resize(m_block.m_vLibrary.size() + 1);  // the module body last
+        for (const Function& fn : m_block.m_vLibrary)
+            m_vInline.push_back(!CallsScriptFunction(fn.m_pBody) && CountNodes(fn.m_pBody) <= kMaxInlineNodes);
         for (size_t i = 0; i < m_block.m_vLibrary.size(); i++) GenerateFunction(i);
         GenerateModule();
         Finish();
@@ -146,9 +104,8 @@ private:
     BlockCode& m_code;
     std::vector<DraftRoutine> m_vDrafts;
     DraftRoutine* m_pRoutine = nullptr;
-    std::vector<Binding> m_vBindings;
-    std::vector<size_t> m_vScopes;  // where each open scope's bindings start
-    bool m_bModule = false;
+    Environment m_env;
+    std::vector<bool> m_vInline;  // per library function
     std::vector<double> m_vConsts;
     std::unordered_map<uint64_t, int32_t> m_mapConsts;  // by bit pattern, so -0 and NaN keep theirs
 
@@ -157,9 +114,8 @@ private:
     void Begin(size_t nDraft, bool bModule)
     {
         m_pRoutine = &m_vDrafts[nDraft];
-        m_bModule = bModule;
-        m_vBindings.clear();
-        m_vScopes.clear();
+        m_env = Environment();
+        m_env.bModule = bModule;
         OpenScope();
     }
 
@@ -176,9 +132,9 @@ private:
         const stmt* pDef = m_block.m_vLibrary[nIndex].m_pBody;
         Begin(nIndex, false);
         for (const expr* pParam = pDef->expr1->left; pParam != nullptr; pParam = pParam->left) {
-            int32_t nSlot = NewSlot();
-            m_pRoutine->vParams.push_back(nSlot);
-            Bind(pParam->sym, nSlot);
+            Ref param = SlotRef(NewSlot(), false);
+            m_pRoutine->vParams.push_back(param.nIndex);
+            Bind(pParam->sym, param);
         }
         Statements(pDef);
         m_pRoutine->result = Resolve(pDef->expr1);
@@ -188,26 +144,27 @@ private:
 
     // Scopes and names.
 
-    void OpenScope() { m_vScopes.push_back(m_vBindings.size()); }
+    void OpenScope() { m_env.vScopes.push_back(m_env.vBindings.size()); }
 
     void CloseScope()
     {
-        m_vBindings.resize(m_vScopes.back());
-        m_vScopes.pop_back();
+        m_env.vBindings.resize(m_env.vScopes.back());
+        m_env.vScopes.pop_back();
     }
 
-    void Bind(int nSym, int32_t nSlot) { m_vBindings.push_back(Binding{nSym, nSlot}); }
+    void Bind(int nSym, const Ref& ref) { m_env.vBindings.push_back(Binding{nSym, ref}); }
 
     const Binding* FindLocal(int nSym, size_t nFrom) const
     {
-        for (size_t i = m_vBindings.size(); i-- > nFrom;)
-            if (m_vBindings[i].nSym == nSym) return &m_vBindings[i];
+        const std::vector<Binding>& vBindings = m_env.vBindings;
+        for (size_t i = vBindings.size(); i-- > nFrom;)
+            if (vBindings[i].nSym == nSym) return &vBindings[i];
         return nullptr;
     }
 
     Ref Resolve(const expr* pName) const
     {
-        if (const Binding* pLocal = FindLocal(pName->sym, 0)) return SlotRef(pLocal->nSlot, false);
+        if (const Binding* pLocal = FindLocal(pName->sym, 0)) return pLocal->ref;
         if (CVariable* pVar = m_block.FindStatic(pName->sym)) {
             Ref ref;
             ref.space = Ref::kStatic;
@@ -221,8 +178,8 @@ private:
     // in the innermost scope too.
     bool TakenInInnermostScope(int nSym) const
     {
-        if (FindLocal(nSym, m_vScopes.back()) != nullptr) return true;
-        return m_bModule && m_vScopes.size() == 1 && m_block.FindStatic(nSym) != nullptr;
+        if (FindLocal(nSym, m_env.vScopes.back()) != nullptr) return true;
+        return m_env.bModule && m_env.vScopes.size() == 1 && m_block.FindStatic(nSym) != nullptr;
     }
 
     // Cells.
@@ -281,9 +238,7 @@ private:
 
     int32_t AddMessage(const char* pFormat, const char* pName)
     {
-        char szText[kMessageSize];
-        std::snprintf(szText, sizeof szText, pFormat, pName);
-        m_code.vMessages.emplace_back(szText);
+        m_code.vMessages.push_back(RunMessage{pFormat, pName});
         return static_cast<int32_t>(m_code.vMessages.size() - 1);
     }
 
@@ -395,8 +350,7 @@ private:
             vArgs.push_back(Operand(pArg->right, pArg->left != nullptr && pArg->left->effects));
         if (const BuiltIn* pBuiltIn = FindBuiltIn(e->sym)) {
             if (vArgs.empty()) {
-                m_code.vMessages.emplace_back(pBuiltIn->pMissing);
-                EmitFail(static_cast<int32_t>(m_code.vMessages.size() - 1));
+                EmitFail(AddMessage(pBuiltIn->pMissing, ""));
                 return Const(0);
             }
             Ref d = Destination(nMark, pTarget);
@@ -407,11 +361,45 @@ private:
         if (nCallee < 0) return FailCall("Error: Function '%s' not implemented.\n", e->name);
         if (CountParameters(m_block.m_vLibrary[nCallee].m_pBody) != static_cast<int>(vArgs.size()))
             return FailCall("Error: Function '%s' parameter mismatch.\n", e->name);
+        if (m_vInline[nCallee]) return Inline(e, nCallee, vArgs, nMark, pTarget);
         Ref d = Destination(nMark, pTarget);
         m_pRoutine->vCalls.push_back(
             DraftCall{nCallee, AddMessage("Error: Function '%s' recursion too deep.\n", e->name), vArgs, d});
         Emit(OP_CALL, static_cast<int32_t>(m_pRoutine->vCalls.size() - 1));
         return d;
+    }
+
+    // The call's checks, then the body in a scope of its own, where each
+    // parameter is the argument's cell unless either may change meanwhile.
+    Ref Inline(const expr* e, int nCallee, const std::vector<Ref>& vArgs, size_t nMark, const Ref* pTarget)
+    {
+        const stmt* pDef = m_block.m_vLibrary[nCallee].m_pBody;
+        Emit(OP_ENTER, AddMessage("Error: Function '%s' recursion too deep.\n", e->name));
+        Environment caller = std::move(m_env);
+        m_env = Environment();
+        OpenScope();
+        size_t nArg = 0;
+        for (const expr* pParam = pDef->expr1->left; pParam != nullptr; pParam = pParam->left)
+            Bind(pParam->sym, Parameter(pDef, pParam->sym, vArgs[nArg++]));
+        Statements(pDef);
+        Ref result = Resolve(pDef->expr1);
+        m_env = std::move(caller);
+        if (result.space == Ref::kNone) {
+            EmitFail(NotDefined(pDef->expr1->name));
+            return Const(0);
+        }
+        Ref d = Destination(nMark, pTarget);
+        Emit(OP_MOVE, 0, d, result);
+        return d;
+    }
+
+    // A caller's local cannot change while the callee runs; a port or global can.
+    Ref Parameter(const stmt* pDef, int nSym, const Ref& arg)
+    {
+        if (!AssignsVariable(pDef, nSym) && arg.space != Ref::kStatic) return arg;
+        Ref param = SlotRef(NewSlot(), false);
+        Emit(OP_MOVE, 0, param, arg);
+        return param;
     }
 
     Ref FailCall(const char* pFormat, const char* pName)
@@ -519,8 +507,8 @@ private:
                 return;
             }
             Ref local = SlotRef(NewSlot(), false);
-            Bind(pName->sym, local.nIndex);
-            if (e->kind != EXPR_ASSIGN || Mentions(e->right, pName->sym)) Emit(OP_MOVE, 0, local, Const(0));
+            Bind(pName->sym, local);
+            if (e->kind != EXPR_ASSIGN || MentionsVariable(e->right, pName->sym)) Emit(OP_MOVE, 0, local, Const(0));
             if (e->kind == EXPR_ASSIGN) Evaluate(e);
         }
     }
@@ -567,8 +555,10 @@ private:
     {
         m_code.vConsts.assign(m_vConsts.begin(), m_vConsts.end());
         m_code.vFunctions.resize(m_vDrafts.size() - 1);
-        for (size_t i = 0; i < m_vDrafts.size(); i++)
+        for (size_t i = 0; i < m_vDrafts.size(); i++) {
+            OptimizeRoutine(m_vDrafts[i]);
             FinishRoutine(m_vDrafts[i], i + 1 < m_vDrafts.size() ? m_code.vFunctions[i] : m_code.module);
+        }
     }
 
     void FinishRoutine(const DraftRoutine& draft, Routine& routine)

@@ -1,5 +1,7 @@
 #include "Compiler/Machine.h"
 
+#include <cstdio>
+
 #include "Compiler/BuiltIns.h"
 #include "Compiler/Code.h"
 #include "Compiler/Compiler.h"
@@ -15,7 +17,10 @@ int Run(BlockCode& code, const Routine& routine);
 
 int Fail(const BlockCode& code, int nMessage)
 {
-    Message(0, 0, code.vMessages[nMessage].c_str());
+    const RunMessage& message = code.vMessages[nMessage];
+    char szText[256];
+    std::snprintf(szText, sizeof szText, message.pFormat, message.sName.c_str());
+    Message(0, 0, szText);
     return 0;
 }
 
@@ -80,7 +85,7 @@ int Run(BlockCode& code, const Routine& routine)
         &&L_AND, &&L_OR, &&L_NOT, &&L_NEG, &&L_BUILTIN, &&L_JUMP, &&L_JUMP_IF_FALSE, &&L_JUMP_IF_TRUE,
         &&L_JUMP_UNLESS_LT, &&L_JUMP_UNLESS_GT, &&L_JUMP_UNLESS_EQ, &&L_JUMP_UNLESS_LE, &&L_JUMP_UNLESS_GE,
         &&L_JUMP_IF_LT, &&L_JUMP_IF_GT, &&L_JUMP_IF_EQ, &&L_JUMP_IF_LE, &&L_JUMP_IF_GE,
-        &&L_CHECK_STOP, &&L_CALL, &&L_FAIL, &&L_FAIL_CALL, &&L_END,
+        &&L_CHECK_STOP, &&L_ENTER, &&L_CALL, &&L_FAIL, &&L_FAIL_CALL, &&L_END,
     };
     const Instr* const pBase = routine.vCode.data();
     const Instr* pc = pBase;
@@ -124,7 +129,7 @@ L_NEG:
     pc->d->Set(expr_apply(EXPR_NEG, pc->a->Get(), 0));
     NEXT();
 L_BUILTIN:
-    pc->d->Set(FindBuiltIn(pc->n)->apply(pc->a->Get()));
+    pc->d->Set(ApplyBuiltIn(pc->n, pc->a->Get()));
     NEXT();
 L_JUMP:
     pc = pBase + pc->n;
@@ -147,6 +152,10 @@ L_JUMP_IF_LE: BRANCH_IF(EXPR_LE);
 L_JUMP_IF_GE: BRANCH_IF(EXPR_GE);
 L_CHECK_STOP:
     if (RunStopped()) return 0;
+    NEXT();
+L_ENTER:
+    if (RunStopped()) return 0;
+    if (g_nCallDepth >= kMaxCallDepth) return Fail(code, pc->n);
     NEXT();
 L_CALL:
     if (!Call(code, code.vCalls[pc->n])) return 0;

@@ -328,7 +328,7 @@ int CBlockUnit::Execute(double dTime, double dDTime)
         m_vOutput.front()->m_dValue = m_vInput.front()->m_dValue.Get();
         break;
     case BLOCK_FUNCTION:
-        ClrStack();
+        if (!m_vStack.empty()) ClrStack();
         nResult = ExecuteBlock(this);
         m_bError = !nResult;
         break;

@@ -1,0 +1,81 @@
+#include "Compiler/TreeQueries.h"
+
+#include <vector>
+
+#include "Compiler/Expression.h"
+#include "Compiler/Statement.h"
+#include "Compiler/Symbols.h"
+
+namespace {
+
+// Visits every expression node under the roots without recursion, so long
+// chains cannot exhaust the stack; stops when visit returns true.
+template <typename Visit>
+bool AnyExpr(std::vector<const expr*> vPending, Visit visit)
+{
+    while (!vPending.empty()) {
+        const expr* e = vPending.back();
+        vPending.pop_back();
+        if (e == nullptr) continue;
+        if (visit(e)) return true;
+        vPending.push_back(e->left);
+        vPending.push_back(e->right);
+    }
+    return false;
+}
+
+// The expression roots of a statement list, and its statement count.
+std::vector<const expr*> Roots(const stmt* s, int& nStatements)
+{
+    std::vector<const expr*> vRoots;
+    std::vector<const stmt*> vPending{s};
+    while (!vPending.empty()) {
+        const stmt* p = vPending.back();
+        vPending.pop_back();
+        for (; p != nullptr; p = p->next) {
+            nStatements++;
+            vRoots.insert(vRoots.end(), {p->expr1, p->expr2, p->expr3, p->expr4});
+            vPending.push_back(p->body1);
+            vPending.push_back(p->body2);
+        }
+    }
+    return vRoots;
+}
+
+std::vector<const expr*> Roots(const stmt* s)
+{
+    int nStatements = 0;
+    return Roots(s, nStatements);
+}
+
+bool IsAssignment(int kind)
+{
+    return kind == EXPR_ASSIGN || (kind >= EXPR_ADD_ASSIGN && kind <= EXPR_DIV_ASSIGN);
+}
+
+}  // namespace
+
+bool MentionsVariable(const expr* e, int nSym)
+{
+    return AnyExpr({e}, [nSym](const expr* n) { return n->kind == EXPR_VAR && n->sym == nSym; });
+}
+
+bool CallsScriptFunction(const stmt* s)
+{
+    return AnyExpr(Roots(s), [](const expr* n) { return n->kind == EXPR_CALL && n->sym > SYM_BUILTIN_LAST; });
+}
+
+bool AssignsVariable(const stmt* s, int nSym)
+{
+    return AnyExpr(Roots(s), [nSym](const expr* n) { return IsAssignment(n->kind) && n->left->sym == nSym; });
+}
+
+int CountNodes(const stmt* s)
+{
+    int nCount = 0;
+    AnyExpr(Roots(s, nCount), [&nCount](const expr*) {
+        nCount++;
+        return false;
+    });
+    return nCount;
+}
