@@ -95,6 +95,13 @@ TEST(Exec, ExpressionsAndCalls)
         {"k = 4; y = f(2); y = y + k;", "function r = f(a) { a = a * 10; k = a; r = a; }", 1, 40, ""},
         {"var a = 3; y = f(a) + a;", "function r = f(a) { a = a + 1; r = a; }", 1, 7, ""},
         {"u = 3; y = f(1);", "function r = f(a) { r = u + a; }", 1, 4, ""},
+        // A variable operand is read when the evaluation reaches it, not when
+        // the operator finally runs.
+        {"k = 5; y = (k = 2) + k;", "", 1, 7, ""},
+        {"k = 5; y = k + (k = 2);", "", 1, 4, ""},
+        {"k = 1; y = two(k, k = 3);", kTwo, 1, 4, ""},
+        {"k = 1; y = f(k);", "function r = f(a) { k = 10; r = a + k; }", 1, 11, ""},
+        {"var c = 2; c += 1; y = c;", "", 1, 3, ""},
     };
     for (const RunCase& c : vCases) ExpectRun(c);
 }
@@ -153,6 +160,26 @@ TEST(Exec, FailedRunLeavesNothingForTheNextStep)
     EXPECT_EQ(RunOnce(*pBlock), 1);
     EXPECT_EQ(ValueOf(*pBlock, "y"), 3 + 2 + 1 + 5);
     EXPECT_EQ(pBlock->m_bError, 0);
+}
+
+// A call the compiler generates in place counts towards the depth limit too.
+TEST(Exec, SmallFunctionCalledAtTheDepthLimitFails)
+{
+    MessageLog log;
+    std::unique_ptr<CBlockUnit> pBlock = CompileScript(
+        "module [y] = M(u) { y = down(u); }\n"
+        "function r = down(n) { r = 0; if (n > 0) r = 1 + down(n - 1); else r = id(n); }\n"
+        "function r = id(a) { r = a; }");
+    int nResult = 0;
+    pBlock->GetVariable("u", 0)->m_dValue = kMaxCallDepth - 2;
+    RunWithSimulationStack([&] { nResult = RunOnce(*pBlock); });
+    EXPECT_EQ(nResult, 1);
+    EXPECT_EQ(ValueOf(*pBlock, "y"), kMaxCallDepth - 2);
+    pBlock->GetVariable("u", 0)->m_dValue = kMaxCallDepth - 1;
+    RunWithSimulationStack([&] { nResult = RunOnce(*pBlock); });
+    EXPECT_EQ(nResult, 0);
+    ASSERT_EQ(log.Messages().size(), 1u);
+    EXPECT_EQ(log.Messages()[0].sText, "Error: Function 'id' recursion too deep.\n");
 }
 
 TEST(Exec, DeepRecursionWorksAndEndlessRecursionFails)
