@@ -106,6 +106,15 @@ private:
     DraftRoutine* m_pRoutine = nullptr;
     Environment m_env;
     std::vector<bool> m_vInline;  // per library function
+
+    // Operators of the left-grouped chains being generated, outermost first;
+    // shared by nested chains.
+    struct SpineNode {
+        const expr* e;
+        size_t nMark;  // temporaries in use before its right operand
+        Ref right;
+    };
+    std::vector<SpineNode> m_vSpine;
     std::vector<double> m_vConsts;
     std::unordered_map<uint64_t, int32_t> m_mapConsts;  // by bit pattern, so -0 and NaN keep theirs
 
@@ -300,19 +309,19 @@ private:
     // bottom, then the operators bottom up.
     Ref Binary(const expr* e, const Ref* pTarget)
     {
-        std::vector<const expr*> vSpine;
-        std::vector<Ref> vRight;
-        std::vector<size_t> vMarks;
+        const size_t nBase = m_vSpine.size();
         const expr* n = e;
         for (; IsBinary(n->kind); n = n->left) {
-            vSpine.push_back(n);
-            vMarks.push_back(TempMark());
-            vRight.push_back(Operand(n->right, n->left->effects));
+            size_t nMark = TempMark();
+            Ref right = Operand(n->right, n->left->effects);
+            m_vSpine.push_back(SpineNode{n, nMark, right});
         }
         Ref left = Expression(n);
-        for (size_t i = vSpine.size(); i-- > 0;) {
-            Ref d = Destination(vMarks[i], i == 0 ? pTarget : nullptr);
-            Emit(BinaryOp(vSpine[i]->kind), 0, d, left, vRight[i]);
+        while (m_vSpine.size() > nBase) {
+            const SpineNode node = m_vSpine.back();
+            m_vSpine.pop_back();
+            Ref d = Destination(node.nMark, m_vSpine.size() == nBase ? pTarget : nullptr);
+            Emit(BinaryOp(node.e->kind), 0, d, left, node.right);
             left = d;
         }
         return left;
