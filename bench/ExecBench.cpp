@@ -33,7 +33,7 @@ void BM_InterpretedPid(benchmark::State& state)
         pE->m_dValue = ErrorAt(i++);
         if (!block.Execute(i * kStep, kStep)) state.SkipWithError("run failed");
     }
-    benchmark::DoNotOptimize(block.GetVariable("u", 0)->m_dValue.Get());
+    benchmark::DoNotOptimize(block.GetVariable("u", 0)->m_dValue);
     int nNodes = CountNodes(block.m_pStmt) + CountNodes(block.GetLibrary("sat"));
     state.counters["nodes"] = nNodes;
     state.counters["s_per_node"] =

@@ -4,15 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "Graphics/Relaxed.h"
-
 // A block's scripts translated for the machine: straight-line three-address
 // instructions over value cells, with jumps for the statements. Every name is
 // resolved once, so a run looks nothing up.
 
-// One value: a port, a global, a local, a temporary or a constant. Ports and
-// globals are read by the user interface while a run writes them.
-using Cell = Relaxed<double>;
+// One value: a port, a global, a local, a temporary or a constant.
+using Cell = double;
 
 enum Opcode : uint8_t {
     OP_MOVE,  // d = a

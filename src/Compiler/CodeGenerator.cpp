@@ -572,7 +572,7 @@ private:
 
     void FinishRoutine(const DraftRoutine& draft, Routine& routine)
     {
-        routine.vSlots.assign(static_cast<size_t>(draft.nSlots), Cell(0.0));
+        routine.vSlots.assign(static_cast<size_t>(draft.nSlots), 0.0);
         for (int32_t nSlot : draft.vParams) routine.vParams.push_back(&routine.vSlots[nSlot]);
         routine.pResult = Address(draft.result, routine);
         const int32_t nFirstCall = static_cast<int32_t>(m_code.vCalls.size());

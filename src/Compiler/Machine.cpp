@@ -1,5 +1,6 @@
 #include "Compiler/Machine.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Compiler/BuiltIns.h"
@@ -28,27 +29,27 @@ int Fail(const BlockCode& code, int nMessage)
 // caller's aside and gives them back when it returns.
 void SaveSlots(BlockCode& code, const Routine& callee)
 {
-    for (const Cell& slot : callee.vSlots) code.vSaved.push_back(slot.Get());
+    code.vSaved.insert(code.vSaved.end(), callee.vSlots.begin(), callee.vSlots.end());
 }
 
 // The caller's slots are the last ones set aside.
 void RestoreSlots(BlockCode& code, Routine& callee)
 {
-    const double* pSaved = code.vSaved.data() + code.vSaved.size() - callee.vSlots.size();
-    for (Cell& slot : callee.vSlots) slot.Set(*pSaved++);
+    std::copy(code.vSaved.end() - static_cast<std::ptrdiff_t>(callee.vSlots.size()), code.vSaved.end(),
+              callee.vSlots.begin());
 }
 
 void BindArguments(BlockCode& code, const CallSite& site, Routine& callee, bool bRecursive)
 {
     if (!bRecursive) {
-        for (size_t i = 0; i < site.vArgs.size(); i++) callee.vParams[i]->Set(site.vArgs[i]->Get());
+        for (size_t i = 0; i < site.vArgs.size(); i++) *callee.vParams[i] = *site.vArgs[i];
         return;
     }
     // The arguments may sit in the slots about to be reused.
     const size_t nFrom = code.vSaved.size();
-    for (const Cell* pArg : site.vArgs) code.vSaved.push_back(pArg->Get());
+    for (const Cell* pArg : site.vArgs) code.vSaved.push_back(*pArg);
     SaveSlots(code, callee);
-    for (size_t i = 0; i < site.vArgs.size(); i++) callee.vParams[i]->Set(code.vSaved[nFrom + i]);
+    for (size_t i = 0; i < site.vArgs.size(); i++) *callee.vParams[i] = code.vSaved[nFrom + i];
 }
 
 int Call(BlockCode& code, const CallSite& site)
@@ -65,13 +66,13 @@ int Call(BlockCode& code, const CallSite& site)
     const int bOk = Run(code, callee);
     g_nCallDepth--;
     callee.nActive--;
-    const double dResult = bOk ? callee.pResult->Get() : 0;
+    const double dResult = bOk ? *callee.pResult : 0;
     if (bRecursive) {
         RestoreSlots(code, callee);
         code.vSaved.resize(nFrom);
     }
     if (!bOk) return 0;
-    site.pDest->Set(dResult);
+    *site.pDest = dResult;
     return 1;
 }
 
@@ -97,18 +98,18 @@ int Run(BlockCode& code, const Routine& routine)
         DISPATCH(); \
     } while (0)
 #define BINARY(kind) \
-    pc->d->Set(expr_apply(kind, pc->a->Get(), pc->b->Get())); \
+    *pc->d = expr_apply(kind, *pc->a, *pc->b); \
     NEXT()
 #define BRANCH_UNLESS(kind) \
-    pc = expr_apply(kind, pc->a->Get(), pc->b->Get()) != 0 ? pc + 1 : pBase + pc->n; \
+    pc = expr_apply(kind, *pc->a, *pc->b) != 0 ? pc + 1 : pBase + pc->n; \
     DISPATCH()
 #define BRANCH_IF(kind) \
-    pc = expr_apply(kind, pc->a->Get(), pc->b->Get()) != 0 ? pBase + pc->n : pc + 1; \
+    pc = expr_apply(kind, *pc->a, *pc->b) != 0 ? pBase + pc->n : pc + 1; \
     DISPATCH()
 
     DISPATCH();
 L_MOVE:
-    pc->d->Set(pc->a->Get());
+    *pc->d = *pc->a;
     NEXT();
 L_ADD: BINARY(EXPR_ADD);
 L_SUB: BINARY(EXPR_SUB);
@@ -123,22 +124,22 @@ L_GE: BINARY(EXPR_GE);
 L_AND: BINARY(EXPR_AND);
 L_OR: BINARY(EXPR_OR);
 L_NOT:
-    pc->d->Set(expr_apply(EXPR_NOT, pc->a->Get(), 0));
+    *pc->d = expr_apply(EXPR_NOT, *pc->a, 0);
     NEXT();
 L_NEG:
-    pc->d->Set(expr_apply(EXPR_NEG, pc->a->Get(), 0));
+    *pc->d = expr_apply(EXPR_NEG, *pc->a, 0);
     NEXT();
 L_BUILTIN:
-    pc->d->Set(ApplyBuiltIn(pc->n, pc->a->Get()));
+    *pc->d = ApplyBuiltIn(pc->n, *pc->a);
     NEXT();
 L_JUMP:
     pc = pBase + pc->n;
     DISPATCH();
 L_JUMP_IF_FALSE:
-    pc = IsTrue(pc->a->Get()) ? pc + 1 : pBase + pc->n;
+    pc = IsTrue(*pc->a) ? pc + 1 : pBase + pc->n;
     DISPATCH();
 L_JUMP_IF_TRUE:
-    pc = IsTrue(pc->a->Get()) ? pBase + pc->n : pc + 1;
+    pc = IsTrue(*pc->a) ? pBase + pc->n : pc + 1;
     DISPATCH();
 L_JUMP_UNLESS_LT: BRANCH_UNLESS(EXPR_LT);
 L_JUMP_UNLESS_GT: BRANCH_UNLESS(EXPR_GT);

@@ -325,7 +325,7 @@ int CBlockUnit::Execute(double dTime, double dDTime)
     switch (m_nType) {
     case BLOCK_INPUT:
     case BLOCK_OUTPUT:
-        m_vOutput.front()->m_dValue = m_vInput.front()->m_dValue.Get();
+        m_vOutput.front()->m_dValue = m_vInput.front()->m_dValue;
         break;
     case BLOCK_FUNCTION:
         if (!m_vStack.empty()) ClrStack();

@@ -49,11 +49,11 @@ int CLinkUnit::Execute()
 {
     if (m_pPortStart == nullptr || m_pPortEnd == nullptr) return 1;
     if (m_pPortStart->m_nKind == VAR_OUTPUT) {
-        m_pPortEnd->m_dValue = m_pPortStart->m_dValue.Get();
+        m_pPortEnd->m_dValue = m_pPortStart->m_dValue;
         return 1;
     }
     if (m_pPortEnd->m_nKind == VAR_OUTPUT) {
-        m_pPortStart->m_dValue = m_pPortEnd->m_dValue.Get();
+        m_pPortStart->m_dValue = m_pPortEnd->m_dValue;
         return 1;
     }
     return 0;

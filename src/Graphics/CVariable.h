@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string>
 
-#include "Graphics/Relaxed.h"
 
 class CLinkUnit;
 class Graphics;
@@ -40,7 +39,7 @@ public:
     int32_t m_nPortY = 0;
     std::string m_sName;
     int32_t m_nLabelWidth = 0;
-    Relaxed<double> m_dValue = 0.0;
+    double m_dValue = 0.0;  // only the thread running the simulation touches it during a run
     CLinkUnit* m_pLink = nullptr;
     int32_t m_nSym = 0;  // the interned name
 };

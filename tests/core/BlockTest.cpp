@@ -16,7 +16,7 @@ TEST(Variable, StartsAsABlueLocalAtZero)
     CVariable var("v");
     EXPECT_EQ(var.m_nKind, VAR_LOCAL);
     EXPECT_EQ(var.m_nColor, 0xFF0000FFu);
-    EXPECT_EQ(var.m_dValue.Get(), 0.0);
+    EXPECT_EQ(var.m_dValue, 0.0);
     EXPECT_EQ(var.m_nPortX, 0);
     EXPECT_EQ(var.m_nPortY, 0);
     EXPECT_EQ(var.m_nLabelWidth, 0);
@@ -220,7 +220,7 @@ TEST_F(BlockStack, InnermostScopeLookup)
     EXPECT_EQ(m_block.GetVariable("a", 1), nullptr);
     EXPECT_EQ(m_block.GetVariable("g", 1), nullptr);
     EXPECT_EQ(m_block.GetVariable("a", 0), pA);
-    EXPECT_EQ(pB->m_dValue.Get(), 7.0);
+    EXPECT_EQ(pB->m_dValue, 7.0);
     m_block.ClrStack();
     pA = Push("a");
     EXPECT_EQ(m_block.GetVariable("a", 1), pA);

@@ -37,7 +37,7 @@ struct ScriptedDoc {
     double Value(size_t nBlock, const char* pName) const
     {
         for (const CVariable* pVar : vBlocks[nBlock]->m_vOutput)
-            if (pVar->m_sName == pName) return pVar->m_dValue.Get();
+            if (pVar->m_sName == pName) return pVar->m_dValue;
         ADD_FAILURE() << "no output " << pName;
         return 0;
     }

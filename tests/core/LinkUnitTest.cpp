@@ -158,8 +158,8 @@ TEST(LinkUnit, ExecuteCopiesFromTheOutputWhicheverEndItIs)
         link.m_pPortStart = bOutputFirst ? &ports.out1 : &ports.in1;
         link.m_pPortEnd = bOutputFirst ? &ports.in1 : &ports.out1;
         EXPECT_EQ(link.Execute(), 1);
-        EXPECT_EQ(ports.in1.m_dValue.Get(), 2.5) << (bOutputFirst ? "drawn from output" : "drawn from input");
-        EXPECT_EQ(ports.out1.m_dValue.Get(), 2.5);
+        EXPECT_EQ(ports.in1.m_dValue, 2.5) << (bOutputFirst ? "drawn from output" : "drawn from input");
+        EXPECT_EQ(ports.out1.m_dValue, 2.5);
         link.m_pPortStart = link.m_pPortEnd = nullptr;
     }
     CLinkUnit bad;

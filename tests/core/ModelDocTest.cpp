@@ -194,7 +194,7 @@ TEST(ModelDoc, UpdateResolvesPortsAndBranches)
 
     pOut->m_dValue = 4;
     EXPECT_EQ(net.doc.Execute(0, 0), 1);
-    EXPECT_EQ(net.pSinkB->m_vInput[0]->m_dValue.Get(), 4) << "one output feeds both inputs";
+    EXPECT_EQ(net.pSinkB->m_vInput[0]->m_dValue, 4) << "one output feeds both inputs";
 }
 
 TEST(ModelDoc, DeletingTheCurrentBlockClearsItAndItsLinkEnds)

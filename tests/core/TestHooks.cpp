@@ -63,5 +63,5 @@ double ValueOf(const CBlockUnit& block, const char* pName)
 {
     CVariable* pVar = block.GetVariable(pName, 0);
     EXPECT_NE(pVar, nullptr) << pName;
-    return pVar != nullptr ? pVar->m_dValue.Get() : 0;
+    return pVar != nullptr ? pVar->m_dValue : 0;
 }

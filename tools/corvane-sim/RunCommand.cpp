@@ -50,7 +50,7 @@ struct RunRecord {
         }
         if (record.pCsv == nullptr || record.nCycle++ % record.nEvery != 0) return;
         std::fprintf(record.pCsv, "%.17g", dTime);
-        for (const CVariable* pVar : record.vProbes) std::fprintf(record.pCsv, ",%.17g", pVar->m_dValue.Get());
+        for (const CVariable* pVar : record.vProbes) std::fprintf(record.pCsv, ",%.17g", pVar->m_dValue);
         std::fputc('\n', record.pCsv);
     }
 };

@@ -149,7 +149,7 @@ int RunBlock(CBlockUnit& block, const ScriptOptions& options)
         g_bRun = false;
     }
     for (const std::string& sName : options.vPrint)
-        std::printf("%s=%.17g\n", sName.c_str(), BlockVariable(block, sName)->m_dValue.Get());
+        std::printf("%s=%.17g\n", sName.c_str(), BlockVariable(block, sName)->m_dValue);
     return nStatus;
 }
 
