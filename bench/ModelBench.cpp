@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <new>
 #include <sstream>
+#include <string>
 
 #include "Graphics/CBlockUnit.h"
 #include "Graphics/CModelDoc.h"
@@ -100,6 +101,39 @@ void BM_SaveLoad(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SaveLoad)->Arg(100);
+
+// Reading a saved network, then what opening it in the program adds: the
+// link ends found again from the drawing, and the compile a run starts with.
+void BM_Load(benchmark::State& state)
+{
+    CModelDoc doc;
+    BuildChain(doc, static_cast<int>(state.range(0)));
+    std::stringstream saved;
+    doc.Save(&saved);
+    const std::string sFile = saved.str();
+    for (auto _ : state) {
+        std::stringstream file(sFile);
+        CModelDoc loaded;
+        benchmark::DoNotOptimize(loaded.Load(&file));
+    }
+}
+BENCHMARK(BM_Load)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_Update(benchmark::State& state)
+{
+    CModelDoc doc;
+    BuildChain(doc, static_cast<int>(state.range(0)));
+    for (auto _ : state) doc.Update();
+}
+BENCHMARK(BM_Update)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_Compile(benchmark::State& state)
+{
+    CModelDoc doc;
+    BuildChain(doc, static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(doc.Compile());
+}
+BENCHMARK(BM_Compile)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
