@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Graphics/Geometry.h"
+#include "Graphics/Relaxed.h"
 
 class CVariable;
 class Graphics;
@@ -113,7 +114,7 @@ public:
     stmt* m_pStmt = nullptr;
     std::unique_ptr<BlockCode> m_pCode;  // the module body and library as the machine runs them
     int32_t m_bSelected = 0;
-    int32_t m_bError = 0;
+    Relaxed<int32_t> m_bError = 0;  // the canvas draws it while a run sets it
     CModelDoc* m_pSubDoc = nullptr;
     CModelDoc* m_pParentDoc = nullptr;
     std::vector<CVariable*> m_vInput;

@@ -39,7 +39,9 @@ public:
     int32_t m_nPortY = 0;
     std::string m_sName;
     int32_t m_nLabelWidth = 0;
-    double m_dValue = 0.0;  // only the thread running the simulation touches it during a run
+    // During a run only the simulation thread writes it; other threads read it
+    // under CModelDoc::s_mtxBlockOrder, which each cycle holds.
+    double m_dValue = 0.0;
     CLinkUnit* m_pLink = nullptr;
     int32_t m_nSym = 0;  // the interned name
 };

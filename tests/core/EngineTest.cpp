@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -33,9 +34,10 @@ struct ScriptedDoc {
         EXPECT_EQ(doc.Check(), 1);
     }
 
-    // Reads an output without the block's stack, which a running worker changes.
+    // Reads an output between two cycles of a running worker.
     double Value(size_t nBlock, const char* pName) const
     {
+        std::lock_guard<std::mutex> lock(CModelDoc::s_mtxBlockOrder);
         for (const CVariable* pVar : vBlocks[nBlock]->m_vOutput)
             if (pVar->m_sName == pName) return pVar->m_dValue;
         ADD_FAILURE() << "no output " << pName;
