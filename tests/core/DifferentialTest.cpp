@@ -4,12 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <iomanip>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 #include "Graphics/CVariable.h"
+#include "Graphics/RunFlag.h"
 #include "Graphics/SimulationStack.h"
 #include "RandomScript.h"
 #include "ReferenceEvaluator.h"
@@ -112,6 +118,31 @@ Outcome RunReference(CBlockUnit& block, const StepInputs& in, MessageLog& log)
     return Capture(block, nResult, log);
 }
 
+// Runs the work on the simulation's stack as a run that is stopped once the
+// time is up, far beyond what the scripts take: an evaluator that loops where
+// the reference ends then fails the test instead of hanging it.
+void RunWithDeadline(const std::function<void()>& work)
+{
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool bDone = false;
+    g_bRun = true;
+    g_bWatchRun = true;
+    std::thread stopper([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!wake.wait_for(lock, std::chrono::seconds(60), [&] { return bDone; })) g_bRun = false;
+    });
+    RunWithSimulationStack(work);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        bDone = true;
+    }
+    wake.notify_all();
+    stopper.join();
+    g_bWatchRun = false;
+    g_bRun = false;
+}
+
 // Runs the script both ways for every step and reports the first difference;
 // collects the steps' outcomes for the caller.
 void ExpectSameRuns(const std::string& sScript, std::vector<Outcome>* pOutcomes = nullptr)
@@ -125,6 +156,10 @@ void ExpectSameRuns(const std::string& sScript, std::vector<Outcome>* pOutcomes 
     for (size_t nStep = 0; nStep < std::size(kSteps); nStep++) {
         Outcome own = RunEvaluator(*pOwn, kSteps[nStep], log);
         Outcome reference = RunReference(*pReference, kSteps[nStep], log);
+        if (RunStopped()) {
+            ADD_FAILURE() << "no end in time, step " << nStep << " of:\n" << sScript;
+            return;
+        }
         if (!Same(own, reference)) {
             ADD_FAILURE() << "script:\n" << sScript << "\nstep " << nStep << "\nevaluator: " << own
                           << "reference: " << reference;
@@ -206,8 +241,11 @@ TEST(Differential, TrickyScripts)
         // still reports the mismatch.
         {"y = bad(3999); z = bad(2);", "function r = bad(n) { r = 0; if (n > 0) r = bad(n - 1); else r = bad(); }"},
     };
-    RunWithSimulationStack([&] {
-        for (const auto& [sBody, sFunctions] : vCases) ExpectSameRuns(Script(sBody, sFunctions));
+    RunWithDeadline([&] {
+        for (const auto& [sBody, sFunctions] : vCases) {
+            if (RunStopped()) break;
+            ExpectSameRuns(Script(sBody, sFunctions));
+        }
     });
 }
 
@@ -223,8 +261,9 @@ TEST(Differential, GeneratedScripts)
 {
     const uint32_t kScripts = 400;
     std::vector<Outcome> vOutcomes;
-    RunWithSimulationStack([&] {
-        for (uint32_t nSeed = 1; nSeed <= kScripts; nSeed++) ExpectSameRuns(RandomScript(nSeed), &vOutcomes);
+    RunWithDeadline([&] {
+        for (uint32_t nSeed = 1; nSeed <= kScripts && !RunStopped(); nSeed++)
+            ExpectSameRuns(RandomScript(nSeed), &vOutcomes);
     });
     // A generator that failed at every turn, or never, would test little.
     size_t nFailed = 0;
