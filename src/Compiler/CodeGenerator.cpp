@@ -1,5 +1,6 @@
 #include "Compiler/CodeGenerator.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -92,8 +93,11 @@ public:
     void Generate()
     {
         m_vDrafts.resize(m_block.m_vLibrary.size() + 1);  // the module body last
-        for (const Function& fn : m_block.m_vLibrary)
-            m_vInline.push_back(!CallsScriptFunction(fn.m_pBody) && CountNodes(fn.m_pBody) <= kMaxInlineNodes);
+        for (const Function& fn : m_block.m_vLibrary) {
+            bool bInline = !CallsScriptFunction(fn.m_pBody) && CountNodes(fn.m_pBody) <= kMaxInlineNodes;
+            m_vInline.push_back(bInline);
+            m_vAssigned.push_back(bInline ? AssignedVariables(fn.m_pBody) : std::vector<int>());
+        }
         for (size_t i = 0; i < m_block.m_vLibrary.size(); i++) GenerateFunction(i);
         GenerateModule();
         Finish();
@@ -105,7 +109,8 @@ private:
     std::vector<DraftRoutine> m_vDrafts;
     DraftRoutine* m_pRoutine = nullptr;
     Environment m_env;
-    std::vector<bool> m_vInline;  // per library function
+    std::vector<bool> m_vInline;             // per library function
+    std::vector<std::vector<int>> m_vAssigned;  // per function generated in place: the names it assigns
 
     // Operators of the left-grouped chains being generated, outermost first;
     // shared by nested chains.
@@ -389,7 +394,7 @@ private:
         OpenScope();
         size_t nArg = 0;
         for (const expr* pParam = pDef->expr1->left; pParam != nullptr; pParam = pParam->left)
-            Bind(pParam->sym, Parameter(pDef, pParam->sym, vArgs[nArg++]));
+            Bind(pParam->sym, Parameter(m_vAssigned[nCallee], pParam->sym, vArgs[nArg++]));
         Statements(pDef);
         Ref result = Resolve(pDef->expr1);
         m_env = std::move(caller);
@@ -403,9 +408,10 @@ private:
     }
 
     // A caller's local cannot change while the callee runs; a port or global can.
-    Ref Parameter(const stmt* pDef, int nSym, const Ref& arg)
+    Ref Parameter(const std::vector<int>& vAssigned, int nSym, const Ref& arg)
     {
-        if (!AssignsVariable(pDef, nSym) && arg.space != Ref::kStatic) return arg;
+        bool bAssigned = std::find(vAssigned.begin(), vAssigned.end(), nSym) != vAssigned.end();
+        if (!bAssigned && arg.space != Ref::kStatic) return arg;
         Ref param = SlotRef(NewSlot(), false);
         Emit(OP_MOVE, 0, param, arg);
         return param;

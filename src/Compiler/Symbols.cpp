@@ -1,21 +1,31 @@
 #include "Compiler/Symbols.h"
 
+#include <deque>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace {
 
+// Looked up by view, so a name already known costs no allocation.
 struct SymbolTable {
     std::mutex mutex;
-    std::unordered_map<std::string, int> ids;
+    std::deque<std::string> names;  // the keys' storage; a deque never moves them
+    std::unordered_map<std::string_view, int> ids;
 
     SymbolTable()
     {
-        const char* const vBuiltIns[] = {"sin", "asin", "cos", "acos", "tan", "atan", "exp",
+        const char* const vBuiltIns[] = {"", "sin", "asin", "cos", "acos", "tan", "atan", "exp",
                                          "log", "log10", "sqrt", "ceil", "floor", "abs"};
-        ids[""] = SYM_NONE;
-        for (const char* pName : vBuiltIns) ids.emplace(pName, static_cast<int>(ids.size()));
+        for (const char* pName : vBuiltIns) Add(pName);
+    }
+
+    int Add(std::string_view sName)
+    {
+        int nId = static_cast<int>(ids.size());
+        ids.emplace(names.emplace_back(sName), nId);
+        return nId;
     }
 };
 
@@ -31,5 +41,6 @@ int sym_intern(const char* pName)
 {
     SymbolTable& table = Table();
     std::lock_guard<std::mutex> lock(table.mutex);
-    return table.ids.emplace(pName, static_cast<int>(table.ids.size())).first->second;
+    auto found = table.ids.find(pName);
+    return found != table.ids.end() ? found->second : table.Add(pName);
 }

@@ -65,9 +65,14 @@ bool CallsScriptFunction(const stmt* s)
     return AnyExpr(Roots(s), [](const expr* n) { return n->kind == EXPR_CALL && n->sym > SYM_BUILTIN_LAST; });
 }
 
-bool AssignsVariable(const stmt* s, int nSym)
+std::vector<int> AssignedVariables(const stmt* s)
 {
-    return AnyExpr(Roots(s), [nSym](const expr* n) { return IsAssignment(n->kind) && n->left->sym == nSym; });
+    std::vector<int> vSyms;
+    AnyExpr(Roots(s), [&vSyms](const expr* n) {
+        if (IsAssignment(n->kind)) vSyms.push_back(n->left->sym);
+        return false;
+    });
+    return vSyms;
 }
 
 int CountNodes(const stmt* s)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 struct expr;
 struct stmt;
 
@@ -11,8 +13,8 @@ bool MentionsVariable(const expr* e, int nSym);
 // Does the statement list call a script function anywhere?
 bool CallsScriptFunction(const stmt* s);
 
-// Does the statement list assign to a variable of that name anywhere?
-bool AssignsVariable(const stmt* s, int nSym);
+// The interned names the statement list assigns to anywhere.
+std::vector<int> AssignedVariables(const stmt* s);
 
 // Expression and statement nodes of the statement list.
 int CountNodes(const stmt* s);
