@@ -100,31 +100,33 @@ public:
     void OpenEditor();
     void OpenScope();
 
+    // What every simulation step reads comes first, in one cache line.
     uint32_t m_nType = BLOCK_FUNCTION;
+    Relaxed<int32_t> m_bError = 0;  // the canvas draws it while a run sets it
+    std::unique_ptr<BlockCode> m_pCode;  // the module body and library as the machine runs them
+    double m_dScopeTime = 0.0;
+    // The globals the engine sets before every step, found once per compile.
+    CVariable* m_pTime = nullptr;
+    CVariable* m_pDTime = nullptr;
+    std::vector<CVariable*> m_vStack;
+
     std::string m_sName;
     std::string m_sScript;
     Rect m_rcBlock;
     Rect m_rcEditor;
     Rect m_rcScope;
     int32_t m_nTitleWidth = 0;
-    double m_dScopeTime = 0.0;
     CModelView* m_pView = nullptr;
     CDataScope* m_pScope = nullptr;
     CSourceEditor* m_pEditor = nullptr;
     stmt* m_pStmt = nullptr;
-    std::unique_ptr<BlockCode> m_pCode;  // the module body and library as the machine runs them
     int32_t m_bSelected = 0;
-    Relaxed<int32_t> m_bError = 0;  // the canvas draws it while a run sets it
     CModelDoc* m_pSubDoc = nullptr;
     CModelDoc* m_pParentDoc = nullptr;
     std::vector<CVariable*> m_vInput;
     std::vector<CVariable*> m_vOutput;
     std::vector<CVariable*> m_vGlobal;
-    std::vector<CVariable*> m_vStack;
     std::vector<Function> m_vLibrary;
-    // The globals the engine sets before every step, found once per compile.
-    CVariable* m_pTime = nullptr;
-    CVariable* m_pDTime = nullptr;
 
 private:
     bool IsPortBlock() const { return m_nType == BLOCK_INPUT || m_nType == BLOCK_OUTPUT; }

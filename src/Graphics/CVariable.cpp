@@ -5,7 +5,7 @@
 
 CVariable::CVariable() = default;
 
-CVariable::CVariable(const std::string& sName) : m_sName(sName), m_nSym(sym_intern(sName.c_str())) {}
+CVariable::CVariable(const std::string& sName) : m_nSym(sym_intern(sName.c_str())), m_sName(sName) {}
 
 CVariable::~CVariable()
 {

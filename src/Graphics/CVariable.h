@@ -33,15 +33,16 @@ public:
     // its label. Defined by the desktop program.
     void DrawIOPort(Graphics* pGraphics, int x, int y);
 
+    // What a link copies each cycle comes first, in one cache line.
     int32_t m_nKind = VAR_LOCAL;
+    int32_t m_nSym = 0;  // the interned name
+    // During a run only the simulation thread writes it; other threads read it
+    // under CModelDoc::s_mtxBlockOrder, which each cycle holds.
+    double m_dValue = 0.0;
     uint32_t m_nColor = 0xFF0000FF;
     int32_t m_nPortX = 0;
     int32_t m_nPortY = 0;
     std::string m_sName;
     int32_t m_nLabelWidth = 0;
-    // During a run only the simulation thread writes it; other threads read it
-    // under CModelDoc::s_mtxBlockOrder, which each cycle holds.
-    double m_dValue = 0.0;
     CLinkUnit* m_pLink = nullptr;
-    int32_t m_nSym = 0;  // the interned name
 };
