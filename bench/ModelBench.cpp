@@ -71,7 +71,7 @@ void BM_ExecuteCycle(benchmark::State& state)
     state.counters["block-steps/s"] =
         benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ExecuteCycle)->Arg(100);
+BENCHMARK(BM_ExecuteCycle)->Arg(10)->Arg(100)->Arg(1000);
 
 // Heap allocations per cycle once the network has run a few cycles.
 void BM_ExecuteCycleAllocations(benchmark::State& state)
