@@ -49,7 +49,8 @@ bool IsBinary(int kind)
 
 bool IsComparison(int kind) { return kind >= EXPR_LT && kind <= EXPR_GE; }
 
-Opcode BinaryOp(int kind)
+// The instruction of an arithmetic, comparison or logical operator.
+Opcode OperatorOp(int kind)
 {
     switch (kind) {
     case EXPR_ADD: return OP_ADD;
@@ -305,7 +306,7 @@ private:
         size_t nMark = TempMark();
         Ref operand = Expression(e->left);
         Ref d = Destination(nMark, pTarget);
-        Emit(BinaryOp(e->kind), 0, d, operand);
+        Emit(OperatorOp(e->kind), 0, d, operand);
         return d;
     }
 
@@ -326,7 +327,7 @@ private:
             const SpineNode node = m_vSpine.back();
             m_vSpine.pop_back();
             Ref d = Destination(node.nMark, m_vSpine.size() == nBase ? pTarget : nullptr);
-            Emit(BinaryOp(node.e->kind), 0, d, left, node.right);
+            Emit(OperatorOp(node.e->kind), 0, d, left, node.right);
             left = d;
         }
         return left;
@@ -343,7 +344,7 @@ private:
             EmitFail(NotDefined(e->left->name));
             return value;
         }
-        if (e->kind != EXPR_ASSIGN) Emit(BinaryOp(CompoundKind(e->kind)), 0, target, target, value);
+        if (e->kind != EXPR_ASSIGN) Emit(OperatorOp(CompoundKind(e->kind)), 0, target, target, value);
         else if (!(value == target)) Emit(OP_MOVE, 0, target, value);
         m_pRoutine->nTempsInUse = nMark;
         return target;
