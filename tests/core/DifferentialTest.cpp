@@ -119,8 +119,9 @@ Outcome RunReference(CBlockUnit& block, const StepInputs& in, MessageLog& log)
 }
 
 // Runs the work on the simulation's stack as a run that is stopped once the
-// time is up, far beyond what the scripts take: an evaluator that loops where
-// the reference ends then fails the test instead of hanging it.
+// time is up, far beyond what one script takes even under a sanitizer: an
+// evaluator that loops where the reference ends then fails the test instead
+// of hanging it.
 void RunWithDeadline(const std::function<void()>& work)
 {
     std::mutex mutex;
@@ -130,7 +131,7 @@ void RunWithDeadline(const std::function<void()>& work)
     g_bWatchRun = true;
     std::thread stopper([&] {
         std::unique_lock<std::mutex> lock(mutex);
-        if (!wake.wait_for(lock, std::chrono::seconds(60), [&] { return bDone; })) g_bRun = false;
+        if (!wake.wait_for(lock, std::chrono::seconds(30), [&] { return bDone; })) g_bRun = false;
     });
     RunWithSimulationStack(work);
     {
@@ -241,12 +242,8 @@ TEST(Differential, TrickyScripts)
         // still reports the mismatch.
         {"y = bad(3999); z = bad(2);", "function r = bad(n) { r = 0; if (n > 0) r = bad(n - 1); else r = bad(); }"},
     };
-    RunWithDeadline([&] {
-        for (const auto& [sBody, sFunctions] : vCases) {
-            if (RunStopped()) break;
-            ExpectSameRuns(Script(sBody, sFunctions));
-        }
-    });
+    for (const auto& [sBody, sFunctions] : vCases)
+        RunWithDeadline([&] { ExpectSameRuns(Script(sBody, sFunctions)); });
 }
 
 bool Mentions(const std::vector<Outcome>& vOutcomes, const char* pText)
@@ -261,10 +258,8 @@ TEST(Differential, GeneratedScripts)
 {
     const uint32_t kScripts = 400;
     std::vector<Outcome> vOutcomes;
-    RunWithDeadline([&] {
-        for (uint32_t nSeed = 1; nSeed <= kScripts && !RunStopped(); nSeed++)
-            ExpectSameRuns(RandomScript(nSeed), &vOutcomes);
-    });
+    for (uint32_t nSeed = 1; nSeed <= kScripts; nSeed++)
+        RunWithDeadline([&] { ExpectSameRuns(RandomScript(nSeed), &vOutcomes); });
     // A generator that failed at every turn, or never, would test little.
     size_t nFailed = 0;
     for (const Outcome& o : vOutcomes) nFailed += o.nResult == 0;
