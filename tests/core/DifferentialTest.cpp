@@ -118,28 +118,64 @@ Outcome RunReference(CBlockUnit& block, const StepInputs& in, MessageLog& log)
     return Capture(block, nResult, log);
 }
 
-// Runs the work on the simulation's stack as a run that is stopped once the
-// time is up, far beyond what one script takes even under a sanitizer: an
-// evaluator that loops where the reference ends then fails the test instead
-// of hanging it.
-void RunWithDeadline(const std::function<void()>& work)
-{
-    std::mutex mutex;
-    std::condition_variable wake;
-    bool bDone = false;
-    g_bRun = true;
-    g_bWatchRun = true;
-    std::thread stopper([&] {
-        std::unique_lock<std::mutex> lock(mutex);
-        if (!wake.wait_for(lock, std::chrono::seconds(30), [&] { return bDone; })) g_bRun = false;
-    });
-    RunWithSimulationStack(work);
+// Stops the run once a script has taken far longer than any takes, even
+// under a sanitizer: an evaluator that loops where the reference ends then
+// fails the test instead of hanging it.
+class Deadline {
+public:
+    Deadline() : m_stopper([this] { Watch(); }) {}
+    ~Deadline()
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        bDone = true;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_bDone = true;
+        }
+        m_wake.notify_all();
+        m_stopper.join();
     }
-    wake.notify_all();
-    stopper.join();
+
+    // The next script starts with a run flag set and time of its own.
+    void Rearm()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        g_bRun = true;
+        m_wake.notify_all();
+    }
+
+private:
+    void Watch()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!m_bDone) {
+            if (std::chrono::steady_clock::now() < m_tEnd) {
+                m_wake.wait_until(lock, m_tEnd);
+                continue;
+            }
+            g_bRun = false;
+            m_wake.wait(lock);  // until the next script or the end
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_bDone = false;
+    std::chrono::steady_clock::time_point m_tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::thread m_stopper;
+};
+
+// Runs each script of the list as a watched run on the simulation's stack.
+template <typename Each>
+void RunEachWatched(size_t nScripts, Each runScript)
+{
+    Deadline deadline;
+    g_bWatchRun = true;
+    RunWithSimulationStack([&] {
+        for (size_t i = 0; i < nScripts; i++) {
+            deadline.Rearm();
+            runScript(i);
+        }
+    });
     g_bWatchRun = false;
     g_bRun = false;
 }
@@ -242,8 +278,7 @@ TEST(Differential, TrickyScripts)
         // still reports the mismatch.
         {"y = bad(3999); z = bad(2);", "function r = bad(n) { r = 0; if (n > 0) r = bad(n - 1); else r = bad(); }"},
     };
-    for (const auto& [sBody, sFunctions] : vCases)
-        RunWithDeadline([&] { ExpectSameRuns(Script(sBody, sFunctions)); });
+    RunEachWatched(std::size(vCases), [&](size_t i) { ExpectSameRuns(Script(vCases[i].first, vCases[i].second)); });
 }
 
 bool Mentions(const std::vector<Outcome>& vOutcomes, const char* pText)
@@ -258,8 +293,7 @@ TEST(Differential, GeneratedScripts)
 {
     const uint32_t kScripts = 400;
     std::vector<Outcome> vOutcomes;
-    for (uint32_t nSeed = 1; nSeed <= kScripts; nSeed++)
-        RunWithDeadline([&] { ExpectSameRuns(RandomScript(nSeed), &vOutcomes); });
+    RunEachWatched(kScripts, [&](size_t i) { ExpectSameRuns(RandomScript(static_cast<uint32_t>(i + 1)), &vOutcomes); });
     // A generator that failed at every turn, or never, would test little.
     size_t nFailed = 0;
     for (const Outcome& o : vOutcomes) nFailed += o.nResult == 0;
