@@ -7,7 +7,6 @@
 #include "Compiler/Code.h"
 #include "Compiler/Compiler.h"
 #include "Compiler/Expression.h"
-#include "Compiler/Symbols.h"
 #include "Graphics/RunFlag.h"
 
 int g_nCallDepth = 0;
