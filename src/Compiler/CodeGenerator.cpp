@@ -13,6 +13,7 @@
 #include "Compiler/TreeQueries.h"
 #include "Graphics/CBlockUnit.h"
 #include "Graphics/CVariable.h"
+#include "Graphics/SimulationStack.h"
 #include "StdAfx.h"
 
 namespace {
@@ -34,6 +35,9 @@ struct Environment {
 // Small functions that call no script function are generated in place of
 // their calls.
 constexpr int kMaxInlineNodes = 64;
+
+// Nesting beyond this may not fit the stack of the thread that compiles.
+constexpr int kDeepNesting = 200;
 
 bool IsBinary(int kind)
 {
@@ -608,6 +612,12 @@ private:
 std::unique_ptr<BlockCode> GenerateCode(const CBlockUnit& block)
 {
     std::unique_ptr<BlockCode> pCode(new BlockCode());
-    Generator(block, *pCode).Generate();
+    auto generate = [&block, &pCode] { Generator(block, *pCode).Generate(); };
+    // The generator recurses as deeply as the script nests; the few scripts
+    // that nest deeply get a stack as large as a run's.
+    int nDepth = NestingDepth(block.m_pStmt);
+    for (const Function& fn : block.m_vLibrary) nDepth = std::max(nDepth, NestingDepth(fn.m_pBody));
+    if (nDepth > kDeepNesting) RunWithSimulationStack(generate);
+    else generate();
     return pCode;
 }

@@ -1,5 +1,7 @@
 #include "Compiler/TreeQueries.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "Compiler/Expression.h"
@@ -48,6 +50,26 @@ std::vector<const expr*> Roots(const stmt* s)
     return Roots(s, nStatements);
 }
 
+bool IsBinaryOperator(int kind)
+{
+    return (kind >= EXPR_ADD && kind <= EXPR_GE) || kind == EXPR_AND || kind == EXPR_OR;
+}
+
+int ExpressionDepth(const expr* pRoot, int nBase)
+{
+    int nDeepest = nBase;
+    std::vector<std::pair<const expr*, int>> vPending{{pRoot, nBase}};
+    while (!vPending.empty()) {
+        auto [e, nDepth] = vPending.back();
+        vPending.pop_back();
+        if (e == nullptr) continue;
+        nDeepest = std::max(nDeepest, nDepth);
+        vPending.push_back({e->left, IsBinaryOperator(e->kind) ? nDepth : nDepth + 1});
+        vPending.push_back({e->right, nDepth + 1});
+    }
+    return nDeepest;
+}
+
 bool IsAssignment(int kind)
 {
     return kind == EXPR_ASSIGN || (kind >= EXPR_ADD_ASSIGN && kind <= EXPR_DIV_ASSIGN);
@@ -83,4 +105,21 @@ int CountNodes(const stmt* s)
         return false;
     });
     return nCount;
+}
+
+int NestingDepth(const stmt* s)
+{
+    int nDeepest = 0;
+    std::vector<std::pair<const stmt*, int>> vPending{{s, 0}};
+    while (!vPending.empty()) {
+        auto [p, nDepth] = vPending.back();
+        vPending.pop_back();
+        for (; p != nullptr; p = p->next) {
+            for (const expr* e : {p->expr1, p->expr2, p->expr3, p->expr4})
+                if (e != nullptr) nDeepest = std::max(nDeepest, ExpressionDepth(e, nDepth));
+            vPending.push_back({p->body1, nDepth + 1});
+            vPending.push_back({p->body2, nDepth + 1});
+        }
+    }
+    return nDeepest;
 }

@@ -18,3 +18,8 @@ std::vector<int> AssignedVariables(const stmt* s);
 
 // Expression and statement nodes of the statement list.
 int CountNodes(const stmt* s);
+
+// How deeply the statement list nests, in the levels a recursive walk of it
+// takes: braced bodies, operands and arguments, but not the left-grouped
+// chains of binary operators, which are walked with a loop.
+int NestingDepth(const stmt* s);

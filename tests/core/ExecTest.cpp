@@ -251,12 +251,35 @@ TEST(Exec, LongExpressionsDoNotExhaustTheStack)
     EXPECT_TRUE(log.Messages().empty());
 }
 
+// Nested operands, calls and braced bodies, thousands of levels deep.
+TEST(Exec, DeeplyNestedScriptsCompileAndRun)
+{
+    std::string sNegations, sCalls, sCallsEnd, sIfs, sIfsEnd;
+    for (int i = 0; i < 4000; i++) sNegations += "- ";
+    for (int i = 0; i < 2000; i++) {
+        sCalls += "abs(";
+        sCallsEnd += ")";
+    }
+    for (int i = 0; i < 600; i++) {
+        sIfs += "if (a) { ";
+        sIfsEnd += "} ";
+    }
+    MessageLog log;
+    std::unique_ptr<CBlockUnit> pBlock = CompileScript("module [y, z] = M(a) { y = " + sNegations + "a + " + sCalls +
+                                                       "- a" + sCallsEnd + "; " + sIfs + "z = 2; " + sIfsEnd + "}");
+    ASSERT_EQ(pBlock->m_bError, 0);
+    pBlock->GetVariable("a", 0)->m_dValue = 3;
+    EXPECT_EQ(RunOnce(*pBlock), 1);
+    EXPECT_EQ(ValueOf(*pBlock, "y"), 6);
+    EXPECT_EQ(ValueOf(*pBlock, "z"), 2);
+    EXPECT_TRUE(log.Messages().empty());
+}
+
 }  // namespace
 
 namespace {
 
-// Argument chains past the recursion depth go through the explicit stack and
-// must still bind in order.
+// A long argument list binds in order, to a script function and to a built-in.
 TEST(Exec, LongArgumentListsBindInOrder)
 {
     std::string sParams = "p0", sArgs = "0";
