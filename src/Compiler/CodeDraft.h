@@ -47,8 +47,6 @@ struct DraftRoutine {
     Ref result;
 };
 
-bool IsJump(Opcode op);
-
 // Removes work whose outcome cannot be seen: locals that only ever hold the
 // constant they are defined with are read as that constant, and a local's
 // store overwritten by the very next instruction is dropped.

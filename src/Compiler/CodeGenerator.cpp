@@ -39,18 +39,6 @@ constexpr int kMaxInlineNodes = 64;
 // Nesting beyond this may not fit the stack of the thread that compiles.
 constexpr int kDeepNesting = 200;
 
-bool IsBinary(int kind)
-{
-    switch (kind) {
-    case EXPR_ADD: case EXPR_SUB: case EXPR_MUL: case EXPR_DIV: case EXPR_POW:
-    case EXPR_LT: case EXPR_GT: case EXPR_EQ: case EXPR_LE: case EXPR_GE:
-    case EXPR_AND: case EXPR_OR:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool IsComparison(int kind) { return kind >= EXPR_LT && kind <= EXPR_GE; }
 
 // The instruction of an arithmetic, comparison or logical operator.
@@ -277,12 +265,11 @@ private:
             return Variable(e);
         case EXPR_CALL:
             return Call(e, pTarget);
-        case EXPR_ASSIGN: case EXPR_ADD_ASSIGN: case EXPR_SUB_ASSIGN: case EXPR_MUL_ASSIGN: case EXPR_DIV_ASSIGN:
-            return Assignment(e);
         case EXPR_NOT: case EXPR_NEG:
             return Unary(e, pTarget);
         default:
-            if (IsBinary(e->kind)) return Binary(e, pTarget);
+            if (expr_is_assignment(e->kind)) return Assignment(e);
+            if (expr_is_binary(e->kind)) return Binary(e, pTarget);
             FATAL_IF(TRUE);
         }
     }
@@ -321,7 +308,7 @@ private:
     {
         const size_t nBase = m_vSpine.size();
         const expr* n = e;
-        for (; IsBinary(n->kind); n = n->left) {
+        for (; expr_is_binary(n->kind); n = n->left) {
             size_t nMark = TempMark();
             Ref right = Operand(n->right, n->left->effects);
             m_vSpine.push_back(SpineNode{n, nMark, right});
@@ -357,7 +344,7 @@ private:
     // Nodes whose last instruction can leave the value anywhere.
     static bool ComputesValue(const expr* e)
     {
-        return IsBinary(e->kind) || e->kind == EXPR_NOT || e->kind == EXPR_NEG || e->kind == EXPR_CALL;
+        return expr_is_binary(e->kind) || e->kind == EXPR_NOT || e->kind == EXPR_NEG || e->kind == EXPR_CALL;
     }
 
     // Arguments left to right, then the call.

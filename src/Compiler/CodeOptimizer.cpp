@@ -2,9 +2,9 @@
 
 #include "Compiler/CodeDraft.h"
 
-bool IsJump(Opcode op) { return op >= OP_JUMP && op <= OP_JUMP_IF_GE; }
-
 namespace {
+
+bool IsJump(Opcode op) { return op >= OP_JUMP && op <= OP_JUMP_IF_GE; }
 
 bool IsSlot(const Ref& ref, int32_t nSlot) { return ref.space == Ref::kSlot && ref.nIndex == nSlot; }
 

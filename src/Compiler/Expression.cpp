@@ -8,15 +8,7 @@ namespace {
 
 bool HasEffects(int kind, int nSym, const expr* left, const expr* right)
 {
-    switch (kind) {
-    case EXPR_ASSIGN: case EXPR_ADD_ASSIGN: case EXPR_SUB_ASSIGN: case EXPR_MUL_ASSIGN: case EXPR_DIV_ASSIGN:
-        return true;
-    case EXPR_CALL:
-        if (nSym > SYM_BUILTIN_LAST) return true;
-        break;
-    default:
-        break;
-    }
+    if (expr_is_assignment(kind) || (kind == EXPR_CALL && nSym > SYM_BUILTIN_LAST)) return true;
     return (left != nullptr && left->effects) || (right != nullptr && right->effects);
 }
 

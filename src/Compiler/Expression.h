@@ -44,7 +44,17 @@ struct expr {
 // Script-function calls nested deeper than this fail instead of exhausting
 // the thread's stack.
 constexpr int kMaxCallDepth = 4000;
-extern int g_nCallDepth;
+
+// Operators with two operands: arithmetic, comparison, && and ||.
+inline bool expr_is_binary(int kind)
+{
+    return (kind >= EXPR_ADD && kind <= EXPR_GE) || kind == EXPR_AND || kind == EXPR_OR;
+}
+
+inline bool expr_is_assignment(int kind)
+{
+    return kind == EXPR_ASSIGN || (kind >= EXPR_ADD_ASSIGN && kind <= EXPR_DIV_ASSIGN);
+}
 
 // A new node of the given kind; name is taken over, not copied.
 expr* expr_new(int kind, double value, char* name, expr* left, expr* right);

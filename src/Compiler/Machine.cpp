@@ -9,9 +9,10 @@
 #include "Compiler/Expression.h"
 #include "Graphics/RunFlag.h"
 
-int g_nCallDepth = 0;
-
 namespace {
+
+// Script-function calls under way in the block being run.
+int g_nCallDepth = 0;
 
 int Run(BlockCode& code, const Routine& routine);
 

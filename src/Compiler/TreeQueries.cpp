@@ -26,8 +26,8 @@ bool AnyExpr(std::vector<const expr*> vPending, Visit visit)
     return false;
 }
 
-// The expression roots of a statement list, and its statement count.
-std::vector<const expr*> Roots(const stmt* s, int& nStatements)
+// The expression roots of a statement list, nested lists included.
+std::vector<const expr*> Roots(const stmt* s)
 {
     std::vector<const expr*> vRoots;
     std::vector<const stmt*> vPending{s};
@@ -35,24 +35,12 @@ std::vector<const expr*> Roots(const stmt* s, int& nStatements)
         const stmt* p = vPending.back();
         vPending.pop_back();
         for (; p != nullptr; p = p->next) {
-            nStatements++;
             vRoots.insert(vRoots.end(), {p->expr1, p->expr2, p->expr3, p->expr4});
             vPending.push_back(p->body1);
             vPending.push_back(p->body2);
         }
     }
     return vRoots;
-}
-
-std::vector<const expr*> Roots(const stmt* s)
-{
-    int nStatements = 0;
-    return Roots(s, nStatements);
-}
-
-bool IsBinaryOperator(int kind)
-{
-    return (kind >= EXPR_ADD && kind <= EXPR_GE) || kind == EXPR_AND || kind == EXPR_OR;
 }
 
 int ExpressionDepth(const expr* pRoot, int nBase)
@@ -64,15 +52,10 @@ int ExpressionDepth(const expr* pRoot, int nBase)
         vPending.pop_back();
         if (e == nullptr) continue;
         nDeepest = std::max(nDeepest, nDepth);
-        vPending.push_back({e->left, IsBinaryOperator(e->kind) ? nDepth : nDepth + 1});
+        vPending.push_back({e->left, expr_is_binary(e->kind) ? nDepth : nDepth + 1});
         vPending.push_back({e->right, nDepth + 1});
     }
     return nDeepest;
-}
-
-bool IsAssignment(int kind)
-{
-    return kind == EXPR_ASSIGN || (kind >= EXPR_ADD_ASSIGN && kind <= EXPR_DIV_ASSIGN);
 }
 
 }  // namespace
@@ -91,7 +74,7 @@ std::vector<int> AssignedVariables(const stmt* s)
 {
     std::vector<int> vSyms;
     AnyExpr(Roots(s), [&vSyms](const expr* n) {
-        if (IsAssignment(n->kind)) vSyms.push_back(n->left->sym);
+        if (expr_is_assignment(n->kind)) vSyms.push_back(n->left->sym);
         return false;
     });
     return vSyms;
@@ -100,7 +83,7 @@ std::vector<int> AssignedVariables(const stmt* s)
 int CountNodes(const stmt* s)
 {
     int nCount = 0;
-    AnyExpr(Roots(s, nCount), [&nCount](const expr*) {
+    AnyExpr(Roots(s), [&nCount](const expr*) {
         nCount++;
         return false;
     });

@@ -16,7 +16,7 @@ bool CallsScriptFunction(const stmt* s);
 // The interned names the statement list assigns to anywhere.
 std::vector<int> AssignedVariables(const stmt* s);
 
-// Expression and statement nodes of the statement list.
+// Expression nodes of the statement list, nested lists included.
 int CountNodes(const stmt* s);
 
 // How deeply the statement list nests, in the levels a recursive walk of it

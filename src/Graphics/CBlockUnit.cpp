@@ -328,7 +328,7 @@ int CBlockUnit::Execute(double dTime, double dDTime)
         m_vOutput.front()->m_dValue = m_vInput.front()->m_dValue;
         break;
     case BLOCK_FUNCTION:
-        if (!m_vStack.empty()) ClrStack();
+        ClrStack();
         nResult = ExecuteBlock(this);
         m_bError = !nResult;
         break;
