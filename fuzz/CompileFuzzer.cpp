@@ -3,22 +3,19 @@
 // on a twin block with the reference evaluator: results, values and messages
 // must agree.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Graphics/CBlockUnit.h"
 #include "Graphics/CVariable.h"
 #include "Graphics/RunFlag.h"
 #include "Graphics/SimulationStack.h"
+#include "Graphics/Watchdog.h"
 #include "ReferenceEvaluator.h"
 #include "StdAfx.h"
 
@@ -42,34 +39,6 @@ bool NamesAPath(const std::string& sText)
     std::string::size_type nInclude = sText.find("include");
     return nInclude != std::string::npos && sText.find('/', nInclude) != std::string::npos;
 }
-
-// Clears the run flag after a while, so endless loops and runaway
-// recursion end the run.
-class Budget {
-public:
-    Budget()
-        : m_thread([this] {
-              std::unique_lock<std::mutex> lock(m_mutex);
-              if (!m_wake.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_bDone; })) g_bRun = false;
-          })
-    {
-    }
-    ~Budget()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_bDone = true;
-        }
-        m_wake.notify_all();
-        m_thread.join();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_bDone = false;
-    std::thread m_thread;
-};
 
 struct Outcome {
     int nResult;
@@ -144,7 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
     if (!twin.Compile()) __builtin_trap();
     g_bRun = true;
     {
-        Budget budget;
+        // Endless loops and runaway recursion end when the budget runs out.
+        Watchdog budget(0.05);
         RunWithSimulationStack([&] {
             g_bWatchRun = true;
             for (int nCycle = 0; nCycle < 3 && g_bRun; nCycle++) {

@@ -4,19 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
-#include <functional>
 #include <iomanip>
 #include <limits>
-#include <mutex>
-#include <thread>
 
 #include "Graphics/CVariable.h"
 #include "Graphics/RunFlag.h"
 #include "Graphics/SimulationStack.h"
+#include "Graphics/Watchdog.h"
 #include "RandomScript.h"
 #include "ReferenceEvaluator.h"
 #include "TestHooks.h"
@@ -118,61 +114,19 @@ Outcome RunReference(CBlockUnit& block, const StepInputs& in, MessageLog& log)
     return Capture(block, nResult, log);
 }
 
-// Stops the run once a script has taken far longer than any takes, even
-// under a sanitizer: an evaluator that loops where the reference ends then
-// fails the test instead of hanging it.
-class Deadline {
-public:
-    Deadline() : m_stopper([this] { Watch(); }) {}
-    ~Deadline()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_bDone = true;
-        }
-        m_wake.notify_all();
-        m_stopper.join();
-    }
-
-    // The next script starts with a run flag set and time of its own.
-    void Rearm()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        g_bRun = true;
-        m_wake.notify_all();
-    }
-
-private:
-    void Watch()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        while (!m_bDone) {
-            if (std::chrono::steady_clock::now() < m_tEnd) {
-                m_wake.wait_until(lock, m_tEnd);
-                continue;
-            }
-            g_bRun = false;
-            m_wake.wait(lock);  // until the next script or the end
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_bDone = false;
-    std::chrono::steady_clock::time_point m_tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    std::thread m_stopper;
-};
-
-// Runs each script of the list as a watched run on the simulation's stack.
+// Runs each script of the list as a watched run on the simulation's stack,
+// stopped once it has taken far longer than any takes, even under a
+// sanitizer: an evaluator that loops where the reference ends then fails the
+// test instead of hanging it.
 template <typename Each>
 void RunEachWatched(size_t nScripts, Each runScript)
 {
-    Deadline deadline;
+    Watchdog deadline(30);
     g_bWatchRun = true;
     RunWithSimulationStack([&] {
         for (size_t i = 0; i < nScripts; i++) {
             deadline.Rearm();
+            g_bRun = true;
             runScript(i);
         }
     });

@@ -14,8 +14,8 @@
 #include "Graphics/CModelDoc.h"
 #include "Graphics/CVariable.h"
 #include "Graphics/RunFlag.h"
+#include "Graphics/Watchdog.h"
 #include "Network.h"
-#include "Watchdog.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "Graphics/CVariable.h"
 #include "Graphics/RunFlag.h"
 #include "Graphics/SimulationStack.h"
-#include "Watchdog.h"
+#include "Graphics/Watchdog.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -16,9 +17,19 @@ public:
 
     bool Expired() const;
 
+    // The full limit again from now, for the next piece of work. Setting the
+    // run flag again after an expiry is the caller's part.
+    void Rearm();
+
 private:
-    std::mutex m_mutex;
+    using Clock = std::chrono::steady_clock;
+
+    void Watch();
+
+    const Clock::duration m_limit;
+    mutable std::mutex m_mutex;
     std::condition_variable m_wake;
+    Clock::time_point m_tEnd;
     bool m_bDone = false;
     bool m_bExpired = false;
     std::thread m_thread;

@@ -1,0 +1,50 @@
+#include "Graphics/Watchdog.h"
+
+#include "Graphics/RunFlag.h"
+
+Watchdog::Watchdog(double dSeconds)
+    : m_limit(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(dSeconds))),
+      m_tEnd(Clock::now() + m_limit)
+{
+    if (dSeconds > 0) m_thread = std::thread([this] { Watch(); });
+}
+
+Watchdog::~Watchdog()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bDone = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable()) m_thread.join();
+}
+
+bool Watchdog::Expired() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_bExpired;
+}
+
+void Watchdog::Rearm()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_tEnd = Clock::now() + m_limit;
+        m_bExpired = false;
+    }
+    m_wake.notify_all();
+}
+
+// After an expiry it waits for a rearm or the end.
+void Watchdog::Watch()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_bDone) {
+        if (!m_bExpired && Clock::now() >= m_tEnd) {
+            m_bExpired = true;
+            g_bRun = false;
+        }
+        if (m_bExpired) m_wake.wait(lock);
+        else m_wake.wait_until(lock, m_tEnd);
+    }
+}
