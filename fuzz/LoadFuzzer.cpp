@@ -2,6 +2,7 @@
 // and checked the way opening a file does, drawn, and shown in a view that
 // the mouse moves, scrolls and paints over, all offscreen.
 #include <QApplication>
+#include <QWidget>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -61,6 +62,9 @@ void ShowInView(CModelDoc* pDoc)
 }
 
 }  // namespace
+
+// Font lookup keeps caches of its own that it never frees.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
 
 extern "C" int LLVMFuzzerInitialize(int* pArgc, char*** pArgv)
 {
