@@ -1,4 +1,5 @@
-// One simulation cycle and the file form of a chain of PID stages.
+// One simulation cycle and the file form of a chain of PID stages; loading the
+// files that cost the most memory.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -12,6 +13,7 @@
 #include "Graphics/CVariable.h"
 #include "Graphics/RunFlag.h"
 #include "StdAfx.h"
+#include "WorstCaseFiles.h"
 
 // Every allocation of the process is counted, so a benchmark can tell
 // whether its steady state allocates.
@@ -118,6 +120,21 @@ void BM_Load(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Load)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Loading the files that cost the most memory for their size, 4 MB each.
+void BM_LoadWorstCase(benchmark::State& state)
+{
+    const int nKind = static_cast<int>(state.range(0));
+    const std::string sFile = worst_case::Build(nKind, 4 << 20);
+    state.SetLabel(worst_case::KindName(nKind));
+    for (auto _ : state) {
+        std::istringstream file(sFile);
+        CModelDoc loaded;
+        benchmark::DoNotOptimize(loaded.Load(&file));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * sFile.size()));
+}
+BENCHMARK(BM_LoadWorstCase)->DenseRange(0, worst_case::KIND_COUNT - 1)->Unit(benchmark::kMillisecond);
 
 void BM_Update(benchmark::State& state)
 {

@@ -77,7 +77,8 @@ public:
     void WaitForWorker();
 
     // File form. Save to a path replaces the file only once the whole new
-    // content is on disk; a failure is reported through the core's hooks.
+    // content is on disk; a failure is reported through the core's hooks, and
+    // so is every reason Load refuses a file for.
     int Save(std::ostream* pFile) const;
     int Save(const char* pPath) const;
     int Load(std::istream* pFile);
@@ -112,9 +113,11 @@ private:
     void RaiseBlock(std::list<CBlockUnit*>::iterator itBlock);
     int ExecuteLinks();
     int ExecuteBlocks(double dTime, double dDTime);
-    int LoadRecords(std::istream& file, int nDepth);
-    int LoadBlock(std::istream& file, int nDepth);
-    int LoadDocument(std::istream& file, int nDepth);
+    // Each returns why the file is refused, or null.
+    const char* LoadDocument(std::istream& file, int nDepth);
+    const char* AdjustLoadedHeader();
+    const char* LoadRecords(std::istream& file, int nDepth);
+    const char* LoadBlock(std::istream& file, int nDepth);
 
     SimWorker* m_pWorker = nullptr;
 };

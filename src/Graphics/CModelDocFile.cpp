@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <istream>
 #include <memory>
@@ -32,6 +34,24 @@ const int kMaxNesting = 100;
 // Strings are read piecewise, so a length that the file cannot back never
 // turns into one huge allocation.
 const size_t kStringChunk = 64 * 1024;
+// Window placements beyond this are larger than any screen; the paint of a
+// view that size could not even get its bitmap.
+const int32_t kMaxWindowExtent = 8192;
+// The choices of the parameter dialog's load list.
+const int32_t kCpuLoads = 4;
+
+// Why a file is refused, said once by Load.
+const char* const kWrongFormat = "Wrong file format";
+const char* const kWrongVersion = "File version not match !";
+const char* const kCannotRead = "Cannot read file";
+const char* const kEndOfFile = "Unexpected end of file";
+const char* const kWrongRecord = "Wrong record in file";
+const char* const kWrongBlockType = "Wrong block type in file";
+const char* const kWrongText = "Wrong text in file";
+const char* const kWrongCoordinate = "Coordinate out of range in file";
+const char* const kTooDeep = "Subsystems nested too deeply in file";
+const char* const kWrongLength = "Wrong simulation length in file";
+const char* const kWrongStep = "Wrong step time in file";
 
 void PutInt(std::ostream& file, int32_t nValue)
 {
@@ -105,28 +125,50 @@ bool GetRect(std::istream& file, Rect& rc)
 }
 
 // The text is what precedes the first NUL; the stored length counts the NUL.
-bool GetString(std::istream& file, std::string& sText)
+const char* GetString(std::istream& file, std::string& sText)
 {
     int32_t nLength;
-    if (!GetInt(file, nLength) || nLength < 1) return false;
+    if (!GetInt(file, nLength)) return kEndOfFile;
+    if (nLength < 1) return kWrongText;
     std::string sBytes;
     size_t nLeft = static_cast<size_t>(nLength);
     while (nLeft > 0) {
         size_t nChunk = std::min(nLeft, kStringChunk);
         size_t nOld = sBytes.size();
         sBytes.resize(nOld + nChunk);
-        if (!GetBytes(file, reinterpret_cast<unsigned char*>(&sBytes[nOld]), nChunk)) return false;
+        if (!GetBytes(file, reinterpret_cast<unsigned char*>(&sBytes[nOld]), nChunk)) return kEndOfFile;
         nLeft -= nChunk;
     }
     size_t nNul = sBytes.find('\0');
-    if (nNul == std::string::npos) return false;
+    if (nNul == std::string::npos) return kWrongText;
     sText.assign(sBytes, 0, nNul);
-    return true;
+    return nullptr;
 }
 
-bool InRange(int32_t v) { return -kMaxCoordinate <= v && v <= kMaxCoordinate; }
+bool InRange(int64_t v) { return -kMaxCoordinate <= v && v <= kMaxCoordinate; }
 
-bool InRange(const Rect& rc) { return InRange(rc.x) && InRange(rc.y) && InRange(rc.width) && InRange(rc.height); }
+// The far edges too: sizes and positions are added up everywhere.
+bool InRange(const Rect& rc)
+{
+    return InRange(rc.x) && InRange(rc.y) && InRange(rc.width) && InRange(rc.height) &&
+           InRange(int64_t{rc.x} + rc.width) && InRange(int64_t{rc.y} + rc.height);
+}
+
+// The window system's default stays as it is, so new documents keep loading
+// the way they were saved.
+void ClampPlacement(Rect& rc)
+{
+    if (rc.x != CW_USEDEFAULT) {
+        rc.x = std::clamp(rc.x, -kMaxWindowExtent, kMaxWindowExtent);
+        rc.y = std::clamp(rc.y, -kMaxWindowExtent, kMaxWindowExtent);
+    }
+    if (rc.width != CW_USEDEFAULT) {
+        rc.width = std::clamp(rc.width, 0, kMaxWindowExtent);
+        rc.height = std::clamp(rc.height, 0, kMaxWindowExtent);
+    }
+}
+
+bool IsDuration(double d) { return std::isfinite(d) && d >= 0.0; }
 
 void ErrorBox(const char* pText) { g_hooks.MessageBox(pText, "Error", MB_ICON_ERROR); }
 
@@ -229,68 +271,98 @@ int CModelDoc::Save(const char* pPath) const
 int CModelDoc::Load(std::istream* pFile)
 {
     FATAL_IF(pFile == NULL);
-    return LoadDocument(*pFile, 0);
+    const char* pError = LoadDocument(*pFile, 0);
+    if (pError == nullptr) return 1;
+    ErrorBox(pFile->bad() ? kCannotRead : pError);
+    return 0;
 }
 
-int CModelDoc::LoadDocument(std::istream& file, int nDepth)
+const char* CModelDoc::LoadDocument(std::istream& file, int nDepth)
 {
     char signature[sizeof kSignature];
-    if (!file.read(signature, sizeof signature) || std::memcmp(signature, kSignature, sizeof signature) != 0) {
-        ErrorBox("Wrong file format");
-        return 0;
-    }
+    if (!file.read(signature, sizeof signature) || std::memcmp(signature, kSignature, sizeof signature) != 0)
+        return kWrongFormat;
     int32_t nVersion;
-    if (!GetInt(file, nVersion) || nVersion != kVersion) {
-        ErrorBox("File version not match !");
-        return 0;
-    }
+    if (!GetInt(file, nVersion) || nVersion != kVersion) return kWrongVersion;
     bool bOk = GetInt(file, m_nScrollX) && GetInt(file, m_nScrollY) && GetInt(file, m_nSimMode) &&
                GetInt(file, m_nSleepTime) && GetInt(file, m_nCpuLoad) && GetDouble(file, m_dSimLength) &&
                GetDouble(file, m_dStepTime) && GetRect(file, m_rcView);
-    if (!bOk) return 0;
+    if (!bOk) return kEndOfFile;
+    if (const char* pError = AdjustLoadedHeader()) return pError;
     return LoadRecords(file, nDepth);
 }
 
-int CModelDoc::LoadRecords(std::istream& file, int nDepth)
+// Values a hand-made or damaged file may hold: harmless ones are brought into
+// the range the program works with, the run parameters must make sense.
+const char* CModelDoc::AdjustLoadedHeader()
 {
+    m_nScrollX = std::clamp(m_nScrollX, 0, kMaxCoordinate);
+    m_nScrollY = std::clamp(m_nScrollY, 0, kMaxCoordinate);
+    ClampPlacement(m_rcView);
+    // The run treats every mode but real time as fixed-step, every load but
+    // the listed ones as full load, and a negative pause as none.
+    if (m_nSimMode != 0) m_nSimMode = 1;
+    if (m_nCpuLoad < 0 || m_nCpuLoad >= kCpuLoads) m_nCpuLoad = 0;
+    if (m_nSleepTime < 0) m_nSleepTime = 0;
+    // A negative, infinite or undefined length or step leaves a fixed-step run
+    // without an end. Zero loads: the parameter dialog keeps what it refused.
+    if (!IsDuration(m_dSimLength)) return kWrongLength;
+    if (!IsDuration(m_dStepTime)) return kWrongStep;
+    return nullptr;
+}
+
+// Links without points connect and show nothing and the program never writes
+// them: they are skipped, so a file of them costs no memory. The next point
+// still starts a link of its own.
+const char* CModelDoc::LoadRecords(std::istream& file, int nDepth)
+{
+    bool bNewLink = false;
     for (;;) {
         int32_t nTag;
-        if (!GetInt(file, nTag)) return 0;
+        if (!GetInt(file, nTag)) return kEndOfFile;
         switch (nTag) {
         case TAG_LINK:
-            m_lLinkLst.push_back(new CLinkUnit());
+            bNewLink = true;
             break;
         case TAG_POINT: {
             Point pt;
-            if (m_lLinkLst.empty() || !GetInt(file, pt.x) || !GetInt(file, pt.y)) return 0;
-            if (!InRange(pt.x) || !InRange(pt.y)) return 0;
+            if (!bNewLink && m_lLinkLst.empty()) return kWrongRecord;
+            if (!GetInt(file, pt.x) || !GetInt(file, pt.y)) return kEndOfFile;
+            if (!InRange(pt.x) || !InRange(pt.y)) return kWrongCoordinate;
+            if (bNewLink) m_lLinkLst.push_back(new CLinkUnit());
+            bNewLink = false;
             m_lLinkLst.back()->m_vPoint.push_back(pt);
             break;
         }
         case TAG_BLOCK:
-            if (!LoadBlock(file, nDepth)) return 0;
+            if (const char* pError = LoadBlock(file, nDepth)) return pError;
             break;
         case TAG_END:
-            return 1;
+            return nullptr;
         default:
             // A nested document comes right after its Subsystem block, which
             // LoadBlock has read; anywhere else it is as wrong as a stray tag.
-            return 0;
+            return kWrongRecord;
         }
     }
 }
 
-int CModelDoc::LoadBlock(std::istream& file, int nDepth)
+const char* CModelDoc::LoadBlock(std::istream& file, int nDepth)
 {
     std::unique_ptr<CBlockUnit> pBlock(new CBlockUnit());
     pBlock->m_pParentDoc = this;
     int32_t nType;
-    if (!GetInt(file, nType) || nType < BLOCK_FUNCTION || nType > BLOCK_OUTPUT) return 0;
+    if (!GetInt(file, nType)) return kEndOfFile;
+    if (nType < BLOCK_FUNCTION || nType > BLOCK_OUTPUT) return kWrongBlockType;
     pBlock->m_nType = static_cast<uint32_t>(nType);
-    bool bOk = GetString(file, pBlock->m_sName) && GetString(file, pBlock->m_sScript) &&
-               GetRect(file, pBlock->m_rcBlock) && GetRect(file, pBlock->m_rcEditor) &&
+    if (const char* pError = GetString(file, pBlock->m_sName)) return pError;
+    if (const char* pError = GetString(file, pBlock->m_sScript)) return pError;
+    bool bOk = GetRect(file, pBlock->m_rcBlock) && GetRect(file, pBlock->m_rcEditor) &&
                GetRect(file, pBlock->m_rcScope);
-    if (!bOk || !InRange(pBlock->m_rcBlock)) return 0;
+    if (!bOk) return kEndOfFile;
+    if (!InRange(pBlock->m_rcBlock)) return kWrongCoordinate;
+    ClampPlacement(pBlock->m_rcEditor);
+    ClampPlacement(pBlock->m_rcScope);
     // Port variables are not stored: a port block's two carry its name.
     if (nType == BLOCK_INPUT || nType == BLOCK_OUTPUT) {
         pBlock->AddInput(new CVariable(pBlock->m_sName));
@@ -299,9 +371,11 @@ int CModelDoc::LoadBlock(std::istream& file, int nDepth)
     AttachToParent(pBlock.get());
     CBlockUnit* pAdded = pBlock.release();
     m_lBlockLst.push_back(pAdded);
-    if (nType != BLOCK_SUBSYSTEM) return 1;
+    if (nType != BLOCK_SUBSYSTEM) return nullptr;
     int32_t nTag;
-    if (!GetInt(file, nTag) || nTag != TAG_DOCUMENT || nDepth + 1 > kMaxNesting) return 0;
+    if (!GetInt(file, nTag)) return kEndOfFile;
+    if (nTag != TAG_DOCUMENT) return kWrongRecord;
+    if (nDepth + 1 > kMaxNesting) return kTooDeep;
     pAdded->m_pSubDoc = new CModelDoc(pAdded);
     return pAdded->m_pSubDoc->LoadDocument(file, nDepth + 1);
 }

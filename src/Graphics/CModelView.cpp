@@ -302,7 +302,8 @@ void CModelView::OnMouseWheel(WPARAM wParam, LPARAM)
     GetScrollInfo(m_hWnd, SB_VERT, &si);
     si.nPos += GET_WHEEL_DELTA_WPARAM(wParam) > 0 ? -kWheelStep : kWheelStep;
     int nPos = SetScrollInfo(m_hWnd, SB_VERT, &si, TRUE);
-    OnVScroll(MAKEWPARAM(SB_THUMBTRACK, static_cast<unsigned>(nPos)), 0);
+    // In full: a thumb message would cut the position to 16 bits.
+    if (m_pDocument) ScrollTo(SB_VERT, nPos);
     Repaint();
 }
 

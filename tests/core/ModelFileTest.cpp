@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -211,46 +212,54 @@ TEST(ModelFile, PortVariablesTakeTheStoredBlockName)
     EXPECT_EQ(pBlock->m_vOutput[0]->m_sName, "Speed");
 }
 
-TEST(ModelFile, LoadRefusesBrokenFiles)
+TEST(ModelFile, LoadRefusesBrokenFilesSayingWhy)
 {
     struct Case {
         const char* pName;
         std::string sBytes;
-        const char* pBox;  // message box, or null for a silent refusal
+        const char* pBox;
     };
     std::string sHuge = Bytes().Header().Int(2).Int(0).Int(0x7fffffff).Raw("abc").str();
     std::string sNested = Bytes().Header().Block(1, "S").Int(3).str();
+    const char* const kEnd = "Error: Unexpected end of file";
+    const char* const kRecord = "Error: Wrong record in file";
+    const char* const kText = "Error: Wrong text in file";
+    const char* const kType = "Error: Wrong block type in file";
+    const char* const kCoordinate = "Error: Coordinate out of range in file";
     const Case kCases[] = {
         {"empty stream", "", "Error: Wrong file format"},
         {"short signature", "DaDo", "Error: Wrong file format"},
         {"wrong signature", Bytes().Raw(std::string("DaDoe", 6)).Int(100).str(), "Error: Wrong file format"},
         {"version 101", Bytes().Header(101).Int(4).str(), "Error: File version not match !"},
         {"short version", Bytes().Raw(std::string("DaDod", 6)).Raw(std::string("d\0", 2)).str(), "Error: File version not match !"},
-        {"short header", Bytes().Header().str().substr(0, 40), nullptr},
-        {"no end tag", Bytes().Header().str(), nullptr},
-        {"unknown tag", Bytes().Header().Int(5).Int(4).str(), nullptr},
-        {"point before any link", Bytes().Header().Int(1).Int(0).Int(0).Int(4).str(), nullptr},
-        {"point cut short", Bytes().Header().Int(0).Int(1).Int(7).str(), nullptr},
-        {"nested document without a block", Bytes().Header().Int(3).Header().Int(4).Int(4).str(), nullptr},
+        {"short header", Bytes().Header().str().substr(0, 40), kEnd},
+        {"no end tag", Bytes().Header().str(), kEnd},
+        {"unknown tag", Bytes().Header().Int(5).Int(4).str(), kRecord},
+        {"point before any link", Bytes().Header().Int(1).Int(0).Int(0).Int(4).str(), kRecord},
+        {"point cut short", Bytes().Header().Int(0).Int(1).Int(7).str(), kEnd},
+        {"nested document without a block", Bytes().Header().Int(3).Header().Int(4).Int(4).str(), kRecord},
         {"nested document after a text block", Bytes().Header().Block(2, "T").Int(3).Header().Int(4).Int(4).str(),
-         nullptr},
-        {"second nested document", sNested + Bytes().Header().Int(4).Int(3).Header().Int(4).Int(4).str(), nullptr},
-        {"subsystem without its document", Bytes().Header().Block(1, "S").Int(4).str(), nullptr},
-        {"string length 0", Bytes().Header().Int(2).Int(0).Int(0).str(), nullptr},
-        {"string length past the end", sHuge, nullptr},
-        {"string without NUL", Bytes().Header().Int(2).Int(0).Int(3).Raw("abc").Str("").str(), nullptr},
-        {"block type 5", Bytes().Header().Block(5, "X").Int(4).str(), nullptr},
-        {"block type -1", Bytes().Header().Block(-1, "X").Int(4).str(), nullptr},
+         kRecord},
+        {"second nested document", sNested + Bytes().Header().Int(4).Int(3).Header().Int(4).Int(4).str(), kRecord},
+        {"subsystem without its document", Bytes().Header().Block(1, "S").Int(4).str(), kRecord},
+        {"string length 0", Bytes().Header().Int(2).Int(0).Int(0).str(), kText},
+        {"string length past the end", sHuge, kEnd},
+        {"string without NUL", Bytes().Header().Int(2).Int(0).Int(3).Raw("abc").Str("").str(), kText},
+        {"block type 5", Bytes().Header().Block(5, "X").Int(4).str(), kType},
+        {"block type -1", Bytes().Header().Block(-1, "X").Int(4).str(), kType},
         {"nested document with a wrong signature", sNested + "DaDox", "Error: Wrong file format"},
-        {"coordinate out of range", Bytes().Header().Int(0).Int(1).Int(INT32_MAX).Int(0).Int(4).str(), nullptr},
+        {"nested document cut short", sNested + Bytes().Header().str(), kEnd},
+        {"coordinate out of range", Bytes().Header().Int(0).Int(1).Int(INT32_MAX).Int(0).Int(4).str(), kCoordinate},
+        {"block past the right edge", Bytes().Header().Int(2).Int(2).Str("T").Str("").Int(1 << 30).Int(0).Int(1 << 30).Int(10)
+             .Raw(std::string(32, '\0')).Int(4).str(), kCoordinate},
+        {"block past the top edge", Bytes().Header().Int(2).Int(2).Str("T").Str("").Int(0).Int(-(1 << 30)).Int(10).Int(-1)
+             .Raw(std::string(32, '\0')).Int(4).str(), kCoordinate},
     };
     for (const Case& c : kCases) {
         MessageLog log;
         CModelDoc doc;
         EXPECT_EQ(LoadFromString(doc, c.sBytes), 0) << c.pName;
-        std::vector<std::string> vExpected;
-        if (c.pBox != nullptr) vExpected.push_back(c.pBox);
-        EXPECT_EQ(log.Boxes(), vExpected) << c.pName;
+        EXPECT_EQ(log.Boxes(), std::vector<std::string>{c.pBox}) << c.pName;
     }
 }
 
@@ -261,8 +270,169 @@ TEST(ModelFile, TruncatedFilesAreRefusedWherever)
     BuildRichNetwork(original);
     std::string sSaved = SaveToString(original);
     for (size_t n = 0; n < sSaved.size(); n++) {
+        log.Clear();
         CModelDoc doc;
         EXPECT_EQ(LoadFromString(doc, sSaved.substr(0, n)), 0) << "cut at " << n;
+        EXPECT_EQ(log.Boxes().size(), 1u) << "cut at " << n;
+    }
+}
+
+// The header of a new document with one value replaced.
+struct HeaderValues {
+    int32_t nScrollX = 0, nScrollY = 0, nSimMode = 0, nSleepTime = 0, nCpuLoad = 1;
+    double dSimLength = 10.0, dStepTime = 0.001;
+    Rect rcView{INT32_MIN, INT32_MIN, 600, 400};
+
+    std::string File() const
+    {
+        Bytes b;
+        b.Raw(std::string("DaDod", 6)).Int(100).Int(nScrollX).Int(nScrollY).Int(nSimMode).Int(nSleepTime).Int(nCpuLoad);
+        b.Dbl(dSimLength).Dbl(dStepTime).Int(rcView.x).Int(rcView.y).Int(rcView.width).Int(rcView.height);
+        return b.Int(4).str();
+    }
+};
+
+void ExpectRect(const Rect& rc, const Rect& expected, const std::string& sWhat)
+{
+    EXPECT_EQ(rc.x, expected.x) << sWhat;
+    EXPECT_EQ(rc.y, expected.y) << sWhat;
+    EXPECT_EQ(rc.width, expected.width) << sWhat;
+    EXPECT_EQ(rc.height, expected.height) << sWhat;
+}
+
+TEST(ModelFile, HeaderValuesAreBroughtIntoRange)
+{
+    struct Case {
+        const char* pName;
+        HeaderValues in;
+        HeaderValues out;
+    };
+    auto With = [](auto change) {
+        HeaderValues v;
+        change(v);
+        return v;
+    };
+    const Case kCases[] = {
+        {"scroll near INT_MAX", With([](HeaderValues& v) { v.nScrollX = v.nScrollY = INT32_MAX - 3; }),
+         With([](HeaderValues& v) { v.nScrollX = v.nScrollY = 1 << 30; })},
+        {"negative scroll", With([](HeaderValues& v) { v.nScrollX = INT32_MIN; v.nScrollY = -1; }), HeaderValues()},
+        {"huge view", With([](HeaderValues& v) { v.rcView = Rect{100000, -100000, 100000, 100000}; }),
+         With([](HeaderValues& v) { v.rcView = Rect{8192, -8192, 8192, 8192}; })},
+        {"negative view size", With([](HeaderValues& v) { v.rcView = Rect{5, 6, -20, INT32_MIN + 1}; }),
+         With([](HeaderValues& v) { v.rcView = Rect{5, 6, 0, 0}; })},
+        {"default position, huge size", With([](HeaderValues& v) { v.rcView.width = v.rcView.height = INT32_MAX; }),
+         With([](HeaderValues& v) { v.rcView.width = v.rcView.height = 8192; })},
+        {"default size, huge position",
+         With([](HeaderValues& v) { v.rcView = Rect{INT32_MAX, INT32_MAX, INT32_MIN, 7}; }),
+         With([](HeaderValues& v) { v.rcView = Rect{8192, 8192, INT32_MIN, 7}; })},
+        {"mode 7 runs fixed-step", With([](HeaderValues& v) { v.nSimMode = 7; }),
+         With([](HeaderValues& v) { v.nSimMode = 1; })},
+        {"mode -1 runs fixed-step", With([](HeaderValues& v) { v.nSimMode = -1; }),
+         With([](HeaderValues& v) { v.nSimMode = 1; })},
+        {"load 4 is full load", With([](HeaderValues& v) { v.nCpuLoad = 4; }),
+         With([](HeaderValues& v) { v.nCpuLoad = 0; })},
+        {"load -1 is full load", With([](HeaderValues& v) { v.nCpuLoad = -1; }),
+         With([](HeaderValues& v) { v.nCpuLoad = 0; })},
+        {"negative sleep is none", With([](HeaderValues& v) { v.nSleepTime = INT32_MIN; }), HeaderValues()},
+        {"zero step and length load as saved", With([](HeaderValues& v) { v.dStepTime = v.dSimLength = 0; }),
+         With([](HeaderValues& v) { v.dStepTime = v.dSimLength = 0; })},
+    };
+    for (const Case& c : kCases) {
+        MessageLog log;
+        CModelDoc doc;
+        ASSERT_EQ(LoadFromString(doc, c.in.File()), 1) << c.pName;
+        EXPECT_TRUE(log.Boxes().empty()) << c.pName;
+        EXPECT_EQ(doc.m_nScrollX, c.out.nScrollX) << c.pName;
+        EXPECT_EQ(doc.m_nScrollY, c.out.nScrollY) << c.pName;
+        EXPECT_EQ(doc.m_nSimMode.Get(), c.out.nSimMode) << c.pName;
+        EXPECT_EQ(doc.m_nSleepTime.Get(), c.out.nSleepTime) << c.pName;
+        EXPECT_EQ(doc.m_nCpuLoad.Get(), c.out.nCpuLoad) << c.pName;
+        EXPECT_EQ(doc.m_dSimLength.Get(), c.out.dSimLength) << c.pName;
+        EXPECT_EQ(doc.m_dStepTime.Get(), c.out.dStepTime) << c.pName;
+        ExpectRect(doc.m_rcView, c.out.rcView, c.pName);
+    }
+}
+
+TEST(ModelFile, RunParametersWithoutMeaningAreRefused)
+{
+    struct Case {
+        const char* pName;
+        double dSimLength;
+        double dStepTime;
+        const char* pBox;
+    };
+    const double kNaN = std::numeric_limits<double>::quiet_NaN();
+    const double kInf = std::numeric_limits<double>::infinity();
+    const char* const kLength = "Error: Wrong simulation length in file";
+    const char* const kStep = "Error: Wrong step time in file";
+    const Case kCases[] = {
+        {"NaN length", kNaN, 0.001, kLength},   {"infinite length", kInf, 0.001, kLength},
+        {"negative length", -1.0, 0.001, kLength}, {"NaN step", 10.0, kNaN, kStep},
+        {"infinite step", 10.0, kInf, kStep},    {"negative step", 10.0, -0.001, kStep},
+        {"negative infinite step", 10.0, -kInf, kStep},
+    };
+    for (const Case& c : kCases) {
+        MessageLog log;
+        HeaderValues values;
+        values.dSimLength = c.dSimLength;
+        values.dStepTime = c.dStepTime;
+        CModelDoc doc;
+        EXPECT_EQ(LoadFromString(doc, values.File()), 0) << c.pName;
+        EXPECT_EQ(log.Boxes(), std::vector<std::string>{c.pBox}) << c.pName;
+    }
+}
+
+TEST(ModelFile, BlockWindowPlacementsAreBroughtIntoRange)
+{
+    Bytes b;
+    b.Header().Int(2).Int(0).Str("F").Str("").Int(10).Int(10).Int(60).Int(40);
+    b.Int(-50000).Int(70000).Int(INT32_MAX).Int(-3);         // editor
+    b.Int(INT32_MIN).Int(123456).Int(INT32_MIN).Int(99999);  // scope: the system's default
+    CModelDoc doc;
+    ASSERT_EQ(LoadFromString(doc, b.Int(4).str()), 1);
+    const CBlockUnit& block = *doc.m_lBlockLst.front();
+    ExpectRect(block.m_rcEditor, Rect{-8192, 8192, 8192, 0}, "editor");
+    ExpectRect(block.m_rcScope, Rect{INT32_MIN, 123456, INT32_MIN, 99999}, "scope");
+}
+
+TEST(ModelFile, LinksWithoutPointsCostNothing)
+{
+    Bytes flood;
+    flood.Header();
+    for (int i = 0; i < 100000; i++) flood.Int(0);
+    CModelDoc doc;
+    ASSERT_EQ(LoadFromString(doc, flood.Int(4).str()), 1);
+    EXPECT_TRUE(doc.m_lLinkLst.empty());
+}
+
+TEST(ModelFile, PointsFollowTheLastLinkThatHasThem)
+{
+    // link (1,1) | empty link | block | empty link | link (2,2) (3,3) | empty link
+    Bytes b;
+    b.Header().Int(0).Int(1).Int(1).Int(1).Int(0).Block(2, "T").Int(0).Int(0).Int(1).Int(2).Int(2);
+    b.Int(1).Int(3).Int(3).Int(0).Int(4);
+    CModelDoc doc;
+    ASSERT_EQ(LoadFromString(doc, b.str()), 1);
+    ASSERT_EQ(doc.m_lLinkLst.size(), 2u);
+    EXPECT_EQ(doc.m_lLinkLst.front()->m_vPoint.size(), 1u);
+    const std::vector<Point>& vLast = doc.m_lLinkLst.back()->m_vPoint;
+    ASSERT_EQ(vLast.size(), 2u);
+    EXPECT_EQ(vLast[1].x, 3);
+    EXPECT_EQ(doc.m_lBlockLst.size(), 1u);
+}
+
+// What the program ships was written by it: each loads and saves unchanged.
+TEST(ModelFile, ShippedExamplesRoundTrip)
+{
+    const char* const kExamples[] = {"branches.crv", "pid-loop.crv", "subsystem.crv"};
+    for (const char* pName : kExamples) {
+        std::ifstream in(std::string(CORVANE_SOURCE_DIR) + "/examples/" + pName, std::ios::binary);
+        std::string sBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(sBytes.empty()) << pName;
+        MessageLog log;
+        CModelDoc doc;
+        ASSERT_EQ(LoadFromString(doc, sBytes), 1) << pName;
+        EXPECT_EQ(SaveToString(doc), sBytes) << pName;
     }
 }
 
@@ -276,9 +446,11 @@ TEST(ModelFile, NestingHasALimit)
         return b.str();
     };
     CModelDoc deep;
-    EXPECT_EQ(LoadFromString(deep, Nested(50)), 1);
+    EXPECT_EQ(LoadFromString(deep, Nested(100)), 1);
+    MessageLog log;
     CModelDoc tooDeep;
-    EXPECT_EQ(LoadFromString(tooDeep, Nested(100000)), 0);
+    EXPECT_EQ(LoadFromString(tooDeep, Nested(101)), 0);
+    EXPECT_EQ(log.Boxes(), std::vector<std::string>{"Error: Subsystems nested too deeply in file"});
 }
 
 TEST(ModelFile, NullStreamIsAnAssertion)

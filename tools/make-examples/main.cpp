@@ -1,8 +1,11 @@
 // make-examples DIR: writes the example networks into DIR.
 // make-examples --chain N FILE: writes a ring of N PID stages, the benchmark network.
+// make-examples --worst KIND MEGABYTES FILE: writes a file of that size that costs loading the most memory, e.g.
+//   make-examples --worst one-point-links 40 big.crv && /usr/bin/time -f %M corvane-sim info big.crv >/dev/null
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +13,7 @@
 #include "Graphics/CLinkUnit.h"
 #include "Graphics/CModelDoc.h"
 #include "Graphics/CVariable.h"
+#include "../../bench/WorstCaseFiles.h"
 
 namespace {
 
@@ -270,9 +274,23 @@ bool Chain(int nStages, const char* pPath)
     return SaveTo(doc, pPath);
 }
 
+bool WorstCase(int nKind, int nMegabytes, const char* pPath)
+{
+    std::ofstream file(pPath, std::ios::binary);
+    file << worst_case::Build(nKind, static_cast<size_t>(nMegabytes) << 20);
+    file.close();
+    if (file) return true;
+    std::fprintf(stderr, "make-examples: cannot write '%s'\n", pPath);
+    return false;
+}
+
 int Usage()
 {
-    std::fprintf(stderr, "usage: make-examples DIR\n       make-examples --chain N FILE\n");
+    std::fprintf(stderr, "usage: make-examples DIR\n       make-examples --chain N FILE\n"
+                         "       make-examples --worst KIND MEGABYTES FILE\nkinds:");
+    for (int nKind = 0; nKind < worst_case::KIND_COUNT; nKind++)
+        std::fprintf(stderr, " %s", worst_case::KindName(nKind));
+    std::fprintf(stderr, "\n");
     return 64;
 }
 
@@ -284,6 +302,12 @@ int main(int argc, char** argv)
         int nStages = std::atoi(argv[2]);
         if (nStages < 1) return Usage();
         return Chain(nStages, argv[3]) ? 0 : 1;
+    }
+    if (argc == 5 && std::strcmp(argv[1], "--worst") == 0) {
+        int nKind = worst_case::KindByName(argv[2]);
+        int nMegabytes = std::atoi(argv[3]);
+        if (nKind < 0 || nMegabytes < 1 || nMegabytes > 1024) return Usage();
+        return WorstCase(nKind, nMegabytes, argv[4]) ? 0 : 1;
     }
     if (argc != 2) return Usage();
     std::string sDir = argv[1];

@@ -1,0 +1,105 @@
+// Model files that cost loading the most memory for their size, written byte
+// by byte: the program itself would not make most of them.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <utility>
+
+namespace worst_case {
+
+enum Kind { EMPTY_LINKS, ONE_POINT_LINKS, POINTS, PORT_BLOCKS, SUBSYSTEMS, NESTED_SUBSYSTEMS, KIND_COUNT };
+
+inline const char* KindName(int nKind)
+{
+    static const char* const kNames[KIND_COUNT] = {"empty-links", "one-point-links", "points",
+                                                   "port-blocks", "subsystems",      "nested-subsystems"};
+    return kNames[nKind];
+}
+
+inline int KindByName(const char* pName)
+{
+    for (int nKind = 0; nKind < KIND_COUNT; nKind++)
+        if (std::strcmp(pName, KindName(nKind)) == 0) return nKind;
+    return -1;
+}
+
+class Writer {
+public:
+    Writer& Int(int32_t n)
+    {
+        for (int i = 0; i < 4; i++) m_s.push_back(static_cast<char>(static_cast<uint32_t>(n) >> (8 * i)));
+        return *this;
+    }
+    Writer& Dbl(double d)
+    {
+        uint64_t n;
+        std::memcpy(&n, &d, sizeof n);
+        for (int i = 0; i < 8; i++) m_s.push_back(static_cast<char>(n >> (8 * i)));
+        return *this;
+    }
+    // The header of a new document.
+    Writer& Header()
+    {
+        m_s.append("DaDod", 6);
+        Int(100).Int(0).Int(0).Int(0).Int(0).Int(1).Dbl(10.0).Dbl(0.001);
+        return Int(INT32_MIN).Int(INT32_MIN).Int(600).Int(400);
+    }
+    // A block with one-character name, no script and default window placements.
+    Writer& Block(int32_t nType)
+    {
+        Int(2).Int(nType).Int(2).Raw("p", 2).Int(1).Raw("", 1).Int(0).Int(0).Int(40).Int(20);
+        return Int(INT32_MIN).Int(INT32_MIN).Int(640).Int(480).Int(INT32_MIN).Int(INT32_MIN).Int(640).Int(480);
+    }
+    Writer& Raw(const char* p, size_t n)
+    {
+        m_s.append(p, n);
+        return *this;
+    }
+    size_t Size() const { return m_s.size(); }
+    std::string& Str() { return m_s; }
+
+private:
+    std::string m_s;
+};
+
+const int32_t kBlockSubsystem = 1;
+const int32_t kBlockInput = 3;
+const int32_t kTagLink = 0, kTagPoint = 1, kTagDocument = 3, kTagEnd = 4;
+// Nesting deeper than this is refused.
+const int kMaxNesting = 100;
+
+// One unit of the kind: what repeats until the file has its size.
+inline void AddUnit(Writer& w, int nKind)
+{
+    switch (nKind) {
+    case EMPTY_LINKS: w.Int(kTagLink); break;
+    case ONE_POINT_LINKS: w.Int(kTagLink).Int(kTagPoint).Int(10).Int(10); break;
+    case POINTS: w.Int(kTagPoint).Int(10).Int(10); break;
+    case PORT_BLOCKS: w.Block(kBlockInput); break;
+    case SUBSYSTEMS: w.Block(kBlockSubsystem).Int(kTagDocument).Header().Int(kTagEnd); break;
+    case NESTED_SUBSYSTEMS: {
+        for (int i = 0; i < kMaxNesting; i++) w.Block(kBlockSubsystem).Int(kTagDocument).Header();
+        for (int i = 0; i < kMaxNesting; i++) w.Int(kTagEnd);
+        break;
+    }
+    default: break;
+    }
+}
+
+// A file of about nBytes of one kind. Points go on one link; port blocks are
+// the ports of one subsystem.
+inline std::string Build(int nKind, size_t nBytes)
+{
+    Writer w;
+    w.Header();
+    if (nKind == POINTS) w.Int(kTagLink);
+    if (nKind == PORT_BLOCKS) w.Block(kBlockSubsystem).Int(kTagDocument).Header();
+    while (w.Size() < nBytes) AddUnit(w, nKind);
+    if (nKind == PORT_BLOCKS) w.Int(kTagEnd);
+    w.Int(kTagEnd);
+    return std::move(w.Str());
+}
+
+}  // namespace worst_case
