@@ -9,6 +9,7 @@
 #include "Compiler/Code.h"
 #include "Compiler/CodeDraft.h"
 #include "Compiler/Expression.h"
+#include "Compiler/NameStack.h"
 #include "Compiler/Statement.h"
 #include "Compiler/TreeQueries.h"
 #include "Graphics/CBlockUnit.h"
@@ -18,16 +19,12 @@
 
 namespace {
 
-// A local in scope: the latest binding of a name wins. A parameter of an
-// inlined call may be bound to the argument's own cell.
-struct Binding {
-    int nSym;
-    Ref ref;
-};
-
-// The locals in scope while one routine or inlined call is generated.
+// The locals in scope while one routine or inlined call is generated: the
+// latest binding of a name wins. A parameter of an inlined call may be bound
+// to the argument's own cell.
 struct Environment {
-    std::vector<Binding> vBindings;
+    NameStack names;
+    std::vector<Ref> vRefs;       // the cell of each binding in names
     std::vector<size_t> vScopes;  // where each open scope's bindings start
     bool bModule = false;         // at the module's top level ports and globals are innermost too
 };
@@ -151,27 +148,34 @@ private:
 
     // Scopes and names.
 
-    void OpenScope() { m_env.vScopes.push_back(m_env.vBindings.size()); }
+    void OpenScope() { m_env.vScopes.push_back(m_env.vRefs.size()); }
 
     void CloseScope()
     {
-        m_env.vBindings.resize(m_env.vScopes.back());
+        while (m_env.vRefs.size() > m_env.vScopes.back()) {
+            m_env.vRefs.pop_back();
+            m_env.names.Pop();
+        }
         m_env.vScopes.pop_back();
     }
 
-    void Bind(int nSym, const Ref& ref) { m_env.vBindings.push_back(Binding{nSym, ref}); }
-
-    const Binding* FindLocal(int nSym, size_t nFrom) const
+    void Bind(int nSym, const Ref& ref)
     {
-        const std::vector<Binding>& vBindings = m_env.vBindings;
-        for (size_t i = vBindings.size(); i-- > nFrom;)
-            if (vBindings[i].nSym == nSym) return &vBindings[i];
-        return nullptr;
+        m_env.names.Push(nSym);
+        m_env.vRefs.push_back(ref);
+    }
+
+    // The latest binding of the name made since nFrom.
+    const Ref* FindLocal(int nSym, size_t nFrom) const
+    {
+        const long nLatest = m_env.names.Latest(nSym);
+        if (nLatest == NameStack::kNone || static_cast<size_t>(nLatest) < nFrom) return nullptr;
+        return &m_env.vRefs[static_cast<size_t>(nLatest)];
     }
 
     Ref Resolve(const expr* pName) const
     {
-        if (const Binding* pLocal = FindLocal(pName->sym, 0)) return pLocal->ref;
+        if (const Ref* pLocal = FindLocal(pName->sym, 0)) return *pLocal;
         if (CVariable* pVar = m_block.FindStatic(pName->sym)) {
             Ref ref;
             ref.space = Ref::kStatic;
@@ -363,7 +367,7 @@ private:
             Emit(OP_BUILTIN, e->sym, d, vArgs.front());
             return d;
         }
-        int nCallee = FindFunction(e->name);
+        int nCallee = m_block.FindLibrary(e->sym);
         if (nCallee < 0) return FailCall("Error: Function '%s' not implemented.\n", e->name);
         if (CountParameters(m_block.m_vLibrary[nCallee].m_pBody) != static_cast<int>(vArgs.size()))
             return FailCall("Error: Function '%s' parameter mismatch.\n", e->name);
@@ -413,14 +417,6 @@ private:
     {
         Emit(OP_FAIL_CALL, AddMessage(pFormat, pName));
         return Const(0);
-    }
-
-    int FindFunction(const char* pName) const
-    {
-        const std::vector<Function>& vLibrary = m_block.m_vLibrary;
-        for (size_t i = 0; i < vLibrary.size(); i++)
-            if (vLibrary[i].m_sName == pName) return static_cast<int>(i);
-        return -1;
     }
 
     void Evaluate(const expr* e)
