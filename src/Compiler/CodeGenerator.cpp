@@ -27,6 +27,15 @@ struct Environment {
     std::vector<Ref> vRefs;       // the cell of each binding in names
     std::vector<size_t> vScopes;  // where each open scope's bindings start
     bool bModule = false;         // at the module's top level ports and globals are innermost too
+
+    // Empty again, keeping the room it took.
+    void Reset(bool bIsModule)
+    {
+        names.Clear();
+        vRefs.clear();
+        vScopes.clear();
+        bModule = bIsModule;
+    }
 };
 
 // Small functions that call no script function are generated in place of
@@ -98,7 +107,12 @@ private:
     BlockCode& m_code;
     std::vector<DraftRoutine> m_vDrafts;
     DraftRoutine* m_pRoutine = nullptr;
-    Environment m_env;
+    // A function generated in place calls no script function, so calls
+    // nest at most one deep; both environments are reused for every routine
+    // and call.
+    Environment m_routineEnv;
+    Environment m_callEnv;
+    Environment* m_pEnv = &m_routineEnv;
     std::vector<bool> m_vInline;             // per library function
     std::vector<std::vector<int>> m_vAssigned;  // per function generated in place: the names it assigns
 
@@ -118,8 +132,7 @@ private:
     void Begin(size_t nDraft, bool bModule)
     {
         m_pRoutine = &m_vDrafts[nDraft];
-        m_env = Environment();
-        m_env.bModule = bModule;
+        m_routineEnv.Reset(bModule);
         OpenScope();
     }
 
@@ -148,29 +161,29 @@ private:
 
     // Scopes and names.
 
-    void OpenScope() { m_env.vScopes.push_back(m_env.vRefs.size()); }
+    void OpenScope() { m_pEnv->vScopes.push_back(m_pEnv->vRefs.size()); }
 
     void CloseScope()
     {
-        while (m_env.vRefs.size() > m_env.vScopes.back()) {
-            m_env.vRefs.pop_back();
-            m_env.names.Pop();
+        while (m_pEnv->vRefs.size() > m_pEnv->vScopes.back()) {
+            m_pEnv->vRefs.pop_back();
+            m_pEnv->names.Pop();
         }
-        m_env.vScopes.pop_back();
+        m_pEnv->vScopes.pop_back();
     }
 
     void Bind(int nSym, const Ref& ref)
     {
-        m_env.names.Push(nSym);
-        m_env.vRefs.push_back(ref);
+        m_pEnv->names.Push(nSym);
+        m_pEnv->vRefs.push_back(ref);
     }
 
     // The latest binding of the name made since nFrom.
     const Ref* FindLocal(int nSym, size_t nFrom) const
     {
-        const long nLatest = m_env.names.Latest(nSym);
+        const long nLatest = m_pEnv->names.Latest(nSym);
         if (nLatest == NameStack::kNone || static_cast<size_t>(nLatest) < nFrom) return nullptr;
-        return &m_env.vRefs[static_cast<size_t>(nLatest)];
+        return &m_pEnv->vRefs[static_cast<size_t>(nLatest)];
     }
 
     Ref Resolve(const expr* pName) const
@@ -189,8 +202,8 @@ private:
     // in the innermost scope too.
     bool TakenInInnermostScope(int nSym) const
     {
-        if (FindLocal(nSym, m_env.vScopes.back()) != nullptr) return true;
-        return m_env.bModule && m_env.vScopes.size() == 1 && m_block.FindStatic(nSym) != nullptr;
+        if (FindLocal(nSym, m_pEnv->vScopes.back()) != nullptr) return true;
+        return m_pEnv->bModule && m_pEnv->vScopes.size() == 1 && m_block.FindStatic(nSym) != nullptr;
     }
 
     // Cells.
@@ -385,15 +398,16 @@ private:
     {
         const stmt* pDef = m_block.m_vLibrary[nCallee].m_pBody;
         Emit(OP_ENTER, AddMessage("Error: Function '%s' recursion too deep.\n", e->name));
-        Environment caller = std::move(m_env);
-        m_env = Environment();
+        FATAL_IF(m_pEnv != &m_routineEnv);
+        m_callEnv.Reset(false);
+        m_pEnv = &m_callEnv;
         OpenScope();
         size_t nArg = 0;
         for (const expr* pParam = pDef->expr1->left; pParam != nullptr; pParam = pParam->left)
             Bind(pParam->sym, Parameter(m_vAssigned[nCallee], pParam->sym, vArgs[nArg++]));
         Statements(pDef);
         Ref result = Resolve(pDef->expr1);
-        m_env = std::move(caller);
+        m_pEnv = &m_routineEnv;
         if (result.space == Ref::kNone) {
             EmitFail(NotDefined(pDef->expr1->name));
             return Const(0);
