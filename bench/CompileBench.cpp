@@ -1,8 +1,10 @@
-// Compile time of a long script with many functions.
+// Compile time of a long script with many functions, and of scripts with very
+// many globals or functions, which must grow no faster than the script.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include "BenchScripts.h"
 #include "Graphics/CBlockUnit.h"
 #include "StdAfx.h"
 
@@ -45,6 +47,30 @@ void BM_Compile2000Lines(benchmark::State& state)
         nLines / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Compile2000Lines)->Unit(benchmark::kMillisecond);
+
+// Compiles the script over and over; each compile starts from a cleared block.
+void CompileRepeatedly(benchmark::State& state, const std::string& sScript)
+{
+    CBlockUnit block(BLOCK_FUNCTION, 0, 0);
+    block.m_sScript = sScript;
+    for (auto _ : state) {
+        if (!block.Compile()) state.SkipWithError("script did not compile");
+    }
+    state.counters["names_per_s"] =
+        benchmark::Counter(static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_CompileManyGlobals(benchmark::State& state)
+{
+    CompileRepeatedly(state, ManyGlobalsScript(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_CompileManyGlobals)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_CompileManyFunctions(benchmark::State& state)
+{
+    CompileRepeatedly(state, ManyFunctionsScript(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_CompileManyFunctions)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

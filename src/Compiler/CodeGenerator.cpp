@@ -9,6 +9,7 @@
 #include "Compiler/Code.h"
 #include "Compiler/CodeDraft.h"
 #include "Compiler/Expression.h"
+#include "Compiler/NameStack.h"
 #include "Compiler/Statement.h"
 #include "Compiler/TreeQueries.h"
 #include "Graphics/CBlockUnit.h"
@@ -18,18 +19,23 @@
 
 namespace {
 
-// A local in scope: the latest binding of a name wins. A parameter of an
-// inlined call may be bound to the argument's own cell.
-struct Binding {
-    int nSym;
-    Ref ref;
-};
-
-// The locals in scope while one routine or inlined call is generated.
+// The locals in scope while one routine or inlined call is generated: the
+// latest binding of a name wins. A parameter of an inlined call may be bound
+// to the argument's own cell.
 struct Environment {
-    std::vector<Binding> vBindings;
+    NameStack names;
+    std::vector<Ref> vRefs;       // the cell of each binding in names
     std::vector<size_t> vScopes;  // where each open scope's bindings start
     bool bModule = false;         // at the module's top level ports and globals are innermost too
+
+    // Empty again, keeping the room it took.
+    void Reset(bool bIsModule)
+    {
+        names.Clear();
+        vRefs.clear();
+        vScopes.clear();
+        bModule = bIsModule;
+    }
 };
 
 // Small functions that call no script function are generated in place of
@@ -101,7 +107,12 @@ private:
     BlockCode& m_code;
     std::vector<DraftRoutine> m_vDrafts;
     DraftRoutine* m_pRoutine = nullptr;
-    Environment m_env;
+    // A function generated in place calls no script function, so calls
+    // nest at most one deep; both environments are reused for every routine
+    // and call.
+    Environment m_routineEnv;
+    Environment m_callEnv;
+    Environment* m_pEnv = &m_routineEnv;
     std::vector<bool> m_vInline;             // per library function
     std::vector<std::vector<int>> m_vAssigned;  // per function generated in place: the names it assigns
 
@@ -121,8 +132,7 @@ private:
     void Begin(size_t nDraft, bool bModule)
     {
         m_pRoutine = &m_vDrafts[nDraft];
-        m_env = Environment();
-        m_env.bModule = bModule;
+        m_routineEnv.Reset(bModule);
         OpenScope();
     }
 
@@ -151,27 +161,34 @@ private:
 
     // Scopes and names.
 
-    void OpenScope() { m_env.vScopes.push_back(m_env.vBindings.size()); }
+    void OpenScope() { m_pEnv->vScopes.push_back(m_pEnv->vRefs.size()); }
 
     void CloseScope()
     {
-        m_env.vBindings.resize(m_env.vScopes.back());
-        m_env.vScopes.pop_back();
+        while (m_pEnv->vRefs.size() > m_pEnv->vScopes.back()) {
+            m_pEnv->vRefs.pop_back();
+            m_pEnv->names.Pop();
+        }
+        m_pEnv->vScopes.pop_back();
     }
 
-    void Bind(int nSym, const Ref& ref) { m_env.vBindings.push_back(Binding{nSym, ref}); }
-
-    const Binding* FindLocal(int nSym, size_t nFrom) const
+    void Bind(int nSym, const Ref& ref)
     {
-        const std::vector<Binding>& vBindings = m_env.vBindings;
-        for (size_t i = vBindings.size(); i-- > nFrom;)
-            if (vBindings[i].nSym == nSym) return &vBindings[i];
-        return nullptr;
+        m_pEnv->names.Push(nSym);
+        m_pEnv->vRefs.push_back(ref);
+    }
+
+    // The latest binding of the name made since nFrom.
+    const Ref* FindLocal(int nSym, size_t nFrom) const
+    {
+        const long nLatest = m_pEnv->names.Latest(nSym);
+        if (nLatest == NameStack::kNone || static_cast<size_t>(nLatest) < nFrom) return nullptr;
+        return &m_pEnv->vRefs[static_cast<size_t>(nLatest)];
     }
 
     Ref Resolve(const expr* pName) const
     {
-        if (const Binding* pLocal = FindLocal(pName->sym, 0)) return pLocal->ref;
+        if (const Ref* pLocal = FindLocal(pName->sym, 0)) return *pLocal;
         if (CVariable* pVar = m_block.FindStatic(pName->sym)) {
             Ref ref;
             ref.space = Ref::kStatic;
@@ -185,8 +202,8 @@ private:
     // in the innermost scope too.
     bool TakenInInnermostScope(int nSym) const
     {
-        if (FindLocal(nSym, m_env.vScopes.back()) != nullptr) return true;
-        return m_env.bModule && m_env.vScopes.size() == 1 && m_block.FindStatic(nSym) != nullptr;
+        if (FindLocal(nSym, m_pEnv->vScopes.back()) != nullptr) return true;
+        return m_pEnv->bModule && m_pEnv->vScopes.size() == 1 && m_block.FindStatic(nSym) != nullptr;
     }
 
     // Cells.
@@ -363,7 +380,7 @@ private:
             Emit(OP_BUILTIN, e->sym, d, vArgs.front());
             return d;
         }
-        int nCallee = FindFunction(e->name);
+        int nCallee = m_block.FindLibrary(e->sym);
         if (nCallee < 0) return FailCall("Error: Function '%s' not implemented.\n", e->name);
         if (CountParameters(m_block.m_vLibrary[nCallee].m_pBody) != static_cast<int>(vArgs.size()))
             return FailCall("Error: Function '%s' parameter mismatch.\n", e->name);
@@ -381,15 +398,16 @@ private:
     {
         const stmt* pDef = m_block.m_vLibrary[nCallee].m_pBody;
         Emit(OP_ENTER, AddMessage("Error: Function '%s' recursion too deep.\n", e->name));
-        Environment caller = std::move(m_env);
-        m_env = Environment();
+        FATAL_IF(m_pEnv != &m_routineEnv);
+        m_callEnv.Reset(false);
+        m_pEnv = &m_callEnv;
         OpenScope();
         size_t nArg = 0;
         for (const expr* pParam = pDef->expr1->left; pParam != nullptr; pParam = pParam->left)
             Bind(pParam->sym, Parameter(m_vAssigned[nCallee], pParam->sym, vArgs[nArg++]));
         Statements(pDef);
         Ref result = Resolve(pDef->expr1);
-        m_env = std::move(caller);
+        m_pEnv = &m_routineEnv;
         if (result.space == Ref::kNone) {
             EmitFail(NotDefined(pDef->expr1->name));
             return Const(0);
@@ -413,14 +431,6 @@ private:
     {
         Emit(OP_FAIL_CALL, AddMessage(pFormat, pName));
         return Const(0);
-    }
-
-    int FindFunction(const char* pName) const
-    {
-        const std::vector<Function>& vLibrary = m_block.m_vLibrary;
-        for (size_t i = 0; i < vLibrary.size(); i++)
-            if (vLibrary[i].m_sName == pName) return static_cast<int>(i);
-        return -1;
     }
 
     void Evaluate(const expr* e)

@@ -27,6 +27,12 @@ struct SymbolTable {
         ids.emplace(names.emplace_back(sName), nId);
         return nId;
     }
+
+    int Find(std::string_view sName) const
+    {
+        auto found = ids.find(sName);
+        return found != ids.end() ? found->second : SYM_UNKNOWN;
+    }
 };
 
 SymbolTable& Table()
@@ -41,6 +47,13 @@ int sym_intern(const char* pName)
 {
     SymbolTable& table = Table();
     std::lock_guard<std::mutex> lock(table.mutex);
-    auto found = table.ids.find(pName);
-    return found != table.ids.end() ? found->second : table.Add(pName);
+    int nId = table.Find(pName);
+    return nId != SYM_UNKNOWN ? nId : table.Add(pName);
+}
+
+int sym_find(const char* pName)
+{
+    SymbolTable& table = Table();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    return table.Find(pName);
 }

@@ -10,3 +10,8 @@ enum {
 };
 
 int sym_intern(const char* pName);
+
+// The number of a name already interned, or SYM_UNKNOWN: a lookup of a name
+// nothing was ever given interns nothing.
+constexpr int SYM_UNKNOWN = -1;
+int sym_find(const char* pName);

@@ -6,6 +6,7 @@
 #include "Compiler/Code.h"
 #include "Compiler/Compiler.h"
 #include "Compiler/Statement.h"
+#include "Compiler/Symbols.h"
 #include "Graphics/CModelDoc.h"
 #include "Graphics/CVariable.h"
 #include "StdAfx.h"
@@ -40,11 +41,33 @@ CVariable* NewMark(int nKind)
     return pMark;
 }
 
-CVariable* FindByName(const std::vector<CVariable*>& vList, const char* pName)
+void List(std::vector<CVariable*>& vList, FirstOfName& mapFirst, CVariable* pVar, int nKind)
 {
-    for (CVariable* pVar : vList)
-        if (pVar->m_sName == pName) return pVar;
-    return nullptr;
+    pVar->m_nKind = nKind;
+    vList.push_back(pVar);
+    mapFirst.emplace(pVar->m_nSym, pVar);  // an earlier one of that name stays first
+}
+
+// A later variable of the same name becomes the first one.
+void Unlist(std::vector<CVariable*>& vList, FirstOfName& mapFirst, CVariable* pVar)
+{
+    Remove(vList, pVar);
+    auto found = mapFirst.find(pVar->m_nSym);
+    if (found == mapFirst.end() || found->second != pVar) return;
+    if (CVariable* pNext = FindBySym(vList, pVar->m_nSym)) found->second = pNext;
+    else mapFirst.erase(found);
+}
+
+void DeleteListed(std::vector<CVariable*>& vList, FirstOfName& mapFirst)
+{
+    DeleteAll(vList);
+    mapFirst.clear();
+}
+
+CVariable* Lookup(const FirstOfName& mapFirst, int nSym)
+{
+    auto found = mapFirst.find(nSym);
+    return found != mapFirst.end() ? found->second : nullptr;
 }
 
 }  // namespace
@@ -169,53 +192,64 @@ CVariable* CBlockUnit::GetIOPort(int px, int py) const
     return nullptr;
 }
 
-void CBlockUnit::AddInput(CVariable* pVar)
-{
-    pVar->m_nKind = VAR_INPUT;
-    m_vInput.push_back(pVar);
-}
-
-void CBlockUnit::AddOutput(CVariable* pVar)
-{
-    pVar->m_nKind = VAR_OUTPUT;
-    m_vOutput.push_back(pVar);
-}
-
-void CBlockUnit::AddGlobal(CVariable* pVar)
-{
-    pVar->m_nKind = VAR_GLOBAL;
-    m_vGlobal.push_back(pVar);
-}
+void CBlockUnit::AddInput(CVariable* pVar) { List(m_vInput, m_mapInput, pVar, VAR_INPUT); }
+void CBlockUnit::AddOutput(CVariable* pVar) { List(m_vOutput, m_mapOutput, pVar, VAR_OUTPUT); }
+void CBlockUnit::AddGlobal(CVariable* pVar) { List(m_vGlobal, m_mapGlobal, pVar, VAR_GLOBAL); }
 
 void CBlockUnit::AddStack(CVariable* pVar, double dValue)
 {
     pVar->m_nKind = VAR_LOCAL;
     pVar->m_dValue = dValue;
+    m_stackNames.Push(pVar->m_nSym);
     m_vStack.push_back(pVar);
 }
 
-void CBlockUnit::DelInput(CVariable* pVar) { Remove(m_vInput, pVar); }
-void CBlockUnit::DelOutput(CVariable* pVar) { Remove(m_vOutput, pVar); }
-void CBlockUnit::DelGlobal(CVariable* pVar) { Remove(m_vGlobal, pVar); }
-void CBlockUnit::ClrInput() { DeleteAll(m_vInput); }
-void CBlockUnit::ClrOutput() { DeleteAll(m_vOutput); }
+void CBlockUnit::DelInput(CVariable* pVar) { Unlist(m_vInput, m_mapInput, pVar); }
+void CBlockUnit::DelOutput(CVariable* pVar) { Unlist(m_vOutput, m_mapOutput, pVar); }
+void CBlockUnit::DelGlobal(CVariable* pVar) { Unlist(m_vGlobal, m_mapGlobal, pVar); }
+void CBlockUnit::ClrInput() { DeleteListed(m_vInput, m_mapInput); }
+void CBlockUnit::ClrOutput() { DeleteListed(m_vOutput, m_mapOutput); }
 void CBlockUnit::ClrGlobal()
 {
-    DeleteAll(m_vGlobal);
+    DeleteListed(m_vGlobal, m_mapGlobal);
     m_pTime = m_pDTime = nullptr;
 }
-void CBlockUnit::ClrStack() { DeleteAll(m_vStack); }
 
-void CBlockUnit::PshStack() { m_vStack.push_back(NewMark(VAR_SCOPE_MARK)); }
-void CBlockUnit::PshHeap() { m_vStack.push_back(NewMark(VAR_FRAME_MARK)); }
+void CBlockUnit::ClrStack()
+{
+    DeleteAll(m_vStack);
+    m_stackNames.Clear();
+    m_vMarks.clear();
+    m_vFrameMarks.clear();
+}
+
+void CBlockUnit::PshStack() { PushMark(VAR_SCOPE_MARK); }
+void CBlockUnit::PshHeap() { PushMark(VAR_FRAME_MARK); }
+
+void CBlockUnit::PushMark(int nKind)
+{
+    const long nAt = static_cast<long>(m_vStack.size());
+    m_vMarks.push_back(nAt);
+    if (nKind == VAR_FRAME_MARK) m_vFrameMarks.push_back(nAt);
+    m_stackNames.Push(NameStack::kNoName);
+    m_vStack.push_back(NewMark(nKind));
+}
+
+void CBlockUnit::PopTop()
+{
+    CVariable* pTop = m_vStack.back();
+    m_vStack.pop_back();
+    m_stackNames.Pop();
+    if (pTop->m_nKind != VAR_LOCAL) m_vMarks.pop_back();
+    if (pTop->m_nKind == VAR_FRAME_MARK) m_vFrameMarks.pop_back();
+    delete pTop;
+}
 
 void CBlockUnit::PopUntil(int nMarkKind)
 {
     while (!m_vStack.empty()) {
-        CVariable* pTop = m_vStack.back();
-        m_vStack.pop_back();
-        int nKind = pTop->m_nKind;
-        delete pTop;
+        const int nKind = m_vStack.back()->m_nKind;
+        PopTop();
         if (nKind == nMarkKind) return;
     }
 }
@@ -225,34 +259,39 @@ void CBlockUnit::PopHeap() { PopUntil(VAR_FRAME_MARK); }
 
 CVariable* CBlockUnit::GetVariable(const char* pName, int nLocal) const
 {
-    for (auto it = m_vStack.rbegin(); it != m_vStack.rend(); ++it) {
-        CVariable* pVar = *it;
-        if (pVar->m_nKind == VAR_FRAME_MARK || (nLocal && pVar->m_nKind == VAR_SCOPE_MARK)) {
-            // The innermost scope ends at any mark; a function sees no caller locals.
-            if (nLocal) return nullptr;
-            break;
-        }
-        if (pVar->m_nKind == VAR_LOCAL && pVar->m_sName == pName) return pVar;
-    }
-    if (CVariable* pVar = FindByName(m_vGlobal, pName)) return pVar;
-    if (CVariable* pVar = FindByName(m_vInput, pName)) return pVar;
-    return FindByName(m_vOutput, pName);
+    const int nSym = sym_find(pName);  // a name never interned names no variable
+    // The innermost scope ends at any mark; a function sees no caller locals.
+    const std::vector<long>& vBounds = nLocal ? m_vMarks : m_vFrameMarks;
+    const long nBound = vBounds.empty() ? -1 : vBounds.back();
+    const long nLatest = m_stackNames.Latest(nSym);
+    if (nLatest > nBound) return m_vStack[static_cast<size_t>(nLatest)];
+    if (nLocal && nBound >= 0) return nullptr;
+    return FindStatic(nSym);
 }
 
 CVariable* CBlockUnit::FindStatic(int nSym) const
 {
-    if (CVariable* pVar = FindBySym(m_vGlobal, nSym)) return pVar;
-    if (CVariable* pVar = FindBySym(m_vInput, nSym)) return pVar;
-    return FindBySym(m_vOutput, nSym);
+    if (CVariable* pVar = Lookup(m_mapGlobal, nSym)) return pVar;
+    if (CVariable* pVar = Lookup(m_mapInput, nSym)) return pVar;
+    return Lookup(m_mapOutput, nSym);
 }
 
-void CBlockUnit::AddLibrary(const char* pName, stmt* pBody) { m_vLibrary.push_back(Function{pName, pBody}); }
+void CBlockUnit::AddLibrary(const char* pName, stmt* pBody)
+{
+    m_mapLibrary.emplace(sym_intern(pName), static_cast<int>(m_vLibrary.size()));  // the first one stays
+    m_vLibrary.push_back(Function{pName, pBody});
+}
+
+int CBlockUnit::FindLibrary(int nSym) const
+{
+    auto found = m_mapLibrary.find(nSym);
+    return found != m_mapLibrary.end() ? found->second : -1;
+}
 
 stmt* CBlockUnit::GetLibrary(const char* pName) const
 {
-    for (const Function& fn : m_vLibrary)
-        if (fn.m_sName == pName) return fn.m_pBody;
-    return nullptr;
+    const int nAt = FindLibrary(sym_find(pName));
+    return nAt >= 0 ? m_vLibrary[static_cast<size_t>(nAt)].m_pBody : nullptr;
 }
 
 void CBlockUnit::ClrLibrary()
@@ -260,6 +299,7 @@ void CBlockUnit::ClrLibrary()
     for (Function& fn : m_vLibrary)
         if (fn.m_pBody != nullptr) stmt_free(fn.m_pBody);
     m_vLibrary.clear();
+    m_mapLibrary.clear();
 }
 
 int CBlockUnit::Compile()

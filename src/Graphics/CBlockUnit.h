@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "Compiler/NameStack.h"
 #include "Graphics/Geometry.h"
 #include "Graphics/Relaxed.h"
 
@@ -30,6 +32,9 @@ struct Function {
     std::string m_sName;
     stmt* m_pBody = nullptr;
 };
+
+// Interned name to the first variable of that name in a list.
+using FirstOfName = std::unordered_map<int, CVariable*>;
 
 // One box of the diagram.
 class CBlockUnit {
@@ -80,9 +85,11 @@ public:
     // it when no local hides it.
     CVariable* FindStatic(int nSym) const;
 
-    // Function library.
+    // Function library; the first of two functions of one name is found.
     void AddLibrary(const char* pName, stmt* pBody);
     stmt* GetLibrary(const char* pName) const;
+    // The position in m_vLibrary of the function of that interned name, or -1.
+    int FindLibrary(int nSym) const;
     void ClrLibrary();
 
     // Passes of the document over its blocks.
@@ -129,7 +136,20 @@ public:
     std::vector<Function> m_vLibrary;
 
 private:
+    // The first entry of each name in the lists, kept in step by the Add,
+    // Del and Clr functions, so a lookup walks no list.
+    FirstOfName m_mapInput;
+    FirstOfName m_mapOutput;
+    FirstOfName m_mapGlobal;
+    std::unordered_map<int, int> m_mapLibrary;
+    // The names on m_vStack, marks as no name, and where the marks stand.
+    NameStack m_stackNames;
+    std::vector<long> m_vMarks;
+    std::vector<long> m_vFrameMarks;
+
     bool IsPortBlock() const { return m_nType == BLOCK_INPUT || m_nType == BLOCK_OUTPUT; }
+    void PushMark(int nKind);
+    void PopTop();
     void PopUntil(int nMarkKind);
     int CompileSubsystem();
     int CompileFunction();

@@ -1,6 +1,8 @@
 // Variables, ports and blocks: geometry, hit tests, lists, lookup, compile and check.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "Compiler/Compiler.h"
 #include "Compiler/Statement.h"
 #include "Graphics/CBlockUnit.h"
@@ -263,6 +265,48 @@ TEST_F(BlockStack, PopsDownToTheMatchingMark)
     EXPECT_TRUE(Names().empty());
 }
 
+TEST_F(BlockStack, PoppingUncoversTheHiddenLocal)
+{
+    CVariable* pOuter = Push("a");
+    m_block.PshStack();
+    CVariable* pMiddle = Push("a");
+    m_block.PshHeap();
+    CVariable* pInner = Push("a");
+    EXPECT_EQ(m_block.GetVariable("a", 0), pInner);
+    m_block.PopHeap();
+    EXPECT_EQ(m_block.GetVariable("a", 0), pMiddle);
+    EXPECT_EQ(m_block.GetVariable("a", 1), pMiddle);
+    m_block.PopStack();
+    EXPECT_EQ(m_block.GetVariable("a", 1), pOuter);
+    m_block.ClrStack();
+    EXPECT_EQ(m_block.GetVariable("a", 0), nullptr);
+    EXPECT_EQ(m_block.GetVariable("never named", 0), nullptr);
+}
+
+// Removing the first variable of a name makes the next one of that name, in
+// list order, the one found; lists are still searched globals first.
+TEST_F(BlockStack, DeletingTheFirstOfANameUncoversTheNext)
+{
+    CVariable* pSecondInput = new CVariable("u");
+    m_block.AddInput(pSecondInput);
+    EXPECT_EQ(m_block.GetVariable("u", 0), m_pInput);
+    m_block.DelInput(m_pInput);
+    EXPECT_EQ(m_block.GetVariable("u", 0), pSecondInput);
+    m_block.DelInput(pSecondInput);
+    EXPECT_EQ(m_block.GetVariable("u", 0), nullptr);
+    m_block.AddInput(m_pInput);
+    EXPECT_EQ(m_block.GetVariable("u", 0), m_pInput);
+    delete pSecondInput;
+
+    m_block.DelGlobal(m_pGlobal);
+    EXPECT_EQ(m_block.GetVariable("g", 0), m_pOutput);
+    EXPECT_EQ(m_block.FindStatic(m_pOutput->m_nSym), m_pOutput);
+    CVariable* pNewGlobal = new CVariable("g");
+    m_block.AddGlobal(pNewGlobal);
+    EXPECT_EQ(m_block.GetVariable("g", 0), pNewGlobal);
+    delete m_pGlobal;
+}
+
 TEST_F(BlockStack, DelRemovesWithoutDeleting)
 {
     CVariable other("o");
@@ -285,6 +329,53 @@ TEST(BlockLibrary, FirstOfTwoNamesWins)
     EXPECT_EQ(GetFunction("f"), pFirst);
     EXPECT_EQ(GetFunction("g"), nullptr);
     g_pBlock = nullptr;
+}
+
+// A name taken long before, or in another list, is still found taken.
+TEST(BlockCompile, NamesTakenLongBeforeAreReported)
+{
+    std::string sMany;
+    for (int i = 0; i < 2000; i++) {
+        std::string sIndex = std::to_string(i);
+        sMany += "var g" + sIndex + ";\nfunction r = f" + sIndex + "(x) { r = x; }\n";
+    }
+    struct Case {
+        std::string sScript;
+        const char* pMessage;
+    };
+    const Case vCases[] = {
+        {sMany + "var g1234;", "Error: Global variable 'g1234' exists.\n"},
+        {sMany + "module [y, g7] = M() { }", "Error: Output variable 'g7' exists.\n"},
+        {sMany + "function r = f1500(x) { r = 2; }", "Error: Function 'f1500' already defined.\n"},
+        {"module [y] = M(k) { }\nvar k;", "Error: Global variable 'k' exists.\n"},
+        {"var k;\nmodule [y] = M(k) { }", "Error: input variable 'k' exists.\n"},
+        {"module [k] = M(k) { }", "Error: input variable 'k' exists.\n"},
+    };
+    for (const Case& c : vCases) {
+        MessageLog log;
+        std::unique_ptr<CBlockUnit> pBlock = CompileScript(c.sScript);
+        EXPECT_EQ(pBlock->m_bError, 1) << c.pMessage;
+        ASSERT_EQ(log.Messages().size(), 1u) << c.pMessage;
+        EXPECT_EQ(log.Messages()[0].sText, c.pMessage);
+    }
+}
+
+TEST(BlockCompile, RecompileForgetsTheOldNames)
+{
+    MessageLog log;
+    std::unique_ptr<CBlockUnit> pBlock =
+        CompileScript("module [y] = A(u) { y = f(u); }\nvar k;\nfunction r = f(x) { r = x; }");
+    pBlock->m_sScript = "module [k] = B(y) { k = f(y); }\nvar u;\nfunction r = f(x) { r = x * 2; }";
+    ASSERT_EQ(pBlock->Compile(), 1);
+    EXPECT_TRUE(log.Messages().empty());
+    EXPECT_EQ(pBlock->GetVariable("k", 0)->m_nKind, VAR_OUTPUT);
+    EXPECT_EQ(pBlock->GetVariable("y", 0)->m_nKind, VAR_INPUT);
+    EXPECT_EQ(pBlock->GetVariable("u", 0)->m_nKind, VAR_GLOBAL);
+    ASSERT_EQ(pBlock->m_vLibrary.size(), 1u);
+    EXPECT_EQ(pBlock->GetLibrary("f"), pBlock->m_vLibrary[0].m_pBody);
+    pBlock->GetVariable("y", 0)->m_dValue = 3;
+    EXPECT_EQ(RunOnce(*pBlock), 1);
+    EXPECT_EQ(ValueOf(*pBlock, "k"), 6);
 }
 
 TEST(BlockServices, ColourIsAlwaysOpaque)

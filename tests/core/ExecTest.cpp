@@ -133,6 +133,11 @@ TEST(Exec, StatementsAndScopes)
         {"var a, b = 2, a;", "", 0, 0, "error: redefinition of variable 'a'.\n"},
         {"k = 0; while (k < 2) { var t = 1; k += t; } y = k;", "", 1, 2, ""},
         {"for (k = 0; k < 2; k += 1) { var k = 5; y += 1; }", "", 1, 1, ""},  // step and test see the inner k
+        // Closing a scope uncovers the binding the inner one hid, also after
+        // a call generated in place with a parameter of the same name.
+        {"var a = 1; { var a = 2; { var a = 3; y = a; } y = y * 10 + a; } y = y * 10 + a;", "", 1, 321, ""},
+        {"var a = 1; { var a = 2; y = f(a); y = y * 10 + a; } y = y * 10 + a;", "function r = f(a) { r = a + 1; }",
+         1, 321, ""},
     };
     for (const RunCase& c : vCases) ExpectRun(c);
 }
