@@ -59,6 +59,13 @@ std::vector<int> Codes(const std::vector<Token>& vTokens)
     return vCodes;
 }
 
+std::string Repeat(const std::string& sText, int nTimes)
+{
+    std::string sResult;
+    for (int i = 0; i < nTimes; i++) sResult += sText;
+    return sResult;
+}
+
 const int ID = TOK_IDENTIFIER;
 const int NUM = TOK_NUMBER;
 const int HEX = TOK_HEX_NUMBER;
@@ -281,13 +288,6 @@ TEST_F(LexerInclude, FileAfterTextWithoutLineEndStillHasComments)
     std::vector<Token> vTokens = Scan("x // include inc.txt // z");
     EXPECT_EQ(Codes(vTokens), (std::vector<int>{ID, '/', '/', ID, '/', '/', ID}));
     EXPECT_EQ(vTokens[3].sText, "y");
-}
-
-std::string Repeat(const std::string& sText, int nTimes)
-{
-    std::string sResult;
-    for (int i = 0; i < nTimes; i++) sResult += sText;
-    return sResult;
 }
 
 TEST_F(LexerInclude, OneCompileIncludesAtMost1000Files)
