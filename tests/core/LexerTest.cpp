@@ -286,7 +286,7 @@ TEST_F(LexerInclude, FileAfterTextWithoutLineEndStillHasComments)
 {
     Write("inc.txt", "// skipped\ny\n");
     std::vector<Token> vTokens = Scan("x // include inc.txt // z");
-    EXPECT_EQ(Codes(vTokens), (std::vector<int>{ID, '/', '/', ID, '/', '/', ID}));
+    ASSERT_EQ(Codes(vTokens), (std::vector<int>{ID, '/', '/', ID, '/', '/', ID}));
     EXPECT_EQ(vTokens[3].sText, "y");
 }
 
