@@ -6,7 +6,8 @@ extern int lex_line;
 extern int lex_column;
 
 // Makes text the only input: empties the include stack, resets the start
-// state and the counters, then scans a private copy of text.
+// state, the line and column counters and the count of files and bytes
+// included so far, then scans a private copy of text.
 void lex_start(const char* pText);
 
 // True when an include of the current compilation failed.

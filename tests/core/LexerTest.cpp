@@ -59,6 +59,13 @@ std::vector<int> Codes(const std::vector<Token>& vTokens)
     return vCodes;
 }
 
+std::string Repeat(const std::string& sText, int nTimes)
+{
+    std::string sResult;
+    for (int i = 0; i < nTimes; i++) sResult += sText;
+    return sResult;
+}
+
 const int ID = TOK_IDENTIFIER;
 const int NUM = TOK_NUMBER;
 const int HEX = TOK_HEX_NUMBER;
@@ -85,6 +92,11 @@ TEST(Lexer, LongestMatchAndRuleOrder)
         {"x = - 3.5;", {ID, '=', '-', NUM, ';'}},
         {"// note", {'/', '/', ID}},
         {"// note\nx", {ID}},
+        {"//\nx", {ID}},
+        {"//", {'/', '/'}},
+        {"//= 1", {'/', TOK_DIV_ASSIGN, NUM}},
+        {"a // b // c", {ID, '/', '/', ID, '/', '/', ID}},
+        {"a // b\n// c", {ID, '/', '/', ID}},
         {"while(x>=1)", {TOK_WHILE, '(', ID, TOK_GREATER_EQUAL, NUM, ')'}},
         {"1e5", {NUM, ID}},
         {".5", {'.', NUM}},
@@ -162,7 +174,15 @@ protected:
         EXPECT_EQ(chdir(m_sOldDir.c_str()), 0);
         std::system(("rm -rf " + m_sDir).c_str());
     }
-    void Write(const char* pName, const char* pText) { std::ofstream(pName) << pText; }
+    void Write(const char* pName, const std::string& sText) { std::ofstream(pName, std::ios::binary) << sText; }
+
+    // One comment line of exactly nSize bytes, most of them a hole in the file.
+    void WriteCommentLine(const char* pName, off_t nSize)
+    {
+        Write(pName, "//");
+        ASSERT_EQ(truncate(pName, nSize - 1), 0);
+        std::ofstream(pName, std::ios::app) << '\n';
+    }
 
     MessageLog m_log;
     std::string m_sDir;
@@ -203,10 +223,11 @@ TEST_F(LexerInclude, MissingFileStopsTheInputWithAMessage)
     EXPECT_TRUE(lex_include_failed());
 }
 
-TEST_F(LexerInclude, FoldersAndDevicesAreNotIncluded)
+TEST_F(LexerInclude, FoldersDevicesAndPipesAreNotIncluded)
 {
     ASSERT_EQ(mkdir("folder", 0700), 0);
-    for (const char* pName : {"folder", "/dev/zero"}) {
+    ASSERT_EQ(mkfifo("pipe", 0600), 0);
+    for (const char* pName : {"folder", "/dev/zero", "pipe"}) {
         m_log.Clear();
         EXPECT_TRUE(Scan(std::string("include ") + pName + " x").empty()) << pName;
         ASSERT_EQ(m_log.Messages().size(), 1u) << pName;
@@ -222,6 +243,117 @@ TEST_F(LexerInclude, SelfIncludeStopsAtTheNestingLimit)
     ASSERT_EQ(m_log.Messages().size(), 1u);
     EXPECT_EQ(m_log.Messages()[0].sText, "Error: Include file 'self.txt' nested too deeply.\n");
     EXPECT_TRUE(lex_include_failed());
+}
+
+// Comments longer than any read buffer, NUL bytes in them, and text that ends
+// without a line end, where `//` starts no comment.
+TEST_F(LexerInclude, CommentsInTheFileEndAtTheirLineEnd)
+{
+    struct Expected {
+        int nCode;
+        int nLine;
+        int nColumn;
+    };
+    struct Case {
+        const char* pWhat;
+        std::string sFile;
+        std::vector<Expected> vTokens;
+    };
+    const std::string sLong(100000, 'c');
+    const std::string sNuls(100000, '\0');
+    const Case vCases[] = {
+        {"long comment", "// " + sLong + "\nx", {{ID, 2, 1}, {ID, 1, 17}}},
+        {"long comment of NULs", "//" + sNuls + "\n\n x", {{ID, 3, 2}, {ID, 1, 17}}},
+        {"long comment after a token", "x // " + sLong + "\n\tx", {{ID, 1, 16}, {ID, 2, 2}, {ID, 1, 17}}},
+        {"NULs between tokens", std::string("x\0\0x", 4), {{ID, 1, 16}, {ID, 1, 19}, {ID, 1, 17}}},
+        {"no line end after the comment", "// x", {{'/', 1, 16}, {'/', 1, 17}, {ID, 1, 19}, {ID, 1, 17}}},
+        {"long text without a line end", "// " + sLong, {{'/', 1, 16}, {'/', 1, 17}, {ID, 1, 100018}, {ID, 1, 17}}},
+    };
+    for (const Case& c : vCases) {
+        Write("inc.txt", c.sFile);
+        std::vector<Token> vTokens = Scan("include inc.txt y");
+        ASSERT_EQ(vTokens.size(), c.vTokens.size()) << c.pWhat;
+        for (size_t i = 0; i < vTokens.size(); i++) {
+            EXPECT_EQ(vTokens[i].nCode, c.vTokens[i].nCode) << c.pWhat << " token " << i;
+            EXPECT_EQ(vTokens[i].nLine, c.vTokens[i].nLine) << c.pWhat << " token " << i;
+            EXPECT_EQ(vTokens[i].nColumn, c.vTokens[i].nColumn) << c.pWhat << " token " << i;
+        }
+        EXPECT_TRUE(m_log.Messages().empty()) << c.pWhat;
+    }
+}
+
+TEST_F(LexerInclude, FileAfterTextWithoutLineEndStillHasComments)
+{
+    Write("inc.txt", "// skipped\ny\n");
+    std::vector<Token> vTokens = Scan("x // include inc.txt // z");
+    ASSERT_EQ(Codes(vTokens), (std::vector<int>{ID, '/', '/', ID, '/', '/', ID}));
+    EXPECT_EQ(vTokens[3].sText, "y");
+}
+
+TEST_F(LexerInclude, OneCompileIncludesAtMost1000Files)
+{
+    Write("one.txt", "x");
+    const std::string sThousand = Repeat("include one.txt ", 1000);
+    for (int nCompile = 0; nCompile < 2; nCompile++) {
+        EXPECT_EQ(Scan(sThousand).size(), 1000u) << "compile " << nCompile;
+        EXPECT_TRUE(m_log.Messages().empty()) << "compile " << nCompile;
+        EXPECT_FALSE(lex_include_failed());
+    }
+    std::vector<Token> vTokens = Scan(sThousand + "\n  include one.txt y");
+    EXPECT_EQ(vTokens.size(), 1000u);
+    ASSERT_EQ(m_log.Messages().size(), 1u);
+    const RecordedMessage& msg = m_log.Messages()[0];
+    EXPECT_EQ(msg.sText, "Error: Include file 'one.txt' is one too many (more than 1000 include files).\n");
+    EXPECT_EQ(msg.nLine, 2u);
+    EXPECT_EQ(msg.nColumn, 10u);
+    EXPECT_TRUE(lex_include_failed());
+}
+
+TEST_F(LexerInclude, OneCompileReadsAtMost64MiBOfIncludeFiles)
+{
+    struct File {
+        const char* pName;
+        off_t nSize;
+    };
+    struct Case {
+        const char* pWhat;
+        std::vector<File> vFiles;
+        const char* pScript;
+        unsigned nColumn;  // of the refused include, 0 when all are read
+    };
+    const off_t kLimit = off_t{64} << 20;
+    const Case vCases[] = {
+        {"exactly the limit", {{"a.txt", kLimit}}, "include a.txt x", 0},
+        {"one byte more", {{"a.txt", kLimit + 1}}, "include a.txt x", 8},
+        {"over it in all", {{"a.txt", kLimit / 64}, {"b.txt", kLimit / 64 * 63 + 1}}, "include a.txt include b.txt x", 22},
+    };
+    for (const Case& c : vCases) {
+        m_log.Clear();
+        for (const File& file : c.vFiles) WriteCommentLine(file.pName, file.nSize);
+        std::vector<Token> vTokens = Scan(c.pScript);
+        EXPECT_EQ(lex_include_failed(), c.nColumn != 0) << c.pWhat;
+        if (c.nColumn == 0) {
+            EXPECT_EQ(Codes(vTokens), std::vector<int>{ID}) << c.pWhat;
+            EXPECT_TRUE(m_log.Messages().empty()) << c.pWhat;
+            continue;
+        }
+        EXPECT_TRUE(vTokens.empty()) << c.pWhat;
+        ASSERT_EQ(m_log.Messages().size(), 1u) << c.pWhat;
+        const RecordedMessage& msg = m_log.Messages()[0];
+        EXPECT_EQ(msg.sText, std::string("Error: Include file '") + c.vFiles.back().pName +
+                                 "' makes include files exceed 64 MiB in all.\n") << c.pWhat;
+        EXPECT_EQ(msg.nLine, 1u) << c.pWhat;
+        EXPECT_EQ(msg.nColumn, c.nColumn) << c.pWhat;
+    }
+}
+
+TEST_F(LexerInclude, RefusedIncludeFailsTheCompile)
+{
+    WriteCommentLine("big.txt", (off_t{64} << 20) + 1);
+    std::unique_ptr<CBlockUnit> pBlock = CompileScript("include \"big.txt\"\nmodule [y] = M() { }");
+    EXPECT_EQ(pBlock->m_bError, 1);
+    ASSERT_EQ(m_log.Messages().size(), 1u);
+    EXPECT_EQ(m_log.Messages()[0].sText, "Error: Include file 'big.txt' makes include files exceed 64 MiB in all.\n");
 }
 
 TEST_F(LexerInclude, FailedIncludeFailsTheCompile)
