@@ -1,8 +1,8 @@
 #include "Network.h"
 
 #include <cstdio>
-#include <fstream>
 #include <set>
+#include <sstream>
 #include <vector>
 
 #include "Compiler/Compiler.h"
@@ -10,6 +10,7 @@
 #include "Graphics/CLinkUnit.h"
 #include "Graphics/CModelDoc.h"
 #include "Graphics/CVariable.h"
+#include "InputFile.h"
 #include "StdAfx.h"
 
 namespace {
@@ -69,7 +70,9 @@ const CBlockUnit* FindBlock(const CModelDoc& doc, const std::string& sName)
 
 bool LoadNetwork(const char* pPath, CModelDoc& doc)
 {
-    std::ifstream file(pPath, std::ios::binary);
+    std::string sBytes;
+    if (!ReadInputFile(pPath, kMaxModelBytes, sBytes)) return false;
+    std::istringstream file(sBytes);
     if (doc.Load(&file)) return true;
     std::fprintf(stderr, "corvane-sim: cannot load '%s'\n", pPath);
     return false;
