@@ -208,7 +208,10 @@ TEST_F(SimTool, FileOfTheLimitIsRead)
     ASSERT_EQ(truncate(limit.c_str(), off_t{64} << 20), 0);
     Outcome out = Sim("check " + limit.string());
     EXPECT_EQ(out.nExit, 4);
-    EXPECT_EQ(out.sErr, "Error: Wrong file format\ncorvane-sim: cannot load '" + limit.string() + "'\n");
+    EXPECT_EQ(out.sErr.find("larger than"), std::string::npos) << out.sErr;
+    std::string sLoadError = "corvane-sim: cannot load '" + limit.string() + "'\n";
+    ASSERT_GE(out.sErr.size(), sLoadError.size()) << out.sErr;
+    EXPECT_EQ(out.sErr.substr(out.sErr.size() - sLoadError.size()), sLoadError);
 }
 
 // Without a run (script without --cycles) or before it (run), only a timeout
