@@ -1,9 +1,26 @@
 #include "Graphics/Watchdog.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "Graphics/RunFlag.h"
 
-Watchdog::Watchdog(double dSeconds)
-    : m_limit(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(dSeconds))),
+namespace {
+
+// Longer limits would overflow the clock; none of them ends in practice anyway.
+constexpr double kLongestSeconds = 1e9;
+
+std::chrono::steady_clock::duration LimitOf(double dSeconds)
+{
+    double dLimit = dSeconds > 0 ? std::min(dSeconds, kLongestSeconds) : 0;
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(dLimit));
+}
+
+}  // namespace
+
+Watchdog::Watchdog(double dSeconds, std::function<void()> onExpiry)
+    : m_limit(LimitOf(dSeconds)),
+      m_onExpiry(std::move(onExpiry)),
       m_tEnd(Clock::now() + m_limit)
 {
     if (dSeconds > 0) m_thread = std::thread([this] { Watch(); });
@@ -43,6 +60,13 @@ void Watchdog::Watch()
         if (!m_bExpired && Clock::now() >= m_tEnd) {
             m_bExpired = true;
             g_bRun = false;
+            if (m_onExpiry) {
+                // Unlocked so that it may ask Expired(); the end may have come meanwhile.
+                lock.unlock();
+                m_onExpiry();
+                lock.lock();
+                continue;
+            }
         }
         if (m_bExpired) m_wake.wait(lock);
         else m_wake.wait_until(lock, m_tEnd);

@@ -2,14 +2,16 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
 // Stops the run (clears g_bRun) when a time limit expires first.
 class Watchdog {
 public:
-    // A limit of zero or less never expires.
-    explicit Watchdog(double dSeconds);
+    // A limit of zero or less never expires. OnExpiry, when given, is called
+    // on the watchdog's own thread right after the run flag was cleared.
+    explicit Watchdog(double dSeconds, std::function<void()> onExpiry = {});
     ~Watchdog();
 
     Watchdog(const Watchdog&) = delete;
@@ -27,6 +29,7 @@ private:
     void Watch();
 
     const Clock::duration m_limit;
+    const std::function<void()> m_onExpiry;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     Clock::time_point m_tEnd;

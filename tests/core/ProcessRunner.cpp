@@ -10,6 +10,10 @@
 
 namespace {
 
+// A child that hangs is ended by SIGALRM instead of hanging the tests; no
+// test's child comes anywhere near this.
+constexpr unsigned kHangSeconds = 300;
+
 std::string TempPath(const char* pSuffix)
 {
     std::string sPath = std::string("/tmp/corvane-test-XXXXXX") + pSuffix;
@@ -39,6 +43,7 @@ ProcessResult RunProcess(const std::string& sProgram, const std::vector<std::str
         int fdErr = open(sErr.c_str(), O_WRONLY | O_TRUNC);
         dup2(fdOut, 1);
         dup2(fdErr, 2);
+        alarm(kHangSeconds);
         std::vector<char*> vArgv{const_cast<char*>(sProgram.c_str())};
         for (const std::string& sArg : vArgs) vArgv.push_back(const_cast<char*>(sArg.c_str()));
         vArgv.push_back(nullptr);

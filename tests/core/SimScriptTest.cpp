@@ -41,6 +41,7 @@ TEST(SimScript, UsageErrors)
     const std::vector<std::vector<std::string>> vCases = {
         {"--cycles"}, {"--cycles", "x"}, {"--cycles", "-1"}, {"--bogus", "1"}, {"--cycles", "1", "--print", "nope"},
         {"--cycles", "1", "--set", "k"}, {"--cycles", "1", "--set", "nope=1"}, {"--print", "y"},
+        {"--timeout", "-1"}, {"--timeout", "nan"}, {"--timeout", "inf"},
     };
     for (const std::vector<std::string>& vOptions : vCases)
         EXPECT_EQ(Sim(kController, vOptions).nStatus, 64) << vOptions[0] << " " << vOptions.back();
@@ -78,7 +79,7 @@ TEST(SimScript, TimeoutStopsAnEndlessLoop)
 {
     ProcessResult result = Sim("module [n] = M() { while (1) n += 1; }", {"--cycles", "1", "--timeout", "0.2", "--print", "n"});
     EXPECT_EQ(result.nStatus, 3);
-    EXPECT_EQ(result.sErr, "");
+    EXPECT_EQ(result.sErr, "corvane-sim: timed out after 0.2 s\n");
     EXPECT_NE(result.sOut.find("n="), std::string::npos);
 }
 

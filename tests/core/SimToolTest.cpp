@@ -1,6 +1,7 @@
 // Whole-process tests of corvane-sim on model files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 
 #include "Graphics/CBlockUnit.h"
 #include "Graphics/CModelDoc.h"
+#include "ProcessRunner.h"
 #include "TestHooks.h"
 
 namespace fs = std::filesystem;
@@ -116,19 +118,116 @@ TEST_F(SimTool, RunExitStatuses)
         {"reaches its length", "run " + sClock, 0, ""},
         {"compile error", "run " + sSyntax, 1, ":1:29: Error: syntax error"},
         {"run-time error", "run " + sBad, 2, "Bad:0:0: Error: Function 'nowhere' not implemented."},
-        {"timeout", "run " + sEndless + " --timeout 0.3", 3, ""},
-        {"missing file", "run " + (m_dir / "none.crv").string(), 4, "Error: Wrong file format"},
+        {"timeout", "run " + sEndless + " --timeout 0.3", 3, "corvane-sim: timed out after 0.3 s\n"},
+        {"missing file", "run " + (m_dir / "none.crv").string(), 4, "No such file or directory"},
         {"other version", "run " + sVersion, 4, "Error: File version not match !"},
         {"unknown probe", "run " + sClock + " --probe Clock.nothing", 64, "Clock.nothing"},
         {"unknown block in probe", "run " + sClock + " --probe Missing/Clock.t", 64, "Missing/Clock.t"},
         {"zero step", "run " + sClock + " --step 0", 64, "Fixed time parameters must not be zero."},
         {"unknown option", "run " + sClock + " --fast 1", 64, "--fast"},
         {"option without value", "run " + sClock + " --length", 64, "--length"},
+        {"negative timeout", "run " + sClock + " --timeout -1", 64, "bad timeout '-1'"},
+        {"timeout not a number", "run " + sClock + " --timeout nan", 64, "bad timeout 'nan'"},
+        {"csv in a missing folder", "run " + sClock + " --csv " + (m_dir / "none" / "x.csv").string(), 64,
+         "x.csv': No such file or directory"},
     };
     for (const Case& c : kCases) {
         Outcome out = Sim(c.sArgs);
         EXPECT_EQ(out.nExit, c.nExit) << c.pName << "\n" << out.sErr;
         EXPECT_NE(out.sErr.find(c.pErr), std::string::npos) << c.pName << "\n" << out.sErr;
+    }
+}
+
+// The CSV file of a run that fails or is stopped never appears under its name,
+// and a file already there stays as it was.
+TEST_F(SimTool, CsvFileOnlyOfARunThatSucceeded)
+{
+    std::string sBad = Network("bad.crv", {kClock, "module [y] = Bad() { y = nowhere(); }"});
+    std::string sEndless = Network("endless.crv", {kClock, "module [y] = Spin() { while (1) { y += 1; } }"});
+    fs::path csv = m_dir / "rows.csv";
+    for (const std::string& sArgs : {"run " + sBad, "run " + sEndless + " --timeout 0.2"}) {
+        std::ofstream(csv) << "old\n";
+        Outcome out = Sim(sArgs + " --probe Clock.n --csv " + csv.string());
+        EXPECT_NE(out.nExit, 0) << sArgs;
+        EXPECT_EQ(ReadAll(csv), "old\n") << sArgs;
+        std::vector<std::string> vRows;
+        for (const fs::directory_entry& entry : fs::directory_iterator(m_dir)) {
+            std::string sName = entry.path().filename().string();
+            if (sName.rfind("rows.csv", 0) == 0) vRows.push_back(sName);
+        }
+        EXPECT_EQ(vRows, std::vector<std::string>{"rows.csv"}) << sArgs;
+    }
+    Outcome out = Sim("run " + Network("clock.crv", {kClock}) + " --probe Clock.n --csv " + csv.string());
+    ASSERT_EQ(out.nExit, 0) << out.sErr;
+    EXPECT_EQ(ReadAll(csv).rfind("time,Clock.n\n0,1\n", 0), 0u);
+}
+
+// Each refusal is one line naming the file and why, with the load error
+// status, for a script as for a model file.
+TEST_F(SimTool, ReadsOnlyRegularFilesUpToTheLimit)
+{
+    fs::path fifo = m_dir / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    fs::path large = m_dir / "large";
+    std::ofstream(large).close();
+    ASSERT_EQ(truncate(large.c_str(), (off_t{64} << 20) + 1), 0);
+    fs::path locked = m_dir / "locked";
+    std::ofstream(locked) << kClock;
+    fs::permissions(locked, fs::perms::none);
+    struct Case {
+        const char* pName;
+        std::string sPath;
+        std::string sErr;  // after "corvane-sim: "
+        bool bStopsRoot;   // root reads it anyway
+    };
+    const Case kCases[] = {
+        {"folder", m_dir.string(), "'" + m_dir.string() + "' is not a regular file", true},
+        {"endless device", "/dev/zero", "'/dev/zero' is not a regular file", true},
+        {"FIFO without a writer", fifo.string(), "'" + fifo.string() + "' is not a regular file", true},
+        {"over the limit", large.string(), "'" + large.string() + "' is larger than 64 MiB", true},
+        {"missing", (m_dir / "none").string(), "cannot read '" + (m_dir / "none").string() +
+                                                   "': No such file or directory", true},
+        {"read fails midway", "/proc/self/mem", "cannot read '/proc/self/mem': Input/output error", true},
+        {"unreadable", locked.string(), "cannot read '" + locked.string() + "': Permission denied", false},
+    };
+    for (const Case& c : kCases) {
+        if (!c.bStopsRoot && geteuid() == 0) continue;
+        for (const char* pCommand : {"script", "info", "check", "run"}) {
+            ProcessResult result = RunProcess(CORVANE_SIM, {pCommand, c.sPath});
+            EXPECT_EQ(result.nStatus, 4) << pCommand << " " << c.pName;
+            EXPECT_EQ(result.sErr, "corvane-sim: " + c.sErr + "\n") << pCommand << " " << c.pName;
+        }
+    }
+}
+
+// A file of exactly the limit is read; it is merely no model.
+TEST_F(SimTool, FileOfTheLimitIsRead)
+{
+    fs::path limit = m_dir / "limit.crv";
+    std::ofstream(limit).close();
+    ASSERT_EQ(truncate(limit.c_str(), off_t{64} << 20), 0);
+    Outcome out = Sim("check " + limit.string());
+    EXPECT_EQ(out.nExit, 4);
+    EXPECT_EQ(out.sErr.find("larger than"), std::string::npos) << out.sErr;
+    std::string sLoadError = "corvane-sim: cannot load '" + limit.string() + "'\n";
+    ASSERT_GE(out.sErr.size(), sLoadError.size()) << out.sErr;
+    EXPECT_EQ(out.sErr.substr(out.sErr.size() - sLoadError.size()), sLoadError);
+}
+
+// Without a run (script without --cycles) or before it (run), only a timeout
+// counted from the start of the process, reading and compiling included,
+// ends it early. No compile of twenty thousand functions ends within a
+// millisecond.
+TEST_F(SimTool, TimeoutCoversReadingAndCompiling)
+{
+    std::string sScript = "module [y] = M() { y = 1; }\n";
+    for (int i = 0; i < 20000; i++) sScript += "function r = f" + std::to_string(i) + "(x) { r = x + 1; }\n";
+    fs::path script = m_dir / "slow.txt";
+    std::ofstream(script) << sScript;
+    for (const std::string& sArgs : {"script " + script.string(), "run " + Network("slow.crv", {sScript.c_str()})}) {
+        Outcome out = Sim(sArgs + " --timeout 0.001");
+        EXPECT_EQ(out.nExit, 3) << sArgs;
+        EXPECT_EQ(out.sErr, "corvane-sim: timed out after 0.001 s\n") << sArgs;
     }
 }
 

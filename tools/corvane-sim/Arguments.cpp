@@ -1,9 +1,8 @@
 #include "Arguments.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 bool ParseCount(const char* pText, long long& nValue)
 {
@@ -20,12 +19,7 @@ bool ParseNumber(const char* pText, double& dValue)
     return pEnd != pText && *pEnd == '\0';
 }
 
-bool ReadFile(const char* pPath, std::string& sText)
+bool ParseSeconds(const char* pText, double& dSeconds)
 {
-    std::ifstream file(pPath, std::ios::binary);
-    if (!file) return false;
-    std::ostringstream text;
-    text << file.rdbuf();
-    sText = text.str();
-    return !file.bad();
+    return ParseNumber(pText, dSeconds) && std::isfinite(dSeconds) && dSeconds >= 0;
 }

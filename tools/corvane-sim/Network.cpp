@@ -1,8 +1,9 @@
 #include "Network.h"
 
 #include <cstdio>
-#include <fstream>
+#include <istream>
 #include <set>
+#include <streambuf>
 #include <vector>
 
 #include "Compiler/Compiler.h"
@@ -10,6 +11,7 @@
 #include "Graphics/CLinkUnit.h"
 #include "Graphics/CModelDoc.h"
 #include "Graphics/CVariable.h"
+#include "InputFile.h"
 #include "StdAfx.h"
 
 namespace {
@@ -65,11 +67,20 @@ const CBlockUnit* FindBlock(const CModelDoc& doc, const std::string& sName)
     return nullptr;
 }
 
+// Reads the bytes where they are: a model file may be large, and an
+// istringstream would copy it.
+struct InPlaceBuffer : std::streambuf {
+    explicit InPlaceBuffer(std::string& sBytes) { setg(sBytes.data(), sBytes.data(), sBytes.data() + sBytes.size()); }
+};
+
 }  // namespace
 
 bool LoadNetwork(const char* pPath, CModelDoc& doc)
 {
-    std::ifstream file(pPath, std::ios::binary);
+    std::string sBytes;
+    if (!ReadInputFile(pPath, kMaxModelBytes, sBytes)) return false;
+    InPlaceBuffer buffer(sBytes);
+    std::istream file(&buffer);
     if (doc.Load(&file)) return true;
     std::fprintf(stderr, "corvane-sim: cannot load '%s'\n", pPath);
     return false;

@@ -6,7 +6,7 @@ class CBlockUnit;
 class CModelDoc;
 class CVariable;
 
-// Loads a model file; on failure says why on stderr.
+// Loads a model file of at most kMaxModelBytes; on failure says why on stderr.
 bool LoadNetwork(const char* pPath, CModelDoc& doc);
 
 // What the start command does before a run: compile, update and check the

@@ -2,6 +2,7 @@
 // engine's own worker, fixed-step unless --realtime.
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -11,10 +12,11 @@
 
 #include "Arguments.h"
 #include "Commands.h"
+#include "CsvFile.h"
+#include "Deadline.h"
 #include "Graphics/CModelDoc.h"
 #include "Graphics/CVariable.h"
 #include "Graphics/RunFlag.h"
-#include "Graphics/Watchdog.h"
 #include "Network.h"
 
 namespace {
@@ -61,9 +63,15 @@ int UsageError(const char* pWhat, const char* pArg)
     return kExitUsage;
 }
 
-int ParseSeconds(const char* pValue, double& dSeconds, const char* pWhat)
+int CannotWrite(const char* pPath)
 {
-    if (!ParseNumber(pValue, dSeconds) || dSeconds < 0) return UsageError(pWhat, pValue);
+    std::fprintf(stderr, "corvane-sim run: cannot write '%s': %s\n", pPath, std::strerror(errno));
+    return kExitUsage;
+}
+
+int ParseSecondsOption(const char* pValue, double& dSeconds, const char* pWhat)
+{
+    if (!ParseSeconds(pValue, dSeconds)) return UsageError(pWhat, pValue);
     return kExitOk;
 }
 
@@ -71,11 +79,11 @@ int ParseOption(const char* pOption, const char* pValue, RunOptions& options)
 {
     if (std::strcmp(pOption, "--length") == 0) {
         options.bLength = true;
-        return ParseSeconds(pValue, options.dLength, "bad length");
+        return ParseSecondsOption(pValue, options.dLength, "bad length");
     }
     if (std::strcmp(pOption, "--step") == 0) {
         options.bStep = true;
-        return ParseSeconds(pValue, options.dStep, "bad step");
+        return ParseSecondsOption(pValue, options.dStep, "bad step");
     }
     if (std::strcmp(pOption, "--probe") == 0) {
         options.vProbes.push_back(pValue);
@@ -89,10 +97,10 @@ int ParseOption(const char* pOption, const char* pValue, RunOptions& options)
         if (!ParseCount(pValue, options.nEvery) || options.nEvery < 1) return UsageError("bad count", pValue);
         return kExitOk;
     }
-    if (std::strcmp(pOption, "--timeout") == 0) return ParseSeconds(pValue, options.dTimeout, "bad timeout");
+    if (std::strcmp(pOption, "--timeout") == 0) return ParseSecondsOption(pValue, options.dTimeout, "bad timeout");
     if (std::strcmp(pOption, "--realtime") == 0) {
         options.bRealTime = true;
-        return ParseSeconds(pValue, options.dRealTime, "bad duration");
+        return ParseSecondsOption(pValue, options.dRealTime, "bad duration");
     }
     return UsageError("unknown option", pOption);
 }
@@ -108,7 +116,7 @@ int ParseOptions(int argc, char** argv, RunOptions& options)
     return kExitOk;
 }
 
-int SetUpRecord(const CModelDoc& doc, const RunOptions& options, RunRecord& record)
+int SetUpRecord(const CModelDoc& doc, const RunOptions& options, RunRecord& record, CsvFile& csv)
 {
     for (const std::string& sPath : options.vProbes) {
         CVariable* pVar = FindProbe(doc, sPath);
@@ -117,8 +125,8 @@ int SetUpRecord(const CModelDoc& doc, const RunOptions& options, RunRecord& reco
     }
     record.nEvery = options.nEvery;
     if (options.pCsv == nullptr) return kExitOk;
-    record.pCsv = std::strcmp(options.pCsv, "-") == 0 ? stdout : std::fopen(options.pCsv, "w");
-    if (record.pCsv == nullptr) return UsageError("cannot write", options.pCsv);
+    if (!csv.Open(options.pCsv)) return CannotWrite(options.pCsv);
+    record.pCsv = csv.Stream();
     std::fprintf(record.pCsv, "time");
     for (const std::string& sPath : options.vProbes) std::fprintf(record.pCsv, ",%s", sPath.c_str());
     std::fputc('\n', record.pCsv);
@@ -159,17 +167,18 @@ void WaitForRun(CModelDoc& doc, const RunOptions& options)
     if (bProgress) std::fprintf(stderr, "\rt = %.3f s\n", doc.m_dSimTime.Get());
 }
 
-int Run(CModelDoc& doc, const RunOptions& options, RunRecord& record)
+int Run(CModelDoc& doc, const RunOptions& options, RunRecord& record, const Deadline& deadline)
 {
     doc.m_simHooks.AfterCycle = RunRecord::AfterCycle;
     doc.m_simHooks.pContext = &record;
-    Watchdog watchdog(options.dTimeout);
     if (!doc.Start()) {
         std::fprintf(stderr, "corvane-sim run: cannot start the simulation thread\n");
         return kExitRunError;
     }
+    // An expiry before Start set the run flag did not clear it.
+    if (deadline.Expired()) doc.Stop();
     WaitForRun(doc, options);
-    if (watchdog.Expired()) return kExitTimeout;
+    if (deadline.Expired()) return deadline.ReportTimeout();
     return record.bFailed ? kExitRunError : kExitOk;
 }
 
@@ -179,14 +188,17 @@ int RunRunCommand(int argc, char** argv)
 {
     RunOptions options;
     if (int nStatus = ParseOptions(argc, argv, options)) return nStatus;
+    Deadline deadline(options.dTimeout);
     CModelDoc doc;
     if (!LoadNetwork(options.pFile, doc)) return kExitLoadError;
     if (int nStatus = SetUpSchedule(doc, options)) return nStatus;
     if (!CompileAndCheck(doc)) return kExitCompileError;
+    deadline.AllowStop();
     RunRecord record;
-    if (int nStatus = SetUpRecord(doc, options, record)) return nStatus;
-    int nStatus = Run(doc, options, record);
-    if (record.pCsv != nullptr && record.pCsv != stdout) std::fclose(record.pCsv);
+    CsvFile csv;
+    if (int nStatus = SetUpRecord(doc, options, record, csv)) return nStatus;
+    int nStatus = Run(doc, options, record, deadline);
+    if (nStatus == kExitOk && options.pCsv != nullptr && !csv.Commit()) return CannotWrite(options.pCsv);
     std::fflush(stdout);
     return nStatus;
 }

@@ -6,12 +6,13 @@
 
 #include "Arguments.h"
 #include "Commands.h"
+#include "Deadline.h"
 #include "Graphics/CBlockUnit.h"
 #include "Graphics/CModelDoc.h"
 #include "Graphics/CVariable.h"
 #include "Graphics/RunFlag.h"
 #include "Graphics/SimulationStack.h"
-#include "Graphics/Watchdog.h"
+#include "InputFile.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ int ParseOptions(int argc, char** argv, ScriptOptions& options)
         } else if (std::strcmp(pOption, "--step") == 0) {
             if (!ParseNumber(pValue, options.dStep)) nStatus = UsageError("bad step", pValue);
         } else if (std::strcmp(pOption, "--timeout") == 0) {
-            if (!ParseNumber(pValue, options.dTimeout)) nStatus = UsageError("bad timeout", pValue);
+            if (!ParseSeconds(pValue, options.dTimeout)) nStatus = UsageError("bad timeout", pValue);
         } else if (std::strcmp(pOption, "--set") == 0) {
             nStatus = ParseAssignment(pValue, options);
         } else if (std::strcmp(pOption, "--print") == 0) {
@@ -132,22 +133,20 @@ bool RunCycles(CBlockUnit& block, const ScriptOptions& options)
     return true;
 }
 
-int RunBlock(CBlockUnit& block, const ScriptOptions& options)
+int RunBlock(CBlockUnit& block, const ScriptOptions& options, Deadline& deadline)
 {
-    int nStatus = kExitOk;
-    {
-        g_bRun = true;
-        Watchdog watchdog(options.dTimeout);
-        bool bOk = false;
-        RunWithSimulationStack([&] {
-            g_bWatchRun = true;
-            bOk = RunCycles(block, options);
-            g_bWatchRun = false;
-        });
-        if (watchdog.Expired()) nStatus = kExitTimeout;
-        else if (!bOk) nStatus = kExitRunError;
-        g_bRun = false;
-    }
+    deadline.AllowStop();
+    g_bRun = true;
+    // An expiry before the flag was set did not clear it.
+    if (deadline.Expired()) g_bRun = false;
+    bool bOk = false;
+    RunWithSimulationStack([&] {
+        g_bWatchRun = true;
+        bOk = RunCycles(block, options);
+        g_bWatchRun = false;
+    });
+    g_bRun = false;
+    int nStatus = deadline.Expired() ? deadline.ReportTimeout() : bOk ? kExitOk : kExitRunError;
     for (const std::string& sName : options.vPrint)
         std::printf("%s=%.17g\n", sName.c_str(), BlockVariable(block, sName)->m_dValue);
     return nStatus;
@@ -160,11 +159,9 @@ int RunScriptCommand(int argc, char** argv)
     ScriptOptions options;
     int nStatus = ParseOptions(argc, argv, options);
     if (nStatus != kExitOk) return nStatus;
+    Deadline deadline(options.dTimeout);
     std::string sScript;
-    if (!ReadFile(options.pFile, sScript)) {
-        std::fprintf(stderr, "corvane-sim script: cannot read '%s'\n", options.pFile);
-        return kExitLoadError;
-    }
+    if (!ReadInputFile(options.pFile, kMaxScriptBytes, sScript)) return kExitLoadError;
     // The block is made as a new document makes it, then given the script.
     CModelDoc doc;
     doc.AddBlock(BLOCK_FUNCTION, 0, 0);
@@ -177,5 +174,5 @@ int RunScriptCommand(int argc, char** argv)
     if (!options.bRun) return kExitOk;
     nStatus = CheckNames(block, options);
     if (nStatus != kExitOk) return nStatus;
-    return RunBlock(block, options);
+    return RunBlock(block, options, deadline);
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Commands.h"
+#include "InputFile.h"
 
 namespace {
 
@@ -14,7 +15,10 @@ int Usage()
                  "       corvane-sim info MODEL.crv\n"
                  "       corvane-sim check MODEL.crv\n"
                  "       corvane-sim run MODEL.crv [--length S] [--step S] [--probe PATH]... [--csv FILE|-]\n"
-                 "                       [--every N] [--timeout S] [--realtime SECONDS]\n");
+                 "                       [--every N] [--timeout S] [--realtime SECONDS]\n"
+                 "Scripts are read up to %zu MiB, model files up to %zu MiB. --timeout counts from the start,\n"
+                 "reading and compiling included.\n",
+                 kMaxScriptBytes >> 20, kMaxModelBytes >> 20);
     return kExitUsage;
 }
 

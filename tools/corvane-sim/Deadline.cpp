@@ -1,0 +1,34 @@
+#include "Deadline.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "Commands.h"
+
+Deadline::Deadline(double dSeconds) : m_dSeconds(dSeconds), m_watchdog(dSeconds, [this] { OnExpiry(); }) {}
+
+void Deadline::AllowStop()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bStoppable = true;
+}
+
+bool Deadline::Expired() const { return m_watchdog.Expired(); }
+
+int Deadline::ReportTimeout() const
+{
+    std::fprintf(stderr, "corvane-sim: timed out after %g s\n", m_dSeconds);
+    return kExitTimeout;
+}
+
+void Deadline::OnExpiry()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_bStoppable) return;
+    ReportTimeout();
+    std::fflush(stdout);
+    // The lock is still held: AllowStop waits, so the command cannot go on
+    // to a run while the process ends.
+    _exit(kExitTimeout);
+}
