@@ -93,9 +93,7 @@ protected:
     void SetUp() override
     {
         ViewTest::SetUp();
-        auto* pDoc = new CModelDoc;
-        pDoc->m_rcView = Rect{0, 0, 700, 500};
-        OpenRoot(pDoc);
+        OpenEmptyRoot();
         BuildNetwork();
     }
 
@@ -123,8 +121,7 @@ protected:
         const Point ptV = At(m_pSink->m_vInput[1]), ptProbe = At(m_pProbe->m_vInput[0]);
         const int xFeed = (m_pFeed->m_vPoint[0].x + m_pFeed->m_vPoint[1].x) / 2;
         const int xDrain = (m_pDrain->m_vPoint[0].x + m_pDrain->m_vPoint[1].x) / 2;
-        m_pSumBranch = Wire(Doc(), {{xFeed, ptV.y - 20}, {xFeed, ptV.y}, ptV});
-        m_pSumBranch->m_vPoint[0].y = m_pFeed->m_vPoint[0].y;
+        m_pSumBranch = Wire(Doc(), {{xFeed, m_pFeed->m_vPoint[0].y}, {xFeed, ptV.y}, ptV});
         m_pProbeBranch = Wire(Doc(), {{xDrain, m_pDrain->m_vPoint[0].y}, {xDrain, ptProbe.y}, ptProbe});
         Command(ID_COMPILE);
         ASSERT_EQ(m_pFeed->m_pPortEnd, m_pSub->m_vInput[0]);
