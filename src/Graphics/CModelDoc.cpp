@@ -94,11 +94,32 @@ void CModelDoc::AddBlock(unsigned nType, int x, int y)
 
 void CModelDoc::AddBlock(CBlockUnit* pBlock)
 {
+    pBlock->m_pParentDoc = this;
     AttachToParent(pBlock);
     m_lBlockLst.push_back(pBlock);
     if (m_pBlockCurr != nullptr) m_pBlockCurr->m_bSelected = 0;
     pBlock->m_bSelected = 1;
     m_pBlockCurr = pBlock;
+}
+
+namespace {
+
+void RenewSubDoc(CBlockUnit* pBlock)
+{
+    delete pBlock->m_pSubDoc;
+    pBlock->m_pSubDoc = new CModelDoc(pBlock);
+}
+
+}  // namespace
+
+int CModelDoc::LoadSubsystem(CBlockUnit* pBlock, std::istream* pFile)
+{
+    FATAL_IF(pBlock->m_nType != BLOCK_SUBSYSTEM);
+    ReleasePortsOf(pBlock);
+    RenewSubDoc(pBlock);
+    if (pBlock->m_pSubDoc->Load(pFile)) return 1;
+    RenewSubDoc(pBlock);
+    return 0;
 }
 
 void CModelDoc::AddLink(int x, int y)
@@ -266,19 +287,37 @@ void CModelDoc::DropLinkReferences(const CLinkUnit* pLink)
 }
 
 // A port records only one of the links that end on it, and clears only that
-// one when it goes; every other link must let go of it first.
+// one when it goes; every link must let go of a port that goes or leaves. A
+// port block's outer side is also a port of the enclosing subsystem, wired in
+// the document that holds the subsystem.
 void CModelDoc::ReleasePortsOf(const CBlockUnit* pBlock)
 {
-    auto owned = [pBlock](const CVariable* pPort) {
-        const std::vector<CVariable*>& vIn = pBlock->m_vInput;
-        const std::vector<CVariable*>& vOut = pBlock->m_vOutput;
-        return std::find(vIn.begin(), vIn.end(), pPort) != vIn.end() ||
-               std::find(vOut.begin(), vOut.end(), pPort) != vOut.end();
+    ReleaseLinksTo(pBlock->m_vInput);
+    ReleaseLinksTo(pBlock->m_vOutput);
+    CModelDoc* pOuter = OuterDoc();
+    if (pOuter == nullptr) return;
+    if (pBlock->m_nType == BLOCK_INPUT) pOuter->ReleaseLinksTo(pBlock->m_vInput);
+    if (pBlock->m_nType == BLOCK_OUTPUT) pOuter->ReleaseLinksTo(pBlock->m_vOutput);
+}
+
+// The ports also forget their links: a cut block's ports may be pasted
+// elsewhere, after the links they knew are gone.
+void CModelDoc::ReleaseLinksTo(const std::vector<CVariable*>& vPorts)
+{
+    auto release = [&vPorts](CVariable*& pEnd) {
+        if (pEnd != nullptr && std::find(vPorts.begin(), vPorts.end(), pEnd) != vPorts.end()) pEnd = nullptr;
     };
     for (CLinkUnit* pLink : m_lLinkLst) {
-        if (pLink->m_pPortStart != nullptr && owned(pLink->m_pPortStart)) pLink->m_pPortStart = nullptr;
-        if (pLink->m_pPortEnd != nullptr && owned(pLink->m_pPortEnd)) pLink->m_pPortEnd = nullptr;
+        release(pLink->m_pPortStart);
+        release(pLink->m_pPortEnd);
     }
+    for (CVariable* pPort : vPorts) pPort->m_pLink = nullptr;
+}
+
+// The document holding the subsystem this one is nested in, if any.
+CModelDoc* CModelDoc::OuterDoc() const
+{
+    return m_pParentBlock != nullptr ? m_pParentBlock->m_pParentDoc : nullptr;
 }
 
 // The link must already be out of the list.
@@ -307,10 +346,13 @@ int CModelDoc::OverCurrBlockTitle(int x, int y) const
     return m_pBlockCurr->OverTitle(x, y);
 }
 
+// The block leaves for the clipboard with its ports unlinked.
 int CModelDoc::DelCurrBlock()
 {
     FATAL_IF(m_pBlockCurr == NULL);
+    ReleasePortsOf(m_pBlockCurr);
     DetachFromParent(m_pBlockCurr);
+    m_pBlockCurr->m_pParentDoc = nullptr;
     m_lBlockLst.remove(m_pBlockCurr);
     m_pBlockCurr = nullptr;
     return Check();

@@ -5,6 +5,7 @@
 #include <list>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "Graphics/Geometry.h"
 #include "Graphics/Relaxed.h"
@@ -32,6 +33,11 @@ public:
     void AddBlock(unsigned nType, int x, int y);
     void AddBlock(CBlockUnit* pBlock);
     void AddLink(int x, int y);
+
+    // Replaces the nested document of pBlock, a subsystem of this document,
+    // with the network read from pFile, or with an empty one when that fails.
+    // Links here that ended on the old ports let go of them first.
+    int LoadSubsystem(CBlockUnit* pBlock, std::istream* pFile);
 
     // Lookup.
     CLinkUnit* GetLink(int x, int y, const CLinkUnit* pExclude) const;
@@ -110,6 +116,8 @@ private:
     void DestroyLink(CLinkUnit* pLink);
     void DropLinkReferences(const CLinkUnit* pLink);
     void ReleasePortsOf(const CBlockUnit* pBlock);
+    void ReleaseLinksTo(const std::vector<CVariable*>& vPorts);
+    CModelDoc* OuterDoc() const;
     void RaiseBlock(std::list<CBlockUnit*>::iterator itBlock);
     int ExecuteLinks();
     int ExecuteBlocks(double dTime, double dDTime);

@@ -637,7 +637,6 @@ void CModelView::OnCommand(WPARAM wParam, LPARAM)
     case ID_STOP: m_pDocument->Stop(); return;
     case ID_OPEN_EDITOR: OpenBlockWindow(false); return;
     case ID_OPEN_SCOPE: OpenBlockWindow(true); return;
-    case ID_LOAD_SUBSYSTEM: LoadSubsystem(); return;
     case ID_SAVE_SUBSYSTEM: SaveSubsystem(); return;
     default: break;
     }
@@ -655,6 +654,7 @@ void CModelView::OnCommand(WPARAM wParam, LPARAM)
         if (m_pDocument->m_pLinkCurr) Arm(VS_DRAW_LINK);
         break;
     case ID_COMPILE: Compile(); break;
+    case ID_LOAD_SUBSYSTEM: LoadSubsystem(); break;
     case ID_GENERATE: m_pDocument->Generate(); break;
     case ID_START: CompileAndStart(); break;
     case ID_DELETE_LINK_POINT:
@@ -786,13 +786,8 @@ void CModelView::LoadSubsystem()
     if (pBlock->m_pScope || pBlock->m_pView) g_hooks.CloseBlockWindows(pBlock);
     {
         RunPause pause;
-        delete pBlock->m_pSubDoc;
-        pBlock->m_pSubDoc = new CModelDoc(pBlock);
         std::ifstream file(sPath, std::ios::binary);
-        if (!pBlock->m_pSubDoc->Load(&file)) {
-            delete pBlock->m_pSubDoc;
-            pBlock->m_pSubDoc = new CModelDoc(pBlock);
-        }
+        m_pDocument->LoadSubsystem(pBlock, &file);
         pBlock->m_pSubDoc->Compile();
         pBlock->m_pSubDoc->Update();
         pBlock->m_pSubDoc->Check();

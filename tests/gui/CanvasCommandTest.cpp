@@ -14,9 +14,7 @@ protected:
     void SetUp() override
     {
         ViewTest::SetUp();
-        auto* pDoc = new CModelDoc;
-        pDoc->m_rcView = Rect{0, 0, 700, 500};
-        OpenRoot(pDoc);
+        OpenEmptyRoot();
         m_sDir = testing::TempDir();
     }
 

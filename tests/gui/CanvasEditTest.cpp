@@ -12,9 +12,7 @@ protected:
     void SetUp() override
     {
         ViewTest::SetUp();
-        auto* pDoc = new CModelDoc;
-        pDoc->m_rcView = Rect{0, 0, 700, 500};
-        OpenRoot(pDoc);
+        OpenEmptyRoot();
     }
 
     // Two function blocks: A's output feeds nothing yet, B's input is free.

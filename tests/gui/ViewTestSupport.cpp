@@ -68,6 +68,13 @@ CModelView* ViewTest::OpenRoot(CModelDoc* pDoc)
     return pView;
 }
 
+CModelView* ViewTest::OpenEmptyRoot()
+{
+    auto* pDoc = new CModelDoc;
+    pDoc->m_rcView = Rect{0, 0, 700, 500};
+    return OpenRoot(pDoc);
+}
+
 void ViewTest::Mouse(UINT nMsg, int x, int y, WPARAM flags, CModelView* pView)
 {
     SendMessage((pView ? pView : View())->m_hWnd, nMsg, flags, MAKELPARAM(x, y));

@@ -47,6 +47,8 @@ protected:
 
     // A root view on pDoc, titled as the frame titles it.
     CModelView* OpenRoot(CModelDoc* pDoc);
+    // A root view of 700 x 500 on a new, empty document.
+    CModelView* OpenEmptyRoot();
     CModelView* View() const { return m_frame.m_pRootView; }
     CModelDoc* Doc() const { return View()->m_pDocument; }
 
