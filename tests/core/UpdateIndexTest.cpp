@@ -63,7 +63,10 @@ public:
     RandomDocument(unsigned nSeed, CModelDoc& doc) : m_rng(nSeed), m_doc(doc)
     {
         m_nSpan = Pick(3) == 0 ? (1 << 30) : Pick(2) == 0 ? 400 : 5000;
-        const int nBlocks = Pick(12);
+        // Long links alone, far apart, are searched by the index rather than
+        // one by one.
+        m_bLongLinksOnly = m_nSpan == (1 << 30) && Pick(2) == 0;
+        const int nBlocks = m_bLongLinksOnly ? 0 : Pick(12);
         for (int i = 0; i < nBlocks; i++) AddBlock();
         for (CBlockUnit* pBlock : m_doc.m_lBlockLst) pBlock->InitBlock();
         const int nLinks = 1 + Pick(25);
@@ -74,6 +77,7 @@ public:
     // A point near or on the drawing, the way link points are placed.
     Point AnyPoint()
     {
+        if (m_bLongLinksOnly) return Pick(2) == 0 ? Coordinates() : BesideSegment();
         switch (Pick(6)) {
         case 0: return Coordinates();
         case 1: return NearPort();
@@ -108,11 +112,22 @@ private:
         } else {
             const int nPoints = Pick(10) == 0 ? 0 : 1 + Pick(5);
             for (int i = 0; i < nPoints; i++) {
-                Point pt = AnyPoint();
+                Point pt = m_bLongLinksOnly ? LongLinkPoint(pLink->m_vPoint) : AnyPoint();
                 pLink->AddPoint(pt.x, pt.y);
             }
         }
         m_doc.m_lLinkLst.push_back(pLink);
+    }
+
+    // Often level with the point before, on a line near a multiple of 2^29,
+    // where large cells of the index meet.
+    Point LongLinkPoint(const std::vector<Point>& vBefore)
+    {
+        auto nearBorder = [this]() { return (Pick(5) - 2) * (1 << 29) + Pick(17) - 8; };
+        Point pt = Coordinates();
+        if (Pick(2) == 0) pt.y = vBefore.empty() ? nearBorder() : vBefore.back().y;
+        else if (Pick(2) == 0) pt.x = vBefore.empty() ? nearBorder() : vBefore.back().x;
+        return pt;
     }
 
     Point NearPort()
@@ -166,6 +181,7 @@ private:
     std::mt19937 m_rng;
     CModelDoc& m_doc;
     int m_nSpan = 0;
+    bool m_bLongLinksOnly = false;
 };
 
 // Everything Update derives, with pointers turned into positions so two
