@@ -109,35 +109,31 @@ float Distance(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 // Near a vertex the vertex becomes current; elsewhere along a segment the
 // whole link is hit. Distances are kept in single precision on purpose: the
 // tolerance at the ends depends on it.
-bool CLinkUnit::SelectLink(int px, int py)
+int32_t CLinkUnit::HitSegment(size_t i, int px, int py) const
 {
     const float kSlack = 3.0f;
+    const Point& p = m_vPoint[i];
+    const Point& q = m_vPoint[i + 1];
+    float l = Distance(p.x, p.y, q.x, q.y);
+    float a = Distance(px, py, p.x, p.y);
+    float b = Distance(px, py, q.x, q.y);
+    if ((b + kSlack) * (b + kSlack) > a * a + l * l) return a < kSlack ? static_cast<int32_t>(i + 1) : kSegmentMissed;
+    if ((a + kSlack) * (a + kSlack) > b * b + l * l) return b < kSlack ? static_cast<int32_t>(i + 2) : kSegmentMissed;
+    float s = (l + a + b) / 2;
+    float fRadicand = s * (s - l) * (s - a) * (s - b);
+    return fRadicand >= 0 && 2 * std::sqrt(fRadicand) / l < kSlack ? 0 : kSegmentMissed;
+}
+
+// The last segment hit decides the current point.
+bool CLinkUnit::SelectLink(int px, int py)
+{
     m_nCurrPoint = 0;
     bool bHit = false;
     for (size_t i = 0; i + 1 < m_vPoint.size(); i++) {
-        const Point& p = m_vPoint[i];
-        const Point& q = m_vPoint[i + 1];
-        float l = Distance(p.x, p.y, q.x, q.y);
-        float a = Distance(px, py, p.x, p.y);
-        float b = Distance(px, py, q.x, q.y);
-        if ((b + kSlack) * (b + kSlack) > a * a + l * l) {
-            if (a < kSlack) {
-                m_nCurrPoint = static_cast<int32_t>(i + 1);
-                bHit = true;
-            }
-        } else if ((a + kSlack) * (a + kSlack) > b * b + l * l) {
-            if (b < kSlack) {
-                m_nCurrPoint = static_cast<int32_t>(i + 2);
-                bHit = true;
-            }
-        } else {
-            float s = (l + a + b) / 2;
-            float fRadicand = s * (s - l) * (s - a) * (s - b);
-            if (fRadicand >= 0 && 2 * std::sqrt(fRadicand) / l < kSlack) {
-                m_nCurrPoint = 0;
-                bHit = true;
-            }
-        }
+        int32_t nHit = HitSegment(i, px, py);
+        if (nHit == kSegmentMissed) continue;
+        m_nCurrPoint = nHit;
+        bHit = true;
     }
     return bHit;
 }

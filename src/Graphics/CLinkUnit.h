@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -27,6 +28,10 @@ public:
     void MoveLink(int dx, int dy);
     void RoundLink();
     bool SelectLink(int px, int py);
+    // What SelectLink makes of segment i (from point i to i + 1) alone:
+    // kSegmentMissed, or the current point a hit there leaves.
+    int32_t HitSegment(size_t i, int px, int py) const;
+    static constexpr int32_t kSegmentMissed = -1;
     void BoxSelection(const Rect& rc);
     int Check();
     int Execute();

@@ -4,10 +4,14 @@
 #include <chrono>
 #include <iterator>
 #include <thread>
+#include <vector>
 
 #include "Graphics/CBlockUnit.h"
 #include "Graphics/CLinkUnit.h"
 #include "Graphics/CVariable.h"
+#include "Graphics/LinkGeometryIndex.h"
+#include "Graphics/LinkQueryLog.h"
+#include "Graphics/PortIndex.h"
 #include "StdAfx.h"
 
 std::mutex CModelDoc::s_mtxBlockOrder;
@@ -406,17 +410,29 @@ CVariable* SourceOf(const CLinkUnit* pLink)
 
 // Re-derives every link end from geometry. A link that starts or ends on
 // another link takes that link's source, so one output feeds several inputs.
+// Ports and links are found through indexes, as GetIOPort and GetLink would
+// find them, current points of the links tested included.
 void CModelDoc::Update()
 {
     for (CBlockUnit* pBlock : m_lBlockLst) pBlock->InitBlock();
-    for (CLinkUnit* pLink : m_lLinkLst) {
+    const PortIndex ports(m_lBlockLst);
+    const std::vector<CLinkUnit*> vLinks(m_lLinkLst.begin(), m_lLinkLst.end());
+    const LinkGeometryIndex links(vLinks);
+    LinkQueryLog log;
+    auto findLink = [&links, &log, &vLinks](const Point& pt, int32_t nSelf) -> CLinkUnit* {
+        LinkGeometryIndex::Hit hit = links.Find(pt.x, pt.y, nSelf);
+        log.Record(nSelf, hit);
+        return hit.nLink == LinkGeometryIndex::kNone ? nullptr : vLinks[hit.nLink];
+    };
+    for (size_t n = 0; n < vLinks.size(); n++) {
+        CLinkUnit* pLink = vLinks[n];
         if (pLink->m_vPoint.empty()) continue;
         Point ptStart = pLink->m_vPoint.front();
         Point ptEnd = pLink->m_vPoint.back();
-        CVariable* pPortStart = GetIOPort(ptStart.x, ptStart.y);
-        CVariable* pPortEnd = GetIOPort(ptEnd.x, ptEnd.y);
-        CLinkUnit* pLinkStart = GetLink(ptStart.x, ptStart.y, pLink);
-        CLinkUnit* pLinkEnd = GetLink(ptEnd.x, ptEnd.y, pLink);
+        CVariable* pPortStart = ports.Find(ptStart.x, ptStart.y);
+        CVariable* pPortEnd = ports.Find(ptEnd.x, ptEnd.y);
+        CLinkUnit* pLinkStart = findLink(ptStart, static_cast<int32_t>(n));
+        CLinkUnit* pLinkEnd = findLink(ptEnd, static_cast<int32_t>(n));
         if (pLink->m_pLinkStart == nullptr && pLink->m_pPortStart != nullptr) pLink->m_pPortStart->m_pLink = nullptr;
         if (pLink->m_pLinkEnd == nullptr && pLink->m_pPortEnd != nullptr) pLink->m_pPortEnd->m_pLink = nullptr;
         pLink->m_pLinkStart = pLinkStart;
@@ -430,4 +446,5 @@ void CModelDoc::Update()
         if (pPortStart != nullptr) pPortStart->m_pLink = pLink;
         if (pPortEnd != nullptr) pPortEnd->m_pLink = pLink;
     }
+    log.ApplyTo(vLinks);
 }

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+class CLinkUnit;
+
+// The segments of a document's links by where they run, answering which link
+// CModelDoc::GetLink would find at a point without testing every link. Valid
+// until a link point moves or the link list changes.
+class LinkGeometryIndex {
+public:
+    static constexpr int32_t kNone = -1;
+
+    // What GetLink finds: the position of the link in the list given to the
+    // index, or kNone, and the current point SelectLink leaves on it.
+    struct Hit {
+        int32_t nLink = kNone;
+        int32_t nCurrPoint = 0;
+    };
+
+    explicit LinkGeometryIndex(const std::vector<CLinkUnit*>& vLinks);
+
+    Hit Find(int x, int y, int32_t nExclude) const;
+
+private:
+    struct Entry {
+        uint32_t nLink;
+        uint32_t nSegment;
+    };
+    struct CellHash {
+        size_t operator()(uint64_t nKey) const;
+    };
+    using Range = std::pair<uint32_t, uint32_t>;
+
+    void AddSegment(uint32_t nLink, uint32_t nSegment, std::vector<std::pair<uint64_t, Entry>>& vCells);
+    const Range* CellAt(int nLevel, int x, int y) const;
+    bool FarHitPossible(int x, int y) const;
+    Hit FindByTestingAll(int x, int y, int32_t nExclude) const;
+    int32_t FirstLinkHit(const Range& cell, int x, int y, int32_t nExclude, int32_t nBefore) const;
+    void LastSegmentHit(const Range& cell, int x, int y, int32_t& nLastSegment, Hit& hit) const;
+
+    const std::vector<CLinkUnit*>& m_vLinks;
+    std::vector<int> m_vLevels;  // cell sizes in use, as powers of two
+    std::vector<Entry> m_vEntries;  // per cell, by link then segment
+    std::unordered_map<uint64_t, Range, CellHash> m_mCells;
+    double m_dShortest = INFINITY;  // the shortest segment of non-zero length
+    double m_dMinX = INFINITY, m_dMaxX = -INFINITY, m_dMinY = INFINITY, m_dMaxY = -INFINITY;  // around all segments
+};

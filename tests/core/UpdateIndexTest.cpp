@@ -1,0 +1,283 @@
+// Update finds ports and links through indexes; these tests hold it to the
+// plain search it replaces, on random documents built twice from one seed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <iterator>
+#include <cstdint>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Graphics/CBlockUnit.h"
+#include "Graphics/CLinkUnit.h"
+#include "Graphics/CModelDoc.h"
+#include "Graphics/CVariable.h"
+#include "Graphics/LinkGeometryIndex.h"
+
+namespace {
+
+// Update as it was: every port and every link searched for each link end.
+CVariable* SourceOf(const CLinkUnit* pLink)
+{
+    if (pLink->m_pPortStart != nullptr && pLink->m_pPortStart->m_nKind == VAR_OUTPUT) return pLink->m_pPortStart;
+    if (pLink->m_pPortEnd != nullptr && pLink->m_pPortEnd->m_nKind == VAR_OUTPUT) return pLink->m_pPortEnd;
+    return nullptr;
+}
+
+void UpdateBySearch(CModelDoc& doc)
+{
+    for (CBlockUnit* pBlock : doc.m_lBlockLst) pBlock->InitBlock();
+    for (CLinkUnit* pLink : doc.m_lLinkLst) {
+        if (pLink->m_vPoint.empty()) continue;
+        Point ptStart = pLink->m_vPoint.front();
+        Point ptEnd = pLink->m_vPoint.back();
+        CVariable* pPortStart = doc.GetIOPort(ptStart.x, ptStart.y);
+        CVariable* pPortEnd = doc.GetIOPort(ptEnd.x, ptEnd.y);
+        CLinkUnit* pLinkStart = doc.GetLink(ptStart.x, ptStart.y, pLink);
+        CLinkUnit* pLinkEnd = doc.GetLink(ptEnd.x, ptEnd.y, pLink);
+        if (pLink->m_pLinkStart == nullptr && pLink->m_pPortStart != nullptr) pLink->m_pPortStart->m_pLink = nullptr;
+        if (pLink->m_pLinkEnd == nullptr && pLink->m_pPortEnd != nullptr) pLink->m_pPortEnd->m_pLink = nullptr;
+        pLink->m_pLinkStart = pLinkStart;
+        pLink->m_pLinkEnd = pLinkEnd;
+        pLink->m_pPortStart = pPortStart;
+        pLink->m_pPortEnd = pPortEnd;
+        if (pLinkStart != nullptr)
+            if (CVariable* pSource = SourceOf(pLinkStart)) pLink->m_pPortStart = pSource;
+        if (pLinkEnd != nullptr)
+            if (CVariable* pSource = SourceOf(pLinkEnd)) pLink->m_pPortEnd = pSource;
+        if (pPortStart != nullptr) pPortStart->m_pLink = pLink;
+        if (pPortEnd != nullptr) pPortEnd->m_pLink = pLink;
+    }
+}
+
+// Builds a random document: blocks of every kind with extra ports (some never
+// placed), links of 0..N points whose points fall on ports, on other links'
+// vertices and segments, just beside them, or anywhere, at small or huge
+// coordinates.
+class RandomDocument {
+public:
+    RandomDocument(unsigned nSeed, CModelDoc& doc) : m_rng(nSeed), m_doc(doc)
+    {
+        m_nSpan = Pick(3) == 0 ? (1 << 30) : Pick(2) == 0 ? 400 : 5000;
+        // Long links alone, far apart, are searched by the index rather than
+        // one by one.
+        m_bLongLinksOnly = m_nSpan == (1 << 30) && Pick(2) == 0;
+        const int nBlocks = m_bLongLinksOnly ? 0 : Pick(12);
+        for (int i = 0; i < nBlocks; i++) AddBlock();
+        for (CBlockUnit* pBlock : m_doc.m_lBlockLst) pBlock->InitBlock();
+        const int nLinks = 1 + Pick(25);
+        for (int i = 0; i < nLinks; i++) AddLink();
+        for (CLinkUnit* pLink : m_doc.m_lLinkLst) pLink->m_nCurrPoint = Pick(4);
+    }
+
+    // A point near or on the drawing, the way link points are placed.
+    Point AnyPoint()
+    {
+        if (m_bLongLinksOnly) return Pick(2) == 0 ? Coordinates() : BesideSegment();
+        switch (Pick(6)) {
+        case 0: return Coordinates();
+        case 1: return NearPort();
+        case 2: return OnVertex();
+        default: return BesideSegment();
+        }
+    }
+
+private:
+    int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_rng); }
+    int Coordinate() { return std::uniform_int_distribution<int>(-m_nSpan, m_nSpan)(m_rng); }
+    Point Coordinates() { return Point{Coordinate(), Coordinate()}; }
+
+    void AddBlock()
+    {
+        const unsigned kTypes[] = {BLOCK_FUNCTION, BLOCK_SUBSYSTEM, BLOCK_TEXT, BLOCK_INPUT, BLOCK_OUTPUT};
+        unsigned nType = kTypes[Pick(5)];
+        CBlockUnit* pBlock = new CBlockUnit(nType, 0, 0);
+        Point pt = Pick(3) == 0 ? Point{Pick(40) - 20, Pick(40) - 20} : Coordinates();
+        pBlock->m_rcBlock = Rect{pt.x, pt.y, 10 + 10 * Pick(6), 30 + 10 * Pick(6)};
+        const int nInputs = nType == BLOCK_TEXT ? 0 : Pick(4), nOutputs = nType == BLOCK_TEXT ? 0 : Pick(4);
+        for (int i = 0; i < nInputs; i++) pBlock->AddInput(new CVariable("in"));
+        for (int i = 0; i < nOutputs; i++) pBlock->AddOutput(new CVariable("out"));
+        m_doc.AddBlock(pBlock);
+    }
+
+    void AddLink()
+    {
+        CLinkUnit* pLink = new CLinkUnit();
+        if (Pick(8) == 0 && !m_doc.m_lLinkLst.empty()) {
+            pLink->m_vPoint = m_doc.m_lLinkLst.back()->m_vPoint;  // a duplicate
+        } else {
+            const int nPoints = Pick(10) == 0 ? 0 : 1 + Pick(5);
+            for (int i = 0; i < nPoints; i++) {
+                Point pt = m_bLongLinksOnly ? LongLinkPoint(pLink->m_vPoint) : AnyPoint();
+                pLink->AddPoint(pt.x, pt.y);
+            }
+        }
+        m_doc.m_lLinkLst.push_back(pLink);
+    }
+
+    // Often level with the point before, on a line near a multiple of 2^29,
+    // where large cells of the index meet.
+    Point LongLinkPoint(const std::vector<Point>& vBefore)
+    {
+        auto nearBorder = [this]() { return (Pick(5) - 2) * (1 << 29) + Pick(17) - 8; };
+        Point pt = Coordinates();
+        if (Pick(2) == 0) pt.y = vBefore.empty() ? nearBorder() : vBefore.back().y;
+        else if (Pick(2) == 0) pt.x = vBefore.empty() ? nearBorder() : vBefore.back().x;
+        return pt;
+    }
+
+    Point NearPort()
+    {
+        std::vector<CVariable*> vPorts;
+        for (CBlockUnit* pBlock : m_doc.m_lBlockLst) {
+            vPorts.insert(vPorts.end(), pBlock->m_vInput.begin(), pBlock->m_vInput.end());
+            vPorts.insert(vPorts.end(), pBlock->m_vOutput.begin(), pBlock->m_vOutput.end());
+        }
+        if (vPorts.empty()) return Coordinates();
+        const CVariable* pPort = vPorts[Pick(static_cast<int>(vPorts.size()))];
+        return Point{pPort->m_nPortX + Pick(13) - 6, pPort->m_nPortY + Pick(13) - 6};
+    }
+
+    const std::vector<Point>* SomeLinkPoints()
+    {
+        if (m_doc.m_lLinkLst.empty()) return nullptr;
+        auto it = m_doc.m_lLinkLst.begin();
+        std::advance(it, Pick(static_cast<int>(m_doc.m_lLinkLst.size())));
+        return (*it)->m_vPoint.empty() ? nullptr : &(*it)->m_vPoint;
+    }
+
+    Point OnVertex()
+    {
+        const std::vector<Point>* pPoints = SomeLinkPoints();
+        if (pPoints == nullptr) return Coordinates();
+        Point pt = (*pPoints)[Pick(static_cast<int>(pPoints->size()))];
+        return Point{Clamp(pt.x + int64_t(Pick(9)) - 4), Clamp(pt.y + int64_t(Pick(9)) - 4)};
+    }
+
+    // On a segment, or off it along its normal by a few units or by a share of
+    // its length, where single precision blurs the slack.
+    Point BesideSegment()
+    {
+        const std::vector<Point>* pPoints = SomeLinkPoints();
+        if (pPoints == nullptr || pPoints->size() < 2) return OnVertex();
+        size_t i = Pick(static_cast<int>(pPoints->size()) - 1);
+        const Point& p = (*pPoints)[i];
+        const Point& q = (*pPoints)[i + 1];
+        double dx = double(q.x) - p.x, dy = double(q.y) - p.y, dLength = std::hypot(dx, dy);
+        double t = std::uniform_real_distribution<double>(-0.01, 1.01)(m_rng);
+        const double kOffsets[] = {0, 2.9, 3.0, 3.1, 4, 8};
+        double dOffset = Pick(2) == 0 ? kOffsets[Pick(6)] : dLength * std::ldexp(1.0, -8 - Pick(8));
+        if (Pick(2) == 0) dOffset = -dOffset;
+        double nx = dLength > 0 ? -dy / dLength : 0, ny = dLength > 0 ? dx / dLength : 0;
+        return Point{Clamp(std::llround(p.x + t * dx + dOffset * nx)), Clamp(std::llround(p.y + t * dy + dOffset * ny))};
+    }
+
+    static int Clamp(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+    std::mt19937 m_rng;
+    CModelDoc& m_doc;
+    int m_nSpan = 0;
+    bool m_bLongLinksOnly = false;
+};
+
+// Everything Update derives, with pointers turned into positions so two
+// documents can be compared.
+struct Derived {
+    std::vector<std::vector<long>> vLinks;  // per link: link start, link end, port start, port end, current point
+    std::vector<long> vPortLinks;  // per port: the link it records
+
+    bool operator==(const Derived& o) const { return vLinks == o.vLinks && vPortLinks == o.vPortLinks; }
+};
+
+Derived Snapshot(const CModelDoc& doc)
+{
+    std::map<const void*, long> mId{{nullptr, -1}};
+    std::vector<CVariable*> vPorts;
+    for (CBlockUnit* pBlock : doc.m_lBlockLst) {
+        vPorts.insert(vPorts.end(), pBlock->m_vInput.begin(), pBlock->m_vInput.end());
+        vPorts.insert(vPorts.end(), pBlock->m_vOutput.begin(), pBlock->m_vOutput.end());
+    }
+    for (CVariable* pPort : vPorts) mId.emplace(pPort, static_cast<long>(mId.size()));
+    for (CLinkUnit* pLink : doc.m_lLinkLst) mId.emplace(pLink, static_cast<long>(mId.size()));
+    Derived derived;
+    for (const CLinkUnit* pLink : doc.m_lLinkLst)
+        derived.vLinks.push_back({mId.at(pLink->m_pLinkStart), mId.at(pLink->m_pLinkEnd), mId.at(pLink->m_pPortStart),
+                                  mId.at(pLink->m_pPortEnd), pLink->m_nCurrPoint});
+    for (const CVariable* pPort : vPorts) derived.vPortLinks.push_back(mId.at(pPort->m_pLink));
+    return derived;
+}
+
+std::string Describe(const CModelDoc& doc)
+{
+    std::string s;
+    for (const CLinkUnit* pLink : doc.m_lLinkLst) {
+        s += "link";
+        for (const Point& pt : pLink->m_vPoint) s += " (" + std::to_string(pt.x) + "," + std::to_string(pt.y) + ")";
+        s += "\n";
+    }
+    return s;
+}
+
+TEST(UpdateIndex, UpdateDerivesWhatTheSearchDerives)
+{
+    for (unsigned nSeed = 1; nSeed <= 3000; nSeed++) {
+        CModelDoc indexed, searched;
+        RandomDocument(nSeed, indexed);
+        RandomDocument(nSeed, searched);
+        ASSERT_EQ(Snapshot(indexed), Snapshot(searched)) << "seed " << nSeed;
+        // A second pass starts from the ends the first one left.
+        for (int nPass = 1; nPass <= 2; nPass++) {
+            indexed.Update();
+            UpdateBySearch(searched);
+            ASSERT_EQ(Snapshot(indexed), Snapshot(searched)) << "seed " << nSeed << " pass " << nPass << "\n"
+                                                             << Describe(indexed);
+        }
+    }
+}
+
+// The true distance from a point to the nearest segment of a link.
+double DistanceToLink(const CLinkUnit& link, const Point& pt)
+{
+    double dBest = INFINITY;
+    for (size_t i = 0; i + 1 < link.m_vPoint.size(); i++) {
+        const Point& p = link.m_vPoint[i];
+        const Point& q = link.m_vPoint[i + 1];
+        double dx = double(q.x) - p.x, dy = double(q.y) - p.y, ex = double(pt.x) - p.x, ey = double(pt.y) - p.y;
+        double dSquare = dx * dx + dy * dy;
+        double t = dSquare > 0 ? std::clamp((ex * dx + ey * dy) / dSquare, 0.0, 1.0) : 0.0;
+        dBest = std::min(dBest, std::hypot(ex - t * dx, ey - t * dy));
+    }
+    return dBest;
+}
+
+// Any point, not only link ends: the link found and the current point its
+// test leaves, against testing every link in order.
+TEST(UpdateIndex, FindMatchesTestingEveryLink)
+{
+    long nFarHits = 0;
+    for (unsigned nSeed = 1; nSeed <= 1500; nSeed++) {
+        CModelDoc doc;
+        RandomDocument random(nSeed, doc);
+        const std::vector<CLinkUnit*> vLinks(doc.m_lLinkLst.begin(), doc.m_lLinkLst.end());
+        const LinkGeometryIndex index(vLinks);
+        for (int nQuery = 0; nQuery < 40; nQuery++) {
+            const Point pt = random.AnyPoint();
+            const int32_t nExclude = nQuery % (static_cast<int>(vLinks.size()) + 1) - 1;
+            CLinkUnit* pFound = doc.GetLink(pt.x, pt.y, nExclude < 0 ? nullptr : vLinks[nExclude]);
+            const LinkGeometryIndex::Hit hit = index.Find(pt.x, pt.y, nExclude);
+            ASSERT_EQ(hit.nLink == LinkGeometryIndex::kNone ? nullptr : vLinks[hit.nLink], pFound)
+                << "seed " << nSeed << " at " << pt.x << "," << pt.y << "\n"
+                << Describe(doc);
+            if (pFound == nullptr) continue;
+            ASSERT_EQ(hit.nCurrPoint, pFound->m_nCurrPoint) << "seed " << nSeed << " at " << pt.x << "," << pt.y;
+            nFarHits += DistanceToLink(*pFound, pt) > 5;
+        }
+    }
+    EXPECT_GT(nFarHits, 0) << "no hit where single precision stretches the slack: the margin went untested";
+}
+
+}  // namespace
