@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// What reading a file the user named came to.
+enum class FileRead {
+    kRead,
+    kCannotOpen,  // errno says why
+    kNotRegular,  // a folder, device or pipe
+    kTooLarge,    // more bytes than allowed
+    kFailed,      // a read error after it opened; errno says why
+};
+
+// Reads a whole regular file of at most nMaxBytes. A folder, device or pipe is
+// refused without waiting on it; the type is checked on what was opened.
+FileRead ReadRegularFile(const char* pPath, std::size_t nMaxBytes, std::string& sText);
