@@ -1,6 +1,5 @@
 #include "CMainFrame.h"
 
-#include <fstream>
 
 #include "CAboutDlg.h"
 #include "Graphics/CMessageWnd.h"
@@ -241,8 +240,7 @@ void CMainFrame::OpenFile(const std::string& sPath)
     CModelDoc* pDoc = new CModelDoc;
     NewRootView(pDoc);
     m_sFileName = sPath;
-    std::ifstream file(sPath, std::ios::in | std::ios::binary);
-    if (pDoc->Load(&file)) {
+    if (pDoc->Load(sPath.c_str())) {
         m_pRootView->Create(kRootTitle, m_hMDIClient);
         pDoc->Compile();
         pDoc->Update();

@@ -116,12 +116,12 @@ void RenewSubDoc(CBlockUnit* pBlock)
 
 }  // namespace
 
-int CModelDoc::LoadSubsystem(CBlockUnit* pBlock, std::istream* pFile)
+int CModelDoc::LoadSubsystem(CBlockUnit* pBlock, const char* pPath)
 {
     FATAL_IF(pBlock->m_nType != BLOCK_SUBSYSTEM);
     ReleasePortsOf(pBlock);
     RenewSubDoc(pBlock);
-    if (pBlock->m_pSubDoc->Load(pFile)) return 1;
+    if (pBlock->m_pSubDoc->Load(pPath)) return 1;
     RenewSubDoc(pBlock);
     return 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <list>
@@ -35,9 +36,9 @@ public:
     void AddLink(int x, int y);
 
     // Replaces the nested document of pBlock, a subsystem of this document,
-    // with the network read from pFile, or with an empty one when that fails.
-    // Links here that ended on the old ports let go of them first.
-    int LoadSubsystem(CBlockUnit* pBlock, std::istream* pFile);
+    // with the network read from the file at pPath, or with an empty one when
+    // that fails. Links here that ended on the old ports let go of them first.
+    int LoadSubsystem(CBlockUnit* pBlock, const char* pPath);
 
     // Lookup.
     CLinkUnit* GetLink(int x, int y, const CLinkUnit* pExclude) const;
@@ -88,6 +89,9 @@ public:
     int Save(std::ostream* pFile) const;
     int Save(const char* pPath) const;
     int Load(std::istream* pFile);
+    // Only a regular file of at most kMaxFileBytes is read.
+    int Load(const char* pPath);
+    static constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
 
     Rect m_rcView;
     std::list<CBlockUnit*> m_lBlockLst;

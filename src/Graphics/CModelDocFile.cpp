@@ -13,6 +13,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "Compiler/RegularFile.h"
 #include "Graphics/CBlockUnit.h"
 #include "Graphics/CLinkUnit.h"
 #include "Graphics/CModelDoc.h"
@@ -275,6 +276,33 @@ int CModelDoc::Load(std::istream* pFile)
     if (pError == nullptr) return 1;
     ErrorBox(pFile->bad() ? kCannotRead : pError);
     return 0;
+}
+
+namespace {
+
+std::string WhyUnread(FileRead result)
+{
+    switch (result) {
+    case FileRead::kNotRegular: return "not a regular file";
+    case FileRead::kTooLarge: return "larger than " + std::to_string(CModelDoc::kMaxFileBytes >> 20) + " MiB";
+    default: return std::strerror(errno);
+    }
+}
+
+}  // namespace
+
+// A folder, device or pipe is refused before anything waits on it.
+int CModelDoc::Load(const char* pPath)
+{
+    std::string sBytes;
+    FileRead result = ReadRegularFile(pPath, kMaxFileBytes, sBytes);
+    if (result != FileRead::kRead) {
+        std::string sText = std::string("Cannot open '") + pPath + "': " + WhyUnread(result);
+        ErrorBox(sText.c_str());
+        return 0;
+    }
+    std::istringstream file(std::move(sBytes));
+    return Load(&file);
 }
 
 const char* CModelDoc::LoadDocument(std::istream& file, int nDepth)

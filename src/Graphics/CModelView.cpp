@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -786,8 +785,7 @@ void CModelView::LoadSubsystem()
     if (pBlock->m_pScope || pBlock->m_pView) g_hooks.CloseBlockWindows(pBlock);
     {
         RunPause pause;
-        std::ifstream file(sPath, std::ios::binary);
-        m_pDocument->LoadSubsystem(pBlock, &file);
+        m_pDocument->LoadSubsystem(pBlock, sPath);
         pBlock->m_pSubDoc->Compile();
         pBlock->m_pSubDoc->Update();
         pBlock->m_pSubDoc->Check();

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -458,7 +460,7 @@ TEST(ModelFile, NullStreamIsAnAssertion)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(CModelDoc().Save(static_cast<std::ostream*>(nullptr)), testing::ExitedWithCode(255),
                 "ASSERT: 'pFile == NULL'");
-    EXPECT_EXIT(CModelDoc().Load(nullptr), testing::ExitedWithCode(255), "ASSERT: 'pFile == NULL'");
+    EXPECT_EXIT(CModelDoc().Load(static_cast<std::istream*>(nullptr)), testing::ExitedWithCode(255), "ASSERT: 'pFile == NULL'");
 }
 
 class SaveToPath : public testing::Test {
@@ -504,6 +506,51 @@ TEST_F(SaveToPath, FailureIsReportedAndKeepsTheOldFile)
     EXPECT_TRUE(std::filesystem::exists(blocked / "inside"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir), std::filesystem::directory_iterator()), 1)
         << "the temporary file is removed";
+}
+
+using LoadFromPath = SaveToPath;
+
+TEST_F(LoadFromPath, ReadsWhatSaveWrote)
+{
+    MessageLog log;
+    std::filesystem::path target = m_dir / "net.crv";
+    CModelDoc saved;
+    saved.AddBlock(BLOCK_TEXT, 40, 60);
+    ASSERT_EQ(saved.Save(target.c_str()), 1);
+    CModelDoc loaded;
+    ASSERT_EQ(loaded.Load(target.c_str()), 1);
+    EXPECT_EQ(SaveToString(loaded), SaveToString(saved));
+    EXPECT_TRUE(log.Boxes().empty());
+}
+
+// Nothing but a regular file within the size limit is read, and nothing waits
+// on a pipe without a writer.
+TEST_F(LoadFromPath, RefusesWhatIsNoModelFileSayingWhy)
+{
+    std::filesystem::path missing = m_dir / "none.crv";
+    std::filesystem::path folder = m_dir / "folder.crv";
+    std::filesystem::create_directories(folder);
+    std::filesystem::path pipe = m_dir / "pipe.crv";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::path huge = m_dir / "huge.crv";
+    std::ofstream(huge).close();
+    ASSERT_EQ(truncate(huge.c_str(), static_cast<off_t>(CModelDoc::kMaxFileBytes) + 1), 0);
+    const struct {
+        std::filesystem::path path;
+        const char* pWhy;
+    } kCases[] = {
+        {missing, "No such file or directory"},
+        {folder, "not a regular file"},
+        {pipe, "not a regular file"},
+        {huge, "larger than 64 MiB"},
+    };
+    for (const auto& c : kCases) {
+        MessageLog log;
+        CModelDoc doc;
+        EXPECT_EQ(doc.Load(c.path.c_str()), 0) << c.path;
+        EXPECT_EQ(log.Boxes(), std::vector<std::string>{"Error: Cannot open '" + c.path.string() + "': " + c.pWhy})
+            << c.path;
+    }
 }
 
 }  // namespace

@@ -52,7 +52,10 @@ TEST_F(FrameTest, CommandLineOpensExactlyOneArgument)
     } cases[] = {
         {"one network", {ExamplePath("pid-loop.crv")}, true, {}},
         {"two arguments", {ExamplePath("pid-loop.crv"), ExamplePath("branches.crv")}, false, {}},
-        {"missing file", {TempPath("no-such-network.crv")}, false, {"Error: Wrong file format"}},
+        {"missing file",
+         {TempPath("no-such-network.crv")},
+         false,
+         {"Error: Cannot open '" + TempPath("no-such-network.crv") + "': No such file or directory"}},
     };
     for (const Case& c : cases) {
         Modal::Reset();
