@@ -112,7 +112,7 @@ TEST_F(SimTool, RunExitStatuses)
         const char* pName;
         std::string sArgs;
         int nExit;
-        const char* pErr;  // part of stderr
+        std::string sErr;  // part of stderr
     };
     const Case kCases[] = {
         {"reaches its length", "run " + sClock, 0, ""},
@@ -120,7 +120,7 @@ TEST_F(SimTool, RunExitStatuses)
         {"run-time error", "run " + sBad, 2, "Bad:0:0: Error: Function 'nowhere' not implemented."},
         {"timeout", "run " + sEndless + " --timeout 0.3", 3, "corvane-sim: timed out after 0.3 s\n"},
         {"missing file", "run " + (m_dir / "none.crv").string(), 4, "No such file or directory"},
-        {"other version", "run " + sVersion, 4, "Error: File version not match !"},
+        {"other version", "run " + sVersion, 4, "cannot load '" + sVersion + "': File version not match !\n"},
         {"unknown probe", "run " + sClock + " --probe Clock.nothing", 64, "Clock.nothing"},
         {"unknown block in probe", "run " + sClock + " --probe Missing/Clock.t", 64, "Missing/Clock.t"},
         {"zero step", "run " + sClock + " --step 0", 64, "Fixed time parameters must not be zero."},
@@ -134,7 +134,7 @@ TEST_F(SimTool, RunExitStatuses)
     for (const Case& c : kCases) {
         Outcome out = Sim(c.sArgs);
         EXPECT_EQ(out.nExit, c.nExit) << c.pName << "\n" << out.sErr;
-        EXPECT_NE(out.sErr.find(c.pErr), std::string::npos) << c.pName << "\n" << out.sErr;
+        EXPECT_NE(out.sErr.find(c.sErr), std::string::npos) << c.pName << "\n" << out.sErr;
     }
 }
 
@@ -208,10 +208,7 @@ TEST_F(SimTool, FileOfTheLimitIsRead)
     ASSERT_EQ(truncate(limit.c_str(), off_t{64} << 20), 0);
     Outcome out = Sim("check " + limit.string());
     EXPECT_EQ(out.nExit, 4);
-    EXPECT_EQ(out.sErr.find("larger than"), std::string::npos) << out.sErr;
-    std::string sLoadError = "corvane-sim: cannot load '" + limit.string() + "'\n";
-    ASSERT_GE(out.sErr.size(), sLoadError.size()) << out.sErr;
-    EXPECT_EQ(out.sErr.substr(out.sErr.size() - sLoadError.size()), sLoadError);
+    EXPECT_EQ(out.sErr, "corvane-sim: cannot load '" + limit.string() + "': Wrong file format\n");
 }
 
 // Without a run (script without --cycles) or before it (run), only a timeout

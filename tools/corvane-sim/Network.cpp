@@ -67,6 +67,10 @@ const CBlockUnit* FindBlock(const CModelDoc& doc, const std::string& sName)
     return nullptr;
 }
 
+// Why the loader refused the file; it says so in a message box.
+std::string s_sLoadError;
+void NoteLoadError(const char* pText, const char*, unsigned) { s_sLoadError = pText; }
+
 // Reads the bytes where they are: a model file may be large, and an
 // istringstream would copy it.
 struct InPlaceBuffer : std::streambuf {
@@ -81,8 +85,14 @@ bool LoadNetwork(const char* pPath, CModelDoc& doc)
     if (!ReadInputFile(pPath, kMaxModelBytes, sBytes)) return false;
     InPlaceBuffer buffer(sBytes);
     std::istream file(&buffer);
-    if (doc.Load(&file)) return true;
-    std::fprintf(stderr, "corvane-sim: cannot load '%s'\n", pPath);
+    // One line names the file and the reason.
+    s_sLoadError.clear();
+    auto pShowBox = g_hooks.MessageBox;
+    g_hooks.MessageBox = NoteLoadError;
+    const bool bLoaded = doc.Load(&file) != 0;
+    g_hooks.MessageBox = pShowBox;
+    if (bLoaded) return true;
+    std::fprintf(stderr, "corvane-sim: cannot load '%s': %s\n", pPath, s_sLoadError.c_str());
     return false;
 }
 
