@@ -7,6 +7,7 @@
 #include "Compiler/Compiler.h"
 #include "Compiler/Statement.h"
 #include "Compiler/Symbols.h"
+#include "Graphics/BlockNames.h"
 #include "Graphics/CModelDoc.h"
 #include "Graphics/CVariable.h"
 #include "StdAfx.h"
@@ -27,47 +28,11 @@ void Remove(std::vector<CVariable*>& vList, CVariable* pVar)
     if (it != vList.end()) vList.erase(it);
 }
 
-CVariable* FindBySym(const std::vector<CVariable*>& vList, int nSym)
-{
-    for (CVariable* pVar : vList)
-        if (pVar->m_nSym == nSym) return pVar;
-    return nullptr;
-}
-
 CVariable* NewMark(int nKind)
 {
     CVariable* pMark = new CVariable();
     pMark->m_nKind = nKind;
     return pMark;
-}
-
-void List(std::vector<CVariable*>& vList, FirstOfName& mapFirst, CVariable* pVar, int nKind)
-{
-    pVar->m_nKind = nKind;
-    vList.push_back(pVar);
-    mapFirst.emplace(pVar->m_nSym, pVar);  // an earlier one of that name stays first
-}
-
-// A later variable of the same name becomes the first one.
-void Unlist(std::vector<CVariable*>& vList, FirstOfName& mapFirst, CVariable* pVar)
-{
-    Remove(vList, pVar);
-    auto found = mapFirst.find(pVar->m_nSym);
-    if (found == mapFirst.end() || found->second != pVar) return;
-    if (CVariable* pNext = FindBySym(vList, pVar->m_nSym)) found->second = pNext;
-    else mapFirst.erase(found);
-}
-
-void DeleteListed(std::vector<CVariable*>& vList, FirstOfName& mapFirst)
-{
-    DeleteAll(vList);
-    mapFirst.clear();
-}
-
-CVariable* Lookup(const FirstOfName& mapFirst, int nSym)
-{
-    auto found = mapFirst.find(nSym);
-    return found != mapFirst.end() ? found->second : nullptr;
 }
 
 }  // namespace
@@ -192,56 +157,67 @@ CVariable* CBlockUnit::GetIOPort(int px, int py) const
     return nullptr;
 }
 
-void CBlockUnit::AddInput(CVariable* pVar) { List(m_vInput, m_mapInput, pVar, VAR_INPUT); }
-void CBlockUnit::AddOutput(CVariable* pVar) { List(m_vOutput, m_mapOutput, pVar, VAR_OUTPUT); }
-void CBlockUnit::AddGlobal(CVariable* pVar) { List(m_vGlobal, m_mapGlobal, pVar, VAR_GLOBAL); }
+void CBlockUnit::List(std::vector<CVariable*>& vList, int nKind, CVariable* pVar)
+{
+    pVar->m_nKind = nKind;
+    vList.push_back(pVar);
+    if (m_pNames) m_pNames->Listed(nKind, pVar);
+}
+
+void CBlockUnit::Unlist(std::vector<CVariable*>& vList, int nKind, CVariable* pVar)
+{
+    Remove(vList, pVar);
+    if (m_pNames) m_pNames->Unlisted(nKind, vList, pVar);
+}
+
+void CBlockUnit::DeleteListed(std::vector<CVariable*>& vList, int nKind)
+{
+    DeleteAll(vList);
+    if (m_pNames) m_pNames->Cleared(nKind);
+}
+
+void CBlockUnit::AddInput(CVariable* pVar) { List(m_vInput, VAR_INPUT, pVar); }
+void CBlockUnit::AddOutput(CVariable* pVar) { List(m_vOutput, VAR_OUTPUT, pVar); }
+void CBlockUnit::AddGlobal(CVariable* pVar) { List(m_vGlobal, VAR_GLOBAL, pVar); }
 
 void CBlockUnit::AddStack(CVariable* pVar, double dValue)
 {
     pVar->m_nKind = VAR_LOCAL;
     pVar->m_dValue = dValue;
-    m_stackNames.Push(pVar->m_nSym);
-    m_vStack.push_back(pVar);
+    Push(pVar);
 }
 
-void CBlockUnit::DelInput(CVariable* pVar) { Unlist(m_vInput, m_mapInput, pVar); }
-void CBlockUnit::DelOutput(CVariable* pVar) { Unlist(m_vOutput, m_mapOutput, pVar); }
-void CBlockUnit::DelGlobal(CVariable* pVar) { Unlist(m_vGlobal, m_mapGlobal, pVar); }
-void CBlockUnit::ClrInput() { DeleteListed(m_vInput, m_mapInput); }
-void CBlockUnit::ClrOutput() { DeleteListed(m_vOutput, m_mapOutput); }
+void CBlockUnit::DelInput(CVariable* pVar) { Unlist(m_vInput, VAR_INPUT, pVar); }
+void CBlockUnit::DelOutput(CVariable* pVar) { Unlist(m_vOutput, VAR_OUTPUT, pVar); }
+void CBlockUnit::DelGlobal(CVariable* pVar) { Unlist(m_vGlobal, VAR_GLOBAL, pVar); }
+void CBlockUnit::ClrInput() { DeleteListed(m_vInput, VAR_INPUT); }
+void CBlockUnit::ClrOutput() { DeleteListed(m_vOutput, VAR_OUTPUT); }
 void CBlockUnit::ClrGlobal()
 {
-    DeleteListed(m_vGlobal, m_mapGlobal);
+    DeleteListed(m_vGlobal, VAR_GLOBAL);
     m_pTime = m_pDTime = nullptr;
 }
 
 void CBlockUnit::ClrStack()
 {
     DeleteAll(m_vStack);
-    m_stackNames.Clear();
-    m_vMarks.clear();
-    m_vFrameMarks.clear();
+    if (m_pNames) m_pNames->ClearedStack();
 }
 
-void CBlockUnit::PshStack() { PushMark(VAR_SCOPE_MARK); }
-void CBlockUnit::PshHeap() { PushMark(VAR_FRAME_MARK); }
+void CBlockUnit::PshStack() { Push(NewMark(VAR_SCOPE_MARK)); }
+void CBlockUnit::PshHeap() { Push(NewMark(VAR_FRAME_MARK)); }
 
-void CBlockUnit::PushMark(int nKind)
+void CBlockUnit::Push(CVariable* pEntry)
 {
-    const long nAt = static_cast<long>(m_vStack.size());
-    m_vMarks.push_back(nAt);
-    if (nKind == VAR_FRAME_MARK) m_vFrameMarks.push_back(nAt);
-    m_stackNames.Push(NameStack::kNoName);
-    m_vStack.push_back(NewMark(nKind));
+    if (m_pNames) m_pNames->Pushed(pEntry, static_cast<long>(m_vStack.size()));
+    m_vStack.push_back(pEntry);
 }
 
 void CBlockUnit::PopTop()
 {
     CVariable* pTop = m_vStack.back();
     m_vStack.pop_back();
-    m_stackNames.Pop();
-    if (pTop->m_nKind != VAR_LOCAL) m_vMarks.pop_back();
-    if (pTop->m_nKind == VAR_FRAME_MARK) m_vFrameMarks.pop_back();
+    if (m_pNames) m_pNames->Popped(pTop);
     delete pTop;
 }
 
@@ -257,36 +233,34 @@ void CBlockUnit::PopUntil(int nMarkKind)
 void CBlockUnit::PopStack() { PopUntil(VAR_SCOPE_MARK); }
 void CBlockUnit::PopHeap() { PopUntil(VAR_FRAME_MARK); }
 
+const BlockNames& CBlockUnit::Names() const
+{
+    if (!m_pNames) m_pNames = std::make_unique<BlockNames>(*this);
+    return *m_pNames;
+}
+
 CVariable* CBlockUnit::GetVariable(const char* pName, int nLocal) const
 {
     const int nSym = sym_find(pName);  // a name never interned names no variable
+    const BlockNames& names = Names();
     // The innermost scope ends at any mark; a function sees no caller locals.
-    const std::vector<long>& vBounds = nLocal ? m_vMarks : m_vFrameMarks;
-    const long nBound = vBounds.empty() ? -1 : vBounds.back();
-    const long nLatest = m_stackNames.Latest(nSym);
+    const long nBound = names.Bound(nLocal != 0);
+    const long nLatest = names.Latest(nSym);
     if (nLatest > nBound) return m_vStack[static_cast<size_t>(nLatest)];
     if (nLocal && nBound >= 0) return nullptr;
-    return FindStatic(nSym);
+    return names.FindStatic(nSym);
 }
 
-CVariable* CBlockUnit::FindStatic(int nSym) const
-{
-    if (CVariable* pVar = Lookup(m_mapGlobal, nSym)) return pVar;
-    if (CVariable* pVar = Lookup(m_mapInput, nSym)) return pVar;
-    return Lookup(m_mapOutput, nSym);
-}
+CVariable* CBlockUnit::FindStatic(int nSym) const { return Names().FindStatic(nSym); }
 
 void CBlockUnit::AddLibrary(const char* pName, stmt* pBody)
 {
-    m_mapLibrary.emplace(sym_intern(pName), static_cast<int>(m_vLibrary.size()));  // the first one stays
+    const int nSym = sym_intern(pName);  // so a lookup by name finds it
+    if (m_pNames) m_pNames->AddedFunction(nSym, static_cast<int>(m_vLibrary.size()));
     m_vLibrary.push_back(Function{pName, pBody});
 }
 
-int CBlockUnit::FindLibrary(int nSym) const
-{
-    auto found = m_mapLibrary.find(nSym);
-    return found != m_mapLibrary.end() ? found->second : -1;
-}
+int CBlockUnit::FindLibrary(int nSym) const { return Names().FindFunction(nSym); }
 
 stmt* CBlockUnit::GetLibrary(const char* pName) const
 {
@@ -299,7 +273,7 @@ void CBlockUnit::ClrLibrary()
     for (Function& fn : m_vLibrary)
         if (fn.m_pBody != nullptr) stmt_free(fn.m_pBody);
     m_vLibrary.clear();
-    m_mapLibrary.clear();
+    if (m_pNames) m_pNames->ClearedLibrary();
 }
 
 int CBlockUnit::Compile()

@@ -3,13 +3,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
-#include "Compiler/NameStack.h"
 #include "Graphics/Geometry.h"
 #include "Graphics/Relaxed.h"
 
+class BlockNames;
 class CVariable;
 class Graphics;
 class CModelDoc;
@@ -32,9 +31,6 @@ struct Function {
     std::string m_sName;
     stmt* m_pBody = nullptr;
 };
-
-// Interned name to the first variable of that name in a list.
-using FirstOfName = std::unordered_map<int, CVariable*>;
 
 // One box of the diagram.
 class CBlockUnit {
@@ -136,19 +132,16 @@ public:
     std::vector<Function> m_vLibrary;
 
 private:
-    // The first entry of each name in the lists, kept in step by the Add,
-    // Del and Clr functions, so a lookup walks no list.
-    FirstOfName m_mapInput;
-    FirstOfName m_mapOutput;
-    FirstOfName m_mapGlobal;
-    std::unordered_map<int, int> m_mapLibrary;
-    // The names on m_vStack, marks as no name, and where the marks stand.
-    NameStack m_stackNames;
-    std::vector<long> m_vMarks;
-    std::vector<long> m_vFrameMarks;
+    // Built on the first lookup, then kept in step by the Add, Del, Clr, Psh
+    // and Pop functions.
+    mutable std::unique_ptr<BlockNames> m_pNames;
+    const BlockNames& Names() const;
+    void List(std::vector<CVariable*>& vList, int nKind, CVariable* pVar);
+    void Unlist(std::vector<CVariable*>& vList, int nKind, CVariable* pVar);
+    void DeleteListed(std::vector<CVariable*>& vList, int nKind);
+    void Push(CVariable* pEntry);
 
     bool IsPortBlock() const { return m_nType == BLOCK_INPUT || m_nType == BLOCK_OUTPUT; }
-    void PushMark(int nKind);
     void PopTop();
     void PopUntil(int nMarkKind);
     int CompileSubsystem();

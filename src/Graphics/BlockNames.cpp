@@ -1,0 +1,98 @@
+#include "Graphics/BlockNames.h"
+
+#include "Compiler/Symbols.h"
+
+#include "Graphics/CBlockUnit.h"
+#include "Graphics/CVariable.h"
+#include "StdAfx.h"
+
+BlockNames::BlockNames(const CBlockUnit& block)
+{
+    for (CVariable* pVar : block.m_vInput) Listed(VAR_INPUT, pVar);
+    for (CVariable* pVar : block.m_vOutput) Listed(VAR_OUTPUT, pVar);
+    for (CVariable* pVar : block.m_vGlobal) Listed(VAR_GLOBAL, pVar);
+    for (size_t i = 0; i < block.m_vLibrary.size(); i++)
+        AddedFunction(sym_find(block.m_vLibrary[i].m_sName.c_str()), static_cast<int>(i));
+    for (size_t i = 0; i < block.m_vStack.size(); i++) Pushed(block.m_vStack[i], static_cast<long>(i));
+}
+
+BlockNames::FirstOfName& BlockNames::ListOf(int nKind)
+{
+    switch (nKind) {
+    case VAR_INPUT: return m_mapInput;
+    case VAR_OUTPUT: return m_mapOutput;
+    default: FATAL_IF(nKind != VAR_GLOBAL); return m_mapGlobal;
+    }
+}
+
+// An earlier one of that name stays first.
+void BlockNames::Listed(int nKind, CVariable* pVar) { ListOf(nKind).emplace(pVar->m_nSym, pVar); }
+
+// The next variable of the same name, if any, becomes the first one.
+void BlockNames::Unlisted(int nKind, const std::vector<CVariable*>& vList, CVariable* pVar)
+{
+    FirstOfName& mapFirst = ListOf(nKind);
+    auto found = mapFirst.find(pVar->m_nSym);
+    if (found == mapFirst.end() || found->second != pVar) return;
+    for (CVariable* pNext : vList) {
+        if (pNext->m_nSym == pVar->m_nSym) {
+            found->second = pNext;
+            return;
+        }
+    }
+    mapFirst.erase(found);
+}
+
+void BlockNames::Cleared(int nKind) { ListOf(nKind).clear(); }
+
+CVariable* BlockNames::FindStatic(int nSym) const
+{
+    for (const FirstOfName* pMap : {&m_mapGlobal, &m_mapInput, &m_mapOutput}) {
+        auto found = pMap->find(nSym);
+        if (found != pMap->end()) return found->second;
+    }
+    return nullptr;
+}
+
+void BlockNames::AddedFunction(int nSym, int nAt) { m_mapLibrary.emplace(nSym, nAt); }
+
+void BlockNames::ClearedLibrary() { m_mapLibrary.clear(); }
+
+int BlockNames::FindFunction(int nSym) const
+{
+    auto found = m_mapLibrary.find(nSym);
+    return found != m_mapLibrary.end() ? found->second : -1;
+}
+
+void BlockNames::Pushed(const CVariable* pEntry, long nAt)
+{
+    if (pEntry->m_nKind == VAR_LOCAL) {
+        m_stackNames.Push(pEntry->m_nSym);
+        return;
+    }
+    m_vMarks.push_back(nAt);
+    if (pEntry->m_nKind == VAR_FRAME_MARK) m_vFrameMarks.push_back(nAt);
+    m_stackNames.Push(NameStack::kNoName);
+}
+
+void BlockNames::Popped(const CVariable* pEntry)
+{
+    m_stackNames.Pop();
+    if (pEntry->m_nKind != VAR_LOCAL) m_vMarks.pop_back();
+    if (pEntry->m_nKind == VAR_FRAME_MARK) m_vFrameMarks.pop_back();
+}
+
+void BlockNames::ClearedStack()
+{
+    m_stackNames.Clear();
+    m_vMarks.clear();
+    m_vFrameMarks.clear();
+}
+
+long BlockNames::Latest(int nSym) const { return m_stackNames.Latest(nSym); }
+
+long BlockNames::Bound(bool bAnyMark) const
+{
+    const std::vector<long>& vBounds = bAnyMark ? m_vMarks : m_vFrameMarks;
+    return vBounds.empty() ? -1 : vBounds.back();
+}
