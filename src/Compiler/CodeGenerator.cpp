@@ -253,7 +253,7 @@ private:
     {
         uint64_t nBits;
         std::memcpy(&nBits, &dValue, sizeof nBits);
-        auto found = m_mapConsts.emplace(nBits, static_cast<int32_t>(m_code.vConsts.size()));
+        auto found = m_mapConsts.try_emplace(nBits, static_cast<int32_t>(m_code.vConsts.size()));
         if (found.second) {
             FATAL_IF(m_code.vConsts.size() == m_code.vConsts.capacity());
             m_code.vConsts.push_back(dValue);
