@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,10 +31,8 @@ TEST(Symbols, NamesKeepDistinctNumbersWhileTheTableGrows)
         vNames.push_back("symbols_test_" + std::to_string(i));
         vSyms.push_back(sym_intern(vNames.back().c_str()));
         EXPECT_GT(vSyms.back(), SYM_BUILTIN_LAST);
-        if (i > 0) {
-            EXPECT_NE(vSyms[i], vSyms[i - 1]);
-        }
     }
+    EXPECT_EQ(std::set<int>(vSyms.begin(), vSyms.end()).size(), vSyms.size());
     for (int i = 0; i < kNames; i++) {
         ASSERT_EQ(sym_find(vNames[i].c_str()), vSyms[i]) << vNames[i];
         ASSERT_EQ(sym_intern(vNames[i].c_str()), vSyms[i]) << vNames[i];
