@@ -72,6 +72,25 @@ void BM_CompileManyFunctions(benchmark::State& state)
 }
 BENCHMARK(BM_CompileManyFunctions)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// Functions that call a script function get routines of their own and are
+// called, not generated in place: the per-function cost of that path.
+std::string ManyCalledFunctionsScript(int nCount)
+{
+    std::string sScript;
+    for (int i = 0; i < nCount; i++) {
+        std::string sName = "f" + std::to_string(i);
+        sScript += "function r = " + sName + "(x) { r = x + " + std::to_string(i) + "; if (x < 0) r = " + sName +
+                   "(x + 1); }\n";
+    }
+    return sScript + SumModule(nCount, [](int i) { return "f" + std::to_string(i) + "(u)"; });
+}
+
+void BM_CompileManyCalledFunctions(benchmark::State& state)
+{
+    CompileRepeatedly(state, ManyCalledFunctionsScript(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_CompileManyCalledFunctions)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

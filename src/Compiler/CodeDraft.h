@@ -33,21 +33,32 @@ struct Draft {
 struct DraftCall {
     int nCallee;
     int nTooDeep;
-    std::vector<Ref> vArgs;
+    size_t nFirstArg;  // in the routine's vCallArgs
+    size_t nArgs;
     Ref dest;
 };
 
+// The routine being generated; reset and reused for the next one, so its
+// room is taken once.
 struct DraftRoutine {
     std::vector<Draft> vCode;
     std::vector<DraftCall> vCalls;  // the call sites this routine's code uses
+    std::vector<Ref> vCallArgs;     // their arguments, one site after the other
     int32_t nSlots = 0;
     std::vector<int32_t> vTemps;    // temporary slots, taken and given back last in, first out
     size_t nTempsInUse = 0;
     std::vector<int32_t> vParams;
     Ref result;
-};
 
-// Removes work whose outcome cannot be seen: locals that only ever hold the
-// constant they are defined with are read as that constant, and a local's
-// store overwritten by the very next instruction is dropped.
-void OptimizeRoutine(DraftRoutine& routine);
+    void Reset()
+    {
+        vCode.clear();
+        vCalls.clear();
+        vCallArgs.clear();
+        nSlots = 0;
+        vTemps.clear();
+        nTempsInUse = 0;
+        vParams.clear();
+        result = Ref();
+    }
+};

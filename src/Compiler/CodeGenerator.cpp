@@ -8,6 +8,7 @@
 #include "Compiler/BuiltIns.h"
 #include "Compiler/Code.h"
 #include "Compiler/CodeDraft.h"
+#include "Compiler/CodeOptimizer.h"
 #include "Compiler/Expression.h"
 #include "Compiler/NameStack.h"
 #include "Compiler/Statement.h"
@@ -89,32 +90,60 @@ class Generator {
 public:
     Generator(const CBlockUnit& block, BlockCode& code) : m_block(block), m_code(code) {}
 
+    // Learns what generation needs of every tree before any code is made;
+    // returns how deeply the deepest tree nests.
+    int Survey()
+    {
+        const TreeFacts module = m_queries.Survey(m_block.m_pStmt);
+        int nDepth = module.nDepth;
+        size_t nConstants = static_cast<size_t>(module.nConstants);
+        for (const Function& fn : m_block.m_vLibrary) {
+            FunctionFacts facts;
+            facts.nAssignedFrom = m_vAssignedNames.size();
+            const TreeFacts tree = m_queries.Survey(fn.m_pBody, &m_vAssignedNames);
+            facts.bInline = !tree.bCallsScriptFunction && tree.nNodes <= kMaxInlineNodes;
+            if (!facts.bInline) m_vAssignedNames.resize(facts.nAssignedFrom);
+            facts.nAssignedTo = m_vAssignedNames.size();
+            m_vFunctions.push_back(facts);
+            nDepth = std::max(nDepth, tree.nDepth);
+            nConstants += static_cast<size_t>(tree.nConstants);
+        }
+        // Each routine is finished as soon as it is generated, so constants
+        // must keep their cells: there are at most as many as constant nodes,
+        // and the zero.
+        m_code.vConsts.reserve(nConstants + 1);
+        return nDepth;
+    }
+
+    // A function generated in place of every call to it needs no routine of
+    // its own.
     void Generate()
     {
-        m_vDrafts.resize(m_block.m_vLibrary.size() + 1);  // the module body last
-        for (const Function& fn : m_block.m_vLibrary) {
-            bool bInline = !CallsScriptFunction(fn.m_pBody) && CountNodes(fn.m_pBody) <= kMaxInlineNodes;
-            m_vInline.push_back(bInline);
-            m_vAssigned.push_back(bInline ? AssignedVariables(fn.m_pBody) : std::vector<int>());
-        }
-        for (size_t i = 0; i < m_block.m_vLibrary.size(); i++) GenerateFunction(i);
+        m_code.vFunctions.resize(m_block.m_vLibrary.size());
+        for (size_t i = 0; i < m_block.m_vLibrary.size(); i++)
+            if (!m_vFunctions[i].bInline) GenerateFunction(i);
         GenerateModule();
-        Finish();
     }
 
 private:
     const CBlockUnit& m_block;
     BlockCode& m_code;
-    std::vector<DraftRoutine> m_vDrafts;
-    DraftRoutine* m_pRoutine = nullptr;
+    DraftRoutine m_draft;  // the routine being generated
+    TreeQueries m_queries;
+    CodeOptimizer m_optimizer;
     // A function generated in place calls no script function, so calls
     // nest at most one deep; both environments are reused for every routine
     // and call.
     Environment m_routineEnv;
     Environment m_callEnv;
     Environment* m_pEnv = &m_routineEnv;
-    std::vector<bool> m_vInline;             // per library function
-    std::vector<std::vector<int>> m_vAssigned;  // per function generated in place: the names it assigns
+    struct FunctionFacts {
+        bool bInline = false;  // generated in place of its calls
+        size_t nAssignedFrom = 0, nAssignedTo = 0;  // the names it assigns, in m_vAssignedNames when inline
+    };
+    std::vector<FunctionFacts> m_vFunctions;  // per library function
+    std::vector<int> m_vAssignedNames;
+    std::vector<Ref> m_vArgs;  // arguments of the calls being generated, innermost last
 
     // Operators of the left-grouped chains being generated, outermost first;
     // shared by nested chains.
@@ -124,39 +153,40 @@ private:
         Ref right;
     };
     std::vector<SpineNode> m_vSpine;
-    std::vector<double> m_vConsts;
     std::unordered_map<uint64_t, int32_t> m_mapConsts;  // by bit pattern, so -0 and NaN keep theirs
 
     // Routines.
 
-    void Begin(size_t nDraft, bool bModule)
+    void Begin(bool bModule)
     {
-        m_pRoutine = &m_vDrafts[nDraft];
+        m_draft.Reset();
         m_routineEnv.Reset(bModule);
         OpenScope();
     }
 
     void GenerateModule()
     {
-        Begin(m_vDrafts.size() - 1, true);
+        Begin(true);
         Statements(m_block.m_pStmt);
         Emit(OP_END);
+        Finish(m_code.module);
     }
 
     // The definition statement comes first and defines the result.
     void GenerateFunction(size_t nIndex)
     {
         const stmt* pDef = m_block.m_vLibrary[nIndex].m_pBody;
-        Begin(nIndex, false);
+        Begin(false);
         for (const expr* pParam = pDef->expr1->left; pParam != nullptr; pParam = pParam->left) {
             Ref param = SlotRef(NewSlot(), false);
-            m_pRoutine->vParams.push_back(param.nIndex);
+            m_draft.vParams.push_back(param.nIndex);
             Bind(pParam->sym, param);
         }
         Statements(pDef);
-        m_pRoutine->result = Resolve(pDef->expr1);
-        if (m_pRoutine->result.space == Ref::kNone) EmitFail(NotDefined(pDef->expr1->name));
+        m_draft.result = Resolve(pDef->expr1);
+        if (m_draft.result.space == Ref::kNone) EmitFail(NotDefined(pDef->expr1->name));
         Emit(OP_END);
+        Finish(m_code.vFunctions[nIndex]);
     }
 
     // Scopes and names.
@@ -208,7 +238,7 @@ private:
 
     // Cells.
 
-    int32_t NewSlot() { return m_pRoutine->nSlots++; }
+    int32_t NewSlot() { return m_draft.nSlots++; }
 
     static Ref SlotRef(int32_t nSlot, bool bTemp)
     {
@@ -223,19 +253,22 @@ private:
     {
         uint64_t nBits;
         std::memcpy(&nBits, &dValue, sizeof nBits);
-        auto found = m_mapConsts.emplace(nBits, static_cast<int32_t>(m_vConsts.size()));
-        if (found.second) m_vConsts.push_back(dValue);
+        auto found = m_mapConsts.try_emplace(nBits, static_cast<int32_t>(m_code.vConsts.size()));
+        if (found.second) {
+            FATAL_IF(m_code.vConsts.size() == m_code.vConsts.capacity());
+            m_code.vConsts.push_back(dValue);
+        }
         Ref ref;
         ref.space = Ref::kConst;
         ref.nIndex = found.first->second;
         return ref;
     }
 
-    size_t TempMark() const { return m_pRoutine->nTempsInUse; }
+    size_t TempMark() const { return m_draft.nTempsInUse; }
 
     Ref Temp()
     {
-        DraftRoutine& r = *m_pRoutine;
+        DraftRoutine& r = m_draft;
         if (r.nTempsInUse == r.vTemps.size()) r.vTemps.push_back(NewSlot());
         return SlotRef(r.vTemps[r.nTempsInUse++], true);
     }
@@ -244,21 +277,21 @@ private:
     // generated for, or a temporary once the operands' ones are given back.
     Ref Destination(size_t nMark, const Ref* pTarget)
     {
-        m_pRoutine->nTempsInUse = nMark;
+        m_draft.nTempsInUse = nMark;
         return pTarget != nullptr ? *pTarget : Temp();
     }
 
     // Emission.
 
-    size_t Here() const { return m_pRoutine->vCode.size(); }
+    size_t Here() const { return m_draft.vCode.size(); }
 
     size_t Emit(Opcode op, int32_t n = 0, Ref d = Ref(), Ref a = Ref(), Ref b = Ref())
     {
-        m_pRoutine->vCode.push_back(Draft{op, n, d, a, b});
+        m_draft.vCode.push_back(Draft{op, n, d, a, b});
         return Here() - 1;
     }
 
-    void PatchJump(size_t nJump, size_t nTarget) { m_pRoutine->vCode[nJump].n = static_cast<int32_t>(nTarget); }
+    void PatchJump(size_t nJump, size_t nTarget) { m_draft.vCode[nJump].n = static_cast<int32_t>(nTarget); }
 
     int32_t AddMessage(const char* pFormat, const char* pName)
     {
@@ -354,7 +387,7 @@ private:
         }
         if (e->kind != EXPR_ASSIGN) Emit(OperatorOp(CompoundKind(e->kind)), 0, target, target, value);
         else if (!(value == target)) Emit(OP_MOVE, 0, target, value);
-        m_pRoutine->nTempsInUse = nMark;
+        m_draft.nTempsInUse = nMark;
         return target;
     }
 
@@ -368,33 +401,45 @@ private:
     Ref Call(const expr* e, const Ref* pTarget)
     {
         size_t nMark = TempMark();
-        std::vector<Ref> vArgs;
+        const size_t nFirstArg = m_vArgs.size();
         for (const expr* pArg = e->left; pArg != nullptr; pArg = pArg->left)
-            vArgs.push_back(Operand(pArg->right, pArg->left != nullptr && pArg->left->effects));
+            m_vArgs.push_back(Operand(pArg->right, pArg->left != nullptr && pArg->left->effects));
+        Ref result = CallWith(e, nFirstArg, nMark, pTarget);
+        m_vArgs.resize(nFirstArg);
+        return result;
+    }
+
+    // The call itself, once its arguments from nFirstArg on are evaluated.
+    Ref CallWith(const expr* e, size_t nFirstArg, size_t nMark, const Ref* pTarget)
+    {
+        const size_t nArgs = m_vArgs.size() - nFirstArg;
         if (const BuiltIn* pBuiltIn = FindBuiltIn(e->sym)) {
-            if (vArgs.empty()) {
+            if (nArgs == 0) {
                 EmitFail(AddMessage(pBuiltIn->pMissing, ""));
                 return Const(0);
             }
             Ref d = Destination(nMark, pTarget);
-            Emit(OP_BUILTIN, e->sym, d, vArgs.front());
+            Emit(OP_BUILTIN, e->sym, d, m_vArgs[nFirstArg]);
             return d;
         }
         int nCallee = m_block.FindLibrary(e->sym);
         if (nCallee < 0) return FailCall("Error: Function '%s' not implemented.\n", e->name);
-        if (CountParameters(m_block.m_vLibrary[nCallee].m_pBody) != static_cast<int>(vArgs.size()))
+        if (CountParameters(m_block.m_vLibrary[nCallee].m_pBody) != static_cast<int>(nArgs))
             return FailCall("Error: Function '%s' parameter mismatch.\n", e->name);
-        if (m_vInline[nCallee]) return Inline(e, nCallee, vArgs, nMark, pTarget);
+        if (m_vFunctions[nCallee].bInline) return Inline(e, nCallee, nFirstArg, nMark, pTarget);
         Ref d = Destination(nMark, pTarget);
-        m_pRoutine->vCalls.push_back(
-            DraftCall{nCallee, AddMessage("Error: Function '%s' recursion too deep.\n", e->name), vArgs, d});
-        Emit(OP_CALL, static_cast<int32_t>(m_pRoutine->vCalls.size() - 1));
+        const size_t nSiteArg = m_draft.vCallArgs.size();
+        m_draft.vCallArgs.insert(m_draft.vCallArgs.end(), m_vArgs.begin() + static_cast<std::ptrdiff_t>(nFirstArg),
+                                 m_vArgs.end());
+        m_draft.vCalls.push_back(DraftCall{nCallee, AddMessage("Error: Function '%s' recursion too deep.\n", e->name),
+                                           nSiteArg, nArgs, d});
+        Emit(OP_CALL, static_cast<int32_t>(m_draft.vCalls.size() - 1));
         return d;
     }
 
     // The call's checks, then the body in a scope of its own, where each
     // parameter is the argument's cell unless either may change meanwhile.
-    Ref Inline(const expr* e, int nCallee, const std::vector<Ref>& vArgs, size_t nMark, const Ref* pTarget)
+    Ref Inline(const expr* e, int nCallee, size_t nFirstArg, size_t nMark, const Ref* pTarget)
     {
         const stmt* pDef = m_block.m_vLibrary[nCallee].m_pBody;
         Emit(OP_ENTER, AddMessage("Error: Function '%s' recursion too deep.\n", e->name));
@@ -402,9 +447,9 @@ private:
         m_callEnv.Reset(false);
         m_pEnv = &m_callEnv;
         OpenScope();
-        size_t nArg = 0;
+        size_t nArg = nFirstArg;
         for (const expr* pParam = pDef->expr1->left; pParam != nullptr; pParam = pParam->left)
-            Bind(pParam->sym, Parameter(m_vAssigned[nCallee], pParam->sym, vArgs[nArg++]));
+            Bind(pParam->sym, Parameter(m_vFunctions[nCallee], pParam->sym, m_vArgs[nArg++]));
         Statements(pDef);
         Ref result = Resolve(pDef->expr1);
         m_pEnv = &m_routineEnv;
@@ -418,9 +463,11 @@ private:
     }
 
     // A caller's local cannot change while the callee runs; a port or global can.
-    Ref Parameter(const std::vector<int>& vAssigned, int nSym, const Ref& arg)
+    Ref Parameter(const FunctionFacts& callee, int nSym, Ref arg)
     {
-        bool bAssigned = std::find(vAssigned.begin(), vAssigned.end(), nSym) != vAssigned.end();
+        const auto begin = m_vAssignedNames.begin() + static_cast<std::ptrdiff_t>(callee.nAssignedFrom);
+        const auto end = m_vAssignedNames.begin() + static_cast<std::ptrdiff_t>(callee.nAssignedTo);
+        bool bAssigned = std::find(begin, end, nSym) != end;
         if (!bAssigned && arg.space != Ref::kStatic) return arg;
         Ref param = SlotRef(NewSlot(), false);
         Emit(OP_MOVE, 0, param, arg);
@@ -437,7 +484,7 @@ private:
     {
         size_t nMark = TempMark();
         Expression(e);
-        m_pRoutine->nTempsInUse = nMark;
+        m_draft.nTempsInUse = nMark;
     }
 
     // A conditional jump, taken when the condition's truth is bJumpWhenTrue;
@@ -454,7 +501,7 @@ private:
             Ref value = Expression(pCondition);
             nJump = Emit(bJumpWhenTrue ? OP_JUMP_IF_TRUE : OP_JUMP_IF_FALSE, 0, Ref(), value);
         }
-        m_pRoutine->nTempsInUse = nMark;
+        m_draft.nTempsInUse = nMark;
         return nJump;
     }
 
@@ -525,7 +572,7 @@ private:
             }
             Ref local = SlotRef(NewSlot(), false);
             Bind(pName->sym, local);
-            if (e->kind != EXPR_ASSIGN || MentionsVariable(e->right, pName->sym)) Emit(OP_MOVE, 0, local, Const(0));
+            if (e->kind != EXPR_ASSIGN || m_queries.MentionsVariable(e->right, pName->sym)) Emit(OP_MOVE, 0, local, Const(0));
             if (e->kind == EXPR_ASSIGN) Evaluate(e);
         }
     }
@@ -568,18 +615,11 @@ private:
         }
     }
 
-    void Finish()
+    // Gives the routine just generated its cells and the machine's instructions.
+    void Finish(Routine& routine)
     {
-        m_code.vConsts.assign(m_vConsts.begin(), m_vConsts.end());
-        m_code.vFunctions.resize(m_vDrafts.size() - 1);
-        for (size_t i = 0; i < m_vDrafts.size(); i++) {
-            OptimizeRoutine(m_vDrafts[i]);
-            FinishRoutine(m_vDrafts[i], i + 1 < m_vDrafts.size() ? m_code.vFunctions[i] : m_code.module);
-        }
-    }
-
-    void FinishRoutine(const DraftRoutine& draft, Routine& routine)
-    {
+        m_optimizer.Optimize(m_draft);
+        const DraftRoutine& draft = m_draft;
         routine.vSlots.assign(static_cast<size_t>(draft.nSlots), 0.0);
         for (int32_t nSlot : draft.vParams) routine.vParams.push_back(&routine.vSlots[nSlot]);
         routine.pResult = Address(draft.result, routine);
@@ -588,10 +628,13 @@ private:
             CallSite site;
             site.nCallee = call.nCallee;
             site.nTooDeep = call.nTooDeep;
-            for (const Ref& arg : call.vArgs) site.vArgs.push_back(Address(arg, routine));
+            site.vArgs.reserve(call.nArgs);
+            for (size_t i = call.nFirstArg; i < call.nFirstArg + call.nArgs; i++)
+                site.vArgs.push_back(Address(draft.vCallArgs[i], routine));
             site.pDest = Address(call.dest, routine);
             m_code.vCalls.push_back(std::move(site));
         }
+        routine.vCode.reserve(draft.vCode.size());
         for (const Draft& d : draft.vCode) {
             Instr instr;
             instr.op = d.op;
@@ -609,12 +652,11 @@ private:
 std::unique_ptr<BlockCode> GenerateCode(const CBlockUnit& block)
 {
     std::unique_ptr<BlockCode> pCode(new BlockCode());
-    auto generate = [&block, &pCode] { Generator(block, *pCode).Generate(); };
+    Generator generator(block, *pCode);
+    auto generate = [&generator] { generator.Generate(); };
     // The generator recurses as deeply as the script nests; the few scripts
     // that nest deeply get a stack as large as a run's.
-    int nDepth = NestingDepth(block.m_pStmt);
-    for (const Function& fn : block.m_vLibrary) nDepth = std::max(nDepth, NestingDepth(fn.m_pBody));
-    if (nDepth > kDeepNesting) RunWithSimulationStack(generate);
+    if (generator.Survey() > kDeepNesting) RunWithSimulationStack(generate);
     else generate();
     return pCode;
 }
