@@ -190,6 +190,15 @@ void CBlockUnit::AddStack(CVariable* pVar, double dValue)
 void CBlockUnit::DelInput(CVariable* pVar) { Unlist(m_vInput, VAR_INPUT, pVar); }
 void CBlockUnit::DelOutput(CVariable* pVar) { Unlist(m_vOutput, VAR_OUTPUT, pVar); }
 void CBlockUnit::DelGlobal(CVariable* pVar) { Unlist(m_vGlobal, VAR_GLOBAL, pVar); }
+void CBlockUnit::DelPorts(std::vector<const CVariable*> vPorts)
+{
+    std::sort(vPorts.begin(), vPorts.end());
+    auto gone = [&vPorts](const CVariable* pVar) { return std::binary_search(vPorts.begin(), vPorts.end(), pVar); };
+    m_vInput.erase(std::remove_if(m_vInput.begin(), m_vInput.end(), gone), m_vInput.end());
+    m_vOutput.erase(std::remove_if(m_vOutput.begin(), m_vOutput.end(), gone), m_vOutput.end());
+    m_pNames.reset();  // built again on the next lookup
+}
+
 void CBlockUnit::ClrInput() { DeleteListed(m_vInput, VAR_INPUT); }
 void CBlockUnit::ClrOutput() { DeleteListed(m_vOutput, VAR_OUTPUT); }
 void CBlockUnit::ClrGlobal()

@@ -67,6 +67,8 @@ public:
     void DelInput(CVariable* pVar);
     void DelOutput(CVariable* pVar);
     void DelGlobal(CVariable* pVar);
+    // Removes each of vPorts from the inputs or outputs, in one pass.
+    void DelPorts(std::vector<const CVariable*> vPorts);
     void ClrInput();
     void ClrOutput();
     void ClrGlobal();

@@ -45,10 +45,8 @@ CModelDoc::~CModelDoc()
         for (CVariable* pPort : pBlock->m_vOutput) pPort->m_pLink = nullptr;
     }
     for (CLinkUnit* pLink : m_lLinkLst) delete pLink;
-    for (CBlockUnit* pBlock : m_lBlockLst) {
-        DetachFromParent(pBlock);
-        delete pBlock;
-    }
+    DetachAllFromParent();
+    for (CBlockUnit* pBlock : m_lBlockLst) delete pBlock;
 }
 
 // A port block's hidden side is also a port of the enclosing subsystem.
@@ -64,6 +62,19 @@ void CModelDoc::DetachFromParent(CBlockUnit* pBlock)
     if (m_pParentBlock == nullptr) return;
     if (pBlock->m_nType == BLOCK_INPUT) m_pParentBlock->DelInput(pBlock->m_vInput.front());
     if (pBlock->m_nType == BLOCK_OUTPUT) m_pParentBlock->DelOutput(pBlock->m_vOutput.front());
+}
+
+// All ports at once: one at a time, every removal would shift the rest of
+// the subsystem's list.
+void CModelDoc::DetachAllFromParent()
+{
+    if (m_pParentBlock == nullptr) return;
+    std::vector<const CVariable*> vPorts;
+    for (const CBlockUnit* pBlock : m_lBlockLst) {
+        if (pBlock->m_nType == BLOCK_INPUT) vPorts.push_back(pBlock->m_vInput.front());
+        if (pBlock->m_nType == BLOCK_OUTPUT) vPorts.push_back(pBlock->m_vOutput.front());
+    }
+    m_pParentBlock->DelPorts(std::move(vPorts));
 }
 
 void CModelDoc::AddBlock(unsigned nType, int x, int y)

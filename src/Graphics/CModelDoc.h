@@ -116,6 +116,7 @@ public:
 
 private:
     void DetachFromParent(CBlockUnit* pBlock);
+    void DetachAllFromParent();
     void AttachToParent(CBlockUnit* pBlock);
     void DestroyLink(CLinkUnit* pLink);
     void DropLinkReferences(const CLinkUnit* pLink);
