@@ -1,10 +1,9 @@
 // Finding every link end again from the drawing: on the files that cost
-// loading the most, on a plain network, and on drawings made to crowd the
-// lookups (many long links over one another, crossing in one point, ending in
-// one point).
+// loading the most, on drawings made to crowd the lookups (long links
+// crossing in one point, side by side, ending in one point, over one another)
+// and on a plain network.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,7 +16,6 @@
 
 namespace {
 
-const int kFar = 1 << 30;
 
 void AddLink(CModelDoc& doc, const std::vector<Point>& vPoints)
 {
@@ -74,46 +72,16 @@ void BM_UpdateNetwork(benchmark::State& state)
 BENCHMARK(BM_UpdateNetwork)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // As many two-point links as a 4 MB file holds.
-const int kLinksIn4MB = (4 << 20) / 28;
+const int kLinksIn4MB = (4 << 20) / worst_case::kLinkBytes;
 
 void BM_UpdateIdenticalLongLinks(benchmark::State& state)
 {
     CModelDoc doc;
-    for (int i = 0; i < kLinksIn4MB; i++) AddLink(doc, {{-kFar, -kFar}, {kFar, kFar}});
+    const int nFar = worst_case::kFar;
+    for (int i = 0; i < kLinksIn4MB; i++) AddLink(doc, {{-nFar, -nFar}, {nFar, nFar}});
     TimeUpdate(state, doc);
 }
 BENCHMARK(BM_UpdateIdenticalLongLinks)->Unit(benchmark::kMillisecond);
-
-// Long links side by side, a unit apart: each lies within the others' margin.
-void BM_UpdateParallelLongLinks(benchmark::State& state)
-{
-    CModelDoc doc;
-    for (int i = 0; i < kLinksIn4MB; i++) AddLink(doc, {{-kFar, i}, {kFar, i}});
-    TimeUpdate(state, doc);
-}
-BENCHMARK(BM_UpdateParallelLongLinks)->Unit(benchmark::kMillisecond);
-
-// Long links from all round a circle through its centre.
-void BM_UpdateStarOfLongLinks(benchmark::State& state)
-{
-    CModelDoc doc;
-    for (int i = 0; i < kLinksIn4MB; i++) {
-        double dAngle = 6.283185307179586 * i / kLinksIn4MB;
-        int x = static_cast<int>(kFar * std::cos(dAngle)), y = static_cast<int>(kFar * std::sin(dAngle));
-        AddLink(doc, {{x, y}, {-x, -y}});
-    }
-    TimeUpdate(state, doc);
-}
-BENCHMARK(BM_UpdateStarOfLongLinks)->Unit(benchmark::kMillisecond);
-
-// Links from all round ending in one point.
-void BM_UpdateLinksEndingInOnePoint(benchmark::State& state)
-{
-    CModelDoc doc;
-    for (int i = 0; i < kLinksIn4MB; i++) AddLink(doc, {{(i % 1000) * 1000, (i / 1000) * 1000}, {500, 500}});
-    TimeUpdate(state, doc);
-}
-BENCHMARK(BM_UpdateLinksEndingInOnePoint)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // by byte: the program itself would not make most of them.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -9,12 +10,24 @@
 
 namespace worst_case {
 
-enum Kind { EMPTY_LINKS, ONE_POINT_LINKS, POINTS, PORT_BLOCKS, SUBSYSTEMS, NESTED_SUBSYSTEMS, KIND_COUNT };
+enum Kind {
+    EMPTY_LINKS,
+    ONE_POINT_LINKS,
+    POINTS,
+    PORT_BLOCKS,
+    SUBSYSTEMS,
+    NESTED_SUBSYSTEMS,
+    CROSSING_LINKS,
+    PARALLEL_LINKS,
+    CONVERGING_LINKS,
+    KIND_COUNT
+};
 
 inline const char* KindName(int nKind)
 {
-    static const char* const kNames[KIND_COUNT] = {"empty-links", "one-point-links", "points",
-                                                   "port-blocks", "subsystems",      "nested-subsystems"};
+    static const char* const kNames[KIND_COUNT] = {
+        "empty-links",       "one-point-links", "points",         "port-blocks",     "subsystems",
+        "nested-subsystems", "crossing-links",  "parallel-links", "converging-links"};
     return kNames[nKind];
 }
 
@@ -24,6 +37,10 @@ inline int KindByName(const char* pName)
         if (std::strcmp(pName, KindName(nKind)) == 0) return nKind;
     return -1;
 }
+
+const int32_t kBlockSubsystem = 1;
+const int32_t kBlockInput = 3;
+const int32_t kTagLink = 0, kTagPoint = 1, kTagDocument = 3, kTagEnd = 4;
 
 class Writer {
 public:
@@ -52,6 +69,11 @@ public:
         Int(2).Int(nType).Int(2).Raw("p", 2).Int(1).Raw("", 1).Int(0).Int(0).Int(40).Int(20);
         return Int(INT32_MIN).Int(INT32_MIN).Int(640).Int(480).Int(INT32_MIN).Int(INT32_MIN).Int(640).Int(480);
     }
+    // A link of two points.
+    Writer& Link(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+    {
+        return Int(kTagLink).Int(kTagPoint).Int(x0).Int(y0).Int(kTagPoint).Int(x1).Int(y1);
+    }
     Writer& Raw(const char* p, size_t n)
     {
         m_s.append(p, n);
@@ -64,16 +86,31 @@ private:
     std::string m_s;
 };
 
-const int32_t kBlockSubsystem = 1;
-const int32_t kBlockInput = 3;
-const int32_t kTagLink = 0, kTagPoint = 1, kTagDocument = 3, kTagEnd = 4;
 // Nesting deeper than this is refused.
 const int kMaxNesting = 100;
 
-// One unit of the kind: what repeats until the file has its size.
-inline void AddUnit(Writer& w, int nKind)
+// Long two-point links: far enough out that single precision blurs the slack
+// by thousands of units.
+const int32_t kFar = 1 << 30;
+const size_t kLinkBytes = 28;
+
+// A long link through the centre at turn nUnit / nUnits.
+inline void AddCrossingLink(Writer& w, size_t nUnit, size_t nUnits)
 {
+    const double dAngle = 6.283185307179586 * static_cast<double>(nUnit) / static_cast<double>(nUnits);
+    const int32_t x = static_cast<int32_t>(kFar * std::cos(dAngle)), y = static_cast<int32_t>(kFar * std::sin(dAngle));
+    w.Link(x, y, -x, -y);
+}
+
+// One unit of the kind, the nUnit-th of about nUnits: what repeats until the
+// file has its size.
+inline void AddUnit(Writer& w, int nKind, size_t nUnit, size_t nUnits)
+{
+    const int32_t n = static_cast<int32_t>(nUnit);
     switch (nKind) {
+    case CROSSING_LINKS: AddCrossingLink(w, nUnit, nUnits); break;
+    case PARALLEL_LINKS: w.Link(-kFar, n, kFar, n); break;
+    case CONVERGING_LINKS: w.Link((n % 1000) * 1000, (n / 1000) * 1000, 500, 500); break;
     case EMPTY_LINKS: w.Int(kTagLink); break;
     case ONE_POINT_LINKS: w.Int(kTagLink).Int(kTagPoint).Int(10).Int(10); break;
     case POINTS: w.Int(kTagPoint).Int(10).Int(10); break;
@@ -89,14 +126,16 @@ inline void AddUnit(Writer& w, int nKind)
 }
 
 // A file of about nBytes of one kind. Points go on one link; port blocks are
-// the ports of one subsystem.
+// the ports of one subsystem. Crossing links all run through one centre,
+// parallel links lie a unit apart, converging links end in one point.
 inline std::string Build(int nKind, size_t nBytes)
 {
     Writer w;
     w.Header();
     if (nKind == POINTS) w.Int(kTagLink);
     if (nKind == PORT_BLOCKS) w.Block(kBlockSubsystem).Int(kTagDocument).Header();
-    while (w.Size() < nBytes) AddUnit(w, nKind);
+    const size_t nLinks = nBytes / kLinkBytes;
+    for (size_t nUnit = 0; w.Size() < nBytes; nUnit++) AddUnit(w, nKind, nUnit, nLinks);
     if (nKind == PORT_BLOCKS) w.Int(kTagEnd);
     w.Int(kTagEnd);
     return std::move(w.Str());

@@ -15,12 +15,13 @@ namespace {
 // rounding where the index itself measures in double.
 double MarginOf(double dLength) { return 5.0 + dLength / 64; }
 
-// Cells are squares of 2^level, at least twice the margin and a quarter of the
-// segment, so each segment lands in a few cells of its own level whatever its
-// length.
+// Cells are squares of 2^level, at least twice the margin and a sixteenth of
+// the segment, so each segment lands in a few dozen cells of its own level
+// whatever its length, and a cell holds little of the area around it that is
+// out of reach.
 const int kMinLevel = 4;
 const int kMaxLevels = 64;
-const int kPiecesPerSegment = 4;
+const int kPiecesPerSegment = 16;
 
 // Seen from this many times its length away, a segment's ends are so close in
 // single precision that SelectLink may report a hit anywhere there.
@@ -58,9 +59,12 @@ size_t LinkGeometryIndex::CellHash::operator()(uint64_t nKey) const
 LinkGeometryIndex::LinkGeometryIndex(const std::vector<CLinkUnit*>& vLinks) : m_vLinks(vLinks)
 {
     std::vector<std::pair<uint64_t, Entry>> vCells;
-    for (uint32_t nLink = 0; nLink < vLinks.size(); nLink++)
+    m_vFirstReach.reserve(vLinks.size());
+    for (uint32_t nLink = 0; nLink < vLinks.size(); nLink++) {
+        m_vFirstReach.push_back(static_cast<uint32_t>(m_vReaches.size()));
         for (uint32_t nSegment = 0; nSegment + 1 < vLinks[nLink]->m_vPoint.size(); nSegment++)
             AddSegment(nLink, nSegment, vCells);
+    }
     auto key = [](const std::pair<uint64_t, Entry>& c) {
         return std::make_tuple(c.first, c.second.nLink, c.second.nSegment);
     };
@@ -85,6 +89,7 @@ void LinkGeometryIndex::AddSegment(uint32_t nLink, uint32_t nSegment, std::vecto
     const double dx = double(q.x) - p.x, dy = double(q.y) - p.y;
     const double dLength = std::hypot(dx, dy);
     const double dMargin = MarginOf(dLength);
+    m_vReaches.push_back(Reach{double(p.x), double(p.y), dx, dy, dx * dx + dy * dy, dMargin * dMargin});
     if (dLength > 0) m_dShortest = std::min(m_dShortest, dLength);
     m_dMinX = std::min({m_dMinX, double(p.x), double(q.x)});
     m_dMaxX = std::max({m_dMaxX, double(p.x), double(q.x)});
@@ -136,7 +141,7 @@ int32_t LinkGeometryIndex::FirstLinkHit(const Range& cell, int x, int y, int32_t
         const Entry& e = m_vEntries[i];
         if (int32_t(e.nLink) >= nBefore) break;
         if (int32_t(e.nLink) == nExclude) continue;
-        if (m_vLinks[e.nLink]->HitSegment(e.nSegment, x, y) != CLinkUnit::kSegmentMissed) return int32_t(e.nLink);
+        if (HitIfWithinReach(e, x, y) != CLinkUnit::kSegmentMissed) return int32_t(e.nLink);
     }
     return nBefore;
 }
@@ -148,16 +153,40 @@ void LinkGeometryIndex::LastSegmentHit(const Range& cell, int x, int y, int32_t&
     auto itBegin = m_vEntries.begin() + cell.first, itEnd = m_vEntries.begin() + cell.second;
     auto itAfter = std::upper_bound(itBegin, itEnd, uint32_t(hit.nLink),
                                     [](uint32_t nLink, const Entry& e) { return nLink < e.nLink; });
-    const CLinkUnit* pLink = m_vLinks[hit.nLink];
     for (auto it = itAfter; it != itBegin;) {
         --it;
         if (it->nLink != uint32_t(hit.nLink) || int32_t(it->nSegment) <= nLastSegment) return;
-        int32_t nCurrPoint = pLink->HitSegment(it->nSegment, x, y);
+        int32_t nCurrPoint = HitIfWithinReach(*it, x, y);
         if (nCurrPoint == CLinkUnit::kSegmentMissed) continue;
         nLastSegment = int32_t(it->nSegment);
         hit.nCurrPoint = nCurrPoint;
         return;
     }
+}
+
+// The margin is in reach of the float test only through its rounding, which
+// the margin outgrows many times over; the few ulps of measuring in double do
+// not matter against it.
+bool LinkGeometryIndex::WithinReach(const Entry& e, int x, int y) const
+{
+    const Reach& r = m_vReaches[m_vFirstReach[e.nLink] + e.nSegment];
+    const double ex = x - r.dPx, ey = y - r.dPy;
+    const double dAlong = ex * r.dDx + ey * r.dDy;
+    if (dAlong <= 0) return ex * ex + ey * ey <= r.dMarginSquare;
+    if (dAlong >= r.dLengthSquare) {
+        const double fx = ex - r.dDx, fy = ey - r.dDy;
+        return fx * fx + fy * fy <= r.dMarginSquare;
+    }
+    const double dCross = ex * r.dDy - ey * r.dDx;
+    return dCross * dCross <= r.dMarginSquare * r.dLengthSquare;
+}
+
+// What the float test says, after a cheaper one in double has ruled out the
+// segments it cannot hit.
+int32_t LinkGeometryIndex::HitIfWithinReach(const Entry& e, int x, int y) const
+{
+    if (!WithinReach(e, x, y)) return CLinkUnit::kSegmentMissed;
+    return m_vLinks[e.nLink]->HitSegment(e.nSegment, x, y);
 }
 
 bool LinkGeometryIndex::FarHitPossible(int x, int y) const

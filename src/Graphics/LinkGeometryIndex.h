@@ -32,6 +32,12 @@ private:
         uint32_t nLink;
         uint32_t nSegment;
     };
+    // Where a segment runs, in double, and how near it a hit can be.
+    struct Reach {
+        double dPx, dPy, dDx, dDy;
+        double dLengthSquare;
+        double dMarginSquare;
+    };
     struct CellHash {
         size_t operator()(uint64_t nKey) const;
     };
@@ -40,6 +46,8 @@ private:
     void AddSegment(uint32_t nLink, uint32_t nSegment, std::vector<std::pair<uint64_t, Entry>>& vCells);
     const Range* CellAt(int nLevel, int x, int y) const;
     bool FarHitPossible(int x, int y) const;
+    bool WithinReach(const Entry& e, int x, int y) const;
+    int32_t HitIfWithinReach(const Entry& e, int x, int y) const;
     Hit FindByTestingAll(int x, int y, int32_t nExclude) const;
     int32_t FirstLinkHit(const Range& cell, int x, int y, int32_t nExclude, int32_t nBefore) const;
     void LastSegmentHit(const Range& cell, int x, int y, int32_t& nLastSegment, Hit& hit) const;
@@ -47,6 +55,8 @@ private:
     const std::vector<CLinkUnit*>& m_vLinks;
     std::vector<int> m_vLevels;  // cell sizes in use, as powers of two
     std::vector<Entry> m_vEntries;  // per cell, by link then segment
+    std::vector<uint32_t> m_vFirstReach;  // per link, its first segment in m_vReaches
+    std::vector<Reach> m_vReaches;  // per segment, by link then segment
     std::unordered_map<uint64_t, Range, CellHash> m_mCells;
     double m_dShortest = INFINITY;  // the shortest segment of non-zero length
     double m_dMinX = INFINITY, m_dMaxX = -INFINITY, m_dMinY = INFINITY, m_dMaxY = -INFINITY;  // around all segments

@@ -66,6 +66,9 @@ public:
         // Long links alone, far apart, are searched by the index rather than
         // one by one.
         m_bLongLinksOnly = m_nSpan == (1 << 30) && Pick(2) == 0;
+        // Crowds put many links within the margin of every lookup.
+        m_nCrowd = Pick(4) == 0 ? 1 + Pick(CROWD_KINDS - 1) : NOT_CROWDED;
+        m_ptCentre = Pick(2) == 0 ? Point{0, 0} : Coordinates();
         const int nBlocks = m_bLongLinksOnly ? 0 : Pick(12);
         for (int i = 0; i < nBlocks; i++) AddBlock();
         for (CBlockUnit* pBlock : m_doc.m_lBlockLst) pBlock->InitBlock();
@@ -77,6 +80,7 @@ public:
     // A point near or on the drawing, the way link points are placed.
     Point AnyPoint()
     {
+        if (m_nCrowd != NOT_CROWDED && Pick(4) == 0) return Beside(m_ptCentre, 4);
         if (m_bLongLinksOnly) return Pick(2) == 0 ? Coordinates() : BesideSegment();
         switch (Pick(6)) {
         case 0: return Coordinates();
@@ -87,6 +91,8 @@ public:
     }
 
 private:
+    enum Crowd { NOT_CROWDED, THROUGH_ONE_POINT, PARALLEL, ENDING_IN_ONE_POINT, CROWD_KINDS };
+
     int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_rng); }
     int Coordinate() { return std::uniform_int_distribution<int>(-m_nSpan, m_nSpan)(m_rng); }
     Point Coordinates() { return Point{Coordinate(), Coordinate()}; }
@@ -107,7 +113,9 @@ private:
     void AddLink()
     {
         CLinkUnit* pLink = new CLinkUnit();
-        if (Pick(8) == 0 && !m_doc.m_lLinkLst.empty()) {
+        if (m_nCrowd != NOT_CROWDED && Pick(8) != 0) {
+            pLink->m_vPoint = CrowdedLinkPoints();
+        } else if (Pick(8) == 0 && !m_doc.m_lLinkLst.empty()) {
             pLink->m_vPoint = m_doc.m_lLinkLst.back()->m_vPoint;  // a duplicate
         } else {
             const int nPoints = Pick(10) == 0 ? 0 : 1 + Pick(5);
@@ -117,6 +125,39 @@ private:
             }
         }
         m_doc.m_lLinkLst.push_back(pLink);
+    }
+
+    std::vector<Point> CrowdedLinkPoints()
+    {
+        const int64_t nRadius = m_nSpan;
+        const int64_t cx = m_ptCentre.x, cy = m_ptCentre.y;
+        switch (m_nCrowd) {
+        case THROUGH_ONE_POINT: {
+            const double dAngle = std::uniform_real_distribution<double>(0, 6.283185307179586)(m_rng);
+            const int64_t dx = std::llround(nRadius * std::cos(dAngle)), dy = std::llround(nRadius * std::sin(dAngle));
+            return {ClampPoint(cx + dx, cy + dy), ClampPoint(cx - dx, cy - dy)};
+        }
+        case PARALLEL: {
+            // Level, upright or diagonal, each one unit beside the one before.
+            const int nDirection = Pick(3);
+            const int64_t ux = nDirection == 1 ? 0 : 1, uy = nDirection == 0 ? 0 : 1;
+            const int64_t nOffset = static_cast<int64_t>(m_doc.m_lLinkLst.size());
+            const int64_t ox = nDirection == 0 ? 0 : nOffset, oy = nDirection == 0 ? nOffset : 0;
+            return {ClampPoint(cx - ux * nRadius + ox, cy - uy * nRadius + oy),
+                    ClampPoint(cx + ux * nRadius + ox, cy + uy * nRadius + oy)};
+        }
+        default: {
+            std::vector<Point> vPoints{Coordinates()};
+            if (Pick(3) == 0) vPoints.push_back(Coordinates());
+            vPoints.push_back(m_ptCentre);
+            return vPoints;
+        }
+        }
+    }
+
+    Point Beside(const Point& pt, int nReach)
+    {
+        return ClampPoint(pt.x + int64_t(Pick(2 * nReach + 1)) - nReach, pt.y + int64_t(Pick(2 * nReach + 1)) - nReach);
     }
 
     // Often level with the point before, on a line near a multiple of 2^29,
@@ -154,8 +195,7 @@ private:
     {
         const std::vector<Point>* pPoints = SomeLinkPoints();
         if (pPoints == nullptr) return Coordinates();
-        Point pt = (*pPoints)[Pick(static_cast<int>(pPoints->size()))];
-        return Point{Clamp(pt.x + int64_t(Pick(9)) - 4), Clamp(pt.y + int64_t(Pick(9)) - 4)};
+        return Beside((*pPoints)[Pick(static_cast<int>(pPoints->size()))], 4);
     }
 
     // On a segment, or off it along its normal by a few units or by a share of
@@ -177,11 +217,14 @@ private:
     }
 
     static int Clamp(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+    static Point ClampPoint(int64_t x, int64_t y) { return Point{Clamp(x), Clamp(y)}; }
 
     std::mt19937 m_rng;
     CModelDoc& m_doc;
     int m_nSpan = 0;
     bool m_bLongLinksOnly = false;
+    int m_nCrowd = NOT_CROWDED;
+    Point m_ptCentre{0, 0};
 };
 
 // Everything Update derives, with pointers turned into positions so two

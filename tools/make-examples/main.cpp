@@ -1,6 +1,7 @@
 // make-examples DIR: writes the example networks into DIR.
 // make-examples --chain N FILE: writes a ring of N PID stages, the benchmark network.
-// make-examples --worst KIND MEGABYTES FILE: writes a file of that size that costs loading the most memory, e.g.
+// make-examples --worst KIND MEGABYTES FILE: writes a file of that size that costs loading the most memory or
+// re-linking the most time, e.g.
 //   make-examples --worst one-point-links 40 big.crv && /usr/bin/time -f %M corvane-sim info big.crv >/dev/null
 #include <cstdio>
 #include <cstdlib>
