@@ -105,8 +105,15 @@ private:
         Point pt = Pick(3) == 0 ? Point{Pick(40) - 20, Pick(40) - 20} : Coordinates();
         pBlock->m_rcBlock = Rect{pt.x, pt.y, 10 + 10 * Pick(6), 30 + 10 * Pick(6)};
         const int nInputs = nType == BLOCK_TEXT ? 0 : Pick(4), nOutputs = nType == BLOCK_TEXT ? 0 : Pick(4);
-        for (int i = 0; i < nInputs; i++) pBlock->AddInput(new CVariable("in"));
-        for (int i = 0; i < nOutputs; i++) pBlock->AddOutput(new CVariable("out"));
+        if (nType == BLOCK_SUBSYSTEM) {
+            // Its ports are the hidden sides of the port blocks inside.
+            pBlock->m_pSubDoc = new CModelDoc(pBlock);
+            for (int i = 0; i < nInputs; i++) pBlock->m_pSubDoc->AddBlock(BLOCK_INPUT, 0, 0);
+            for (int i = 0; i < nOutputs; i++) pBlock->m_pSubDoc->AddBlock(BLOCK_OUTPUT, 0, 0);
+        } else {
+            for (int i = 0; i < nInputs; i++) pBlock->AddInput(new CVariable("in"));
+            for (int i = 0; i < nOutputs; i++) pBlock->AddOutput(new CVariable("out"));
+        }
         m_doc.AddBlock(pBlock);
     }
 
