@@ -2,6 +2,7 @@
 // by byte: the program itself would not make most of them.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -86,8 +87,9 @@ private:
     std::string m_s;
 };
 
-// Nesting deeper than this is refused.
+// Nesting deeper than this is refused, and so are more links in one file.
 const int kMaxNesting = 100;
+const size_t kMaxLinks = 10000;
 
 // Long two-point links: far enough out that single precision blurs the slack
 // by thousands of units.
@@ -125,7 +127,7 @@ inline void AddUnit(Writer& w, int nKind, size_t nUnit, size_t nUnits)
     }
 }
 
-// A file of about nBytes of one kind. Points go on one link; port blocks are
+// A file of about nBytes of one kind, or of the most links a file may hold. Points go on one link; port blocks are
 // the ports of one subsystem. Crossing links all run through one centre,
 // parallel links lie a unit apart, converging links end in one point.
 inline std::string Build(int nKind, size_t nBytes)
@@ -134,8 +136,12 @@ inline std::string Build(int nKind, size_t nBytes)
     w.Header();
     if (nKind == POINTS) w.Int(kTagLink);
     if (nKind == PORT_BLOCKS) w.Block(kBlockSubsystem).Int(kTagDocument).Header();
-    const size_t nLinks = nBytes / kLinkBytes;
-    for (size_t nUnit = 0; w.Size() < nBytes; nUnit++) AddUnit(w, nKind, nUnit, nLinks);
+    // Links beyond what the loader accepts would only make the file refused.
+    const bool bLinks = nKind == ONE_POINT_LINKS || nKind == CROSSING_LINKS || nKind == PARALLEL_LINKS ||
+                        nKind == CONVERGING_LINKS;
+    const size_t nUnits = bLinks ? std::min(nBytes / kLinkBytes, kMaxLinks) : nBytes / kLinkBytes;
+    for (size_t nUnit = 0; w.Size() < nBytes && (!bLinks || nUnit < kMaxLinks); nUnit++)
+        AddUnit(w, nKind, nUnit, nUnits);
     if (nKind == PORT_BLOCKS) w.Int(kTagEnd);
     w.Int(kTagEnd);
     return std::move(w.Str());

@@ -92,6 +92,12 @@ public:
     // Only a regular file of at most kMaxFileBytes is read.
     int Load(const char* pPath);
     static constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
+    // Finding link ends again compares every link with the ones before it
+    // when many lie within single-precision reach of each other; this many
+    // links in one file keep that to about a second.
+    static constexpr std::size_t kMaxLinks = 10000;
+    // The links of this document and of all nested ones.
+    std::size_t CountLinks() const;
 
     Rect m_rcView;
     std::list<CBlockUnit*> m_lBlockLst;
@@ -127,10 +133,10 @@ private:
     int ExecuteLinks();
     int ExecuteBlocks(double dTime, double dDTime);
     // Each returns why the file is refused, or null.
-    const char* LoadDocument(std::istream& file, int nDepth);
+    const char* LoadDocument(std::istream& file, int nDepth, std::size_t& nLinks);
     const char* AdjustLoadedHeader();
-    const char* LoadRecords(std::istream& file, int nDepth);
-    const char* LoadBlock(std::istream& file, int nDepth);
+    const char* LoadRecords(std::istream& file, int nDepth, std::size_t& nLinks);
+    const char* LoadBlock(std::istream& file, int nDepth, std::size_t& nLinks);
 
     SimWorker* m_pWorker = nullptr;
 };

@@ -51,6 +51,7 @@ const char* const kWrongBlockType = "Wrong block type in file";
 const char* const kWrongText = "Wrong text in file";
 const char* const kWrongCoordinate = "Coordinate out of range in file";
 const char* const kTooDeep = "Subsystems nested too deeply in file";
+const char* const kTooManyLinks = "Too many links in file (more than 10000)";
 const char* const kWrongLength = "Wrong simulation length in file";
 const char* const kWrongStep = "Wrong step time in file";
 
@@ -258,12 +259,24 @@ bool WriteReplacing(const std::string& sPath, const std::string& sContent, std::
 
 }  // namespace
 
+size_t CModelDoc::CountLinks() const
+{
+    size_t nLinks = m_lLinkLst.size();
+    for (const CBlockUnit* pBlock : m_lBlockLst)
+        if (pBlock->m_pSubDoc != nullptr) nLinks += pBlock->m_pSubDoc->CountLinks();
+    return nLinks;
+}
+
+// A file that Load would refuse is not written: the network stays open to be
+// trimmed instead of being lost on the next open.
 int CModelDoc::Save(const char* pPath) const
 {
-    std::ostringstream content;
-    Save(&content);
-    std::string sWhy;
-    if (WriteReplacing(pPath, content.str(), sWhy)) return 1;
+    std::string sWhy = "more than " + std::to_string(kMaxLinks) + " links";
+    if (CountLinks() <= kMaxLinks) {
+        std::ostringstream content;
+        Save(&content);
+        if (WriteReplacing(pPath, content.str(), sWhy)) return 1;
+    }
     std::string sText = std::string("Cannot save '") + pPath + "': " + sWhy;
     ErrorBox(sText.c_str());
     return 0;
@@ -272,7 +285,8 @@ int CModelDoc::Save(const char* pPath) const
 int CModelDoc::Load(std::istream* pFile)
 {
     FATAL_IF(pFile == NULL);
-    const char* pError = LoadDocument(*pFile, 0);
+    size_t nLinks = 0;
+    const char* pError = LoadDocument(*pFile, 0, nLinks);
     if (pError == nullptr) return 1;
     ErrorBox(pFile->bad() ? kCannotRead : pError);
     return 0;
@@ -305,7 +319,7 @@ int CModelDoc::Load(const char* pPath)
     return Load(&file);
 }
 
-const char* CModelDoc::LoadDocument(std::istream& file, int nDepth)
+const char* CModelDoc::LoadDocument(std::istream& file, int nDepth, size_t& nLinks)
 {
     char signature[sizeof kSignature];
     if (!file.read(signature, sizeof signature) || std::memcmp(signature, kSignature, sizeof signature) != 0)
@@ -317,7 +331,7 @@ const char* CModelDoc::LoadDocument(std::istream& file, int nDepth)
                GetDouble(file, m_dStepTime) && GetRect(file, m_rcView);
     if (!bOk) return kEndOfFile;
     if (const char* pError = AdjustLoadedHeader()) return pError;
-    return LoadRecords(file, nDepth);
+    return LoadRecords(file, nDepth, nLinks);
 }
 
 // Values a hand-made or damaged file may hold: harmless ones are brought into
@@ -341,8 +355,9 @@ const char* CModelDoc::AdjustLoadedHeader()
 
 // Links without points connect and show nothing and the program never writes
 // them: they are skipped, so a file of them costs no memory. The next point
-// still starts a link of its own.
-const char* CModelDoc::LoadRecords(std::istream& file, int nDepth)
+// still starts a link of its own. Links are counted over the whole file, nested
+// documents included.
+const char* CModelDoc::LoadRecords(std::istream& file, int nDepth, size_t& nLinks)
 {
     bool bNewLink = false;
     for (;;) {
@@ -357,13 +372,14 @@ const char* CModelDoc::LoadRecords(std::istream& file, int nDepth)
             if (!bNewLink && m_lLinkLst.empty()) return kWrongRecord;
             if (!GetInt(file, pt.x) || !GetInt(file, pt.y)) return kEndOfFile;
             if (!InRange(pt.x) || !InRange(pt.y)) return kWrongCoordinate;
+            if (bNewLink && ++nLinks > kMaxLinks) return kTooManyLinks;
             if (bNewLink) m_lLinkLst.push_back(new CLinkUnit());
             bNewLink = false;
             m_lLinkLst.back()->m_vPoint.push_back(pt);
             break;
         }
         case TAG_BLOCK:
-            if (const char* pError = LoadBlock(file, nDepth)) return pError;
+            if (const char* pError = LoadBlock(file, nDepth, nLinks)) return pError;
             break;
         case TAG_END:
             return nullptr;
@@ -375,7 +391,7 @@ const char* CModelDoc::LoadRecords(std::istream& file, int nDepth)
     }
 }
 
-const char* CModelDoc::LoadBlock(std::istream& file, int nDepth)
+const char* CModelDoc::LoadBlock(std::istream& file, int nDepth, size_t& nLinks)
 {
     std::unique_ptr<CBlockUnit> pBlock(new CBlockUnit());
     pBlock->m_pParentDoc = this;
@@ -405,5 +421,5 @@ const char* CModelDoc::LoadBlock(std::istream& file, int nDepth)
     if (nTag != TAG_DOCUMENT) return kWrongRecord;
     if (nDepth + 1 > kMaxNesting) return kTooDeep;
     pAdded->m_pSubDoc = new CModelDoc(pAdded);
-    return pAdded->m_pSubDoc->LoadDocument(file, nDepth + 1);
+    return pAdded->m_pSubDoc->LoadDocument(file, nDepth + 1, nLinks);
 }

@@ -407,6 +407,47 @@ TEST(ModelFile, LinksWithoutPointsCostNothing)
     EXPECT_TRUE(doc.m_lLinkLst.empty());
 }
 
+// Links are counted over the whole file: the limit holds in the root document
+// and when the links are spread over nested ones.
+TEST(ModelFile, LinksHaveALimitPerFile)
+{
+    auto links = [](Bytes& b, size_t nCount) {
+        for (size_t i = 0; i < nCount; i++) b.Int(0).Int(1).Int(10).Int(10);
+    };
+    const size_t nMax = CModelDoc::kMaxLinks;
+    struct Case {
+        const char* pName;
+        size_t nRoot;
+        size_t nNested;
+        bool bLoads;
+    } kCases[] = {
+        {"the limit in the root", nMax, 0, true},
+        {"one more in the root", nMax + 1, 0, false},
+        {"the limit spread over two documents", nMax / 2, nMax / 2, true},
+        {"one more spread over two documents", nMax / 2, nMax / 2 + 1, false},
+    };
+    for (const Case& c : kCases) {
+        Bytes b;
+        b.Header();
+        links(b, c.nRoot);
+        b.Block(1, "S").Int(3).Header();
+        links(b, c.nNested);
+        b.Int(4).Int(4);
+        MessageLog log;
+        CModelDoc doc;
+        const int nLoaded = LoadFromString(doc, b.str());
+        if (c.bLoads) {
+            EXPECT_EQ(nLoaded, 1) << c.pName;
+            EXPECT_TRUE(log.Boxes().empty()) << c.pName;
+            EXPECT_EQ(doc.CountLinks(), c.nRoot + c.nNested) << c.pName;
+        } else {
+            EXPECT_EQ(nLoaded, 0) << c.pName;
+            EXPECT_EQ(log.Boxes(), std::vector<std::string>{"Error: Too many links in file (more than 10000)"})
+                << c.pName;
+        }
+    }
+}
+
 TEST(ModelFile, PointsFollowTheLastLinkThatHasThem)
 {
     // link (1,1) | empty link | block | empty link | link (2,2) (3,3) | empty link
@@ -506,6 +547,20 @@ TEST_F(SaveToPath, FailureIsReportedAndKeepsTheOldFile)
     EXPECT_TRUE(std::filesystem::exists(blocked / "inside"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir), std::filesystem::directory_iterator()), 1)
         << "the temporary file is removed";
+}
+
+// What Load would refuse is not written, and the old file stays.
+TEST_F(SaveToPath, RefusesMoreLinksThanLoadTakes)
+{
+    MessageLog log;
+    std::filesystem::path target = m_dir / "net.crv";
+    std::ofstream(target) << "old content";
+    CModelDoc doc;
+    for (size_t i = 0; i <= CModelDoc::kMaxLinks; i++) doc.AddLink(10, 10);
+    EXPECT_EQ(doc.Save(target.c_str()), 0);
+    EXPECT_EQ(log.Boxes(), std::vector<std::string>{"Error: Cannot save '" + target.string() + "': more than 10000 links"});
+    std::ifstream in(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "old content");
 }
 
 using LoadFromPath = SaveToPath;
