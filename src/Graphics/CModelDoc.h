@@ -94,7 +94,7 @@ public:
     static constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
     // Finding link ends again compares every link with the ones before it
     // when many lie within single-precision reach of each other; this many
-    // links in one file keep that to about a second.
+    // links in one file keep that under about two seconds.
     static constexpr std::size_t kMaxLinks = 10000;
     // The links of this document and of all nested ones.
     std::size_t CountLinks() const;
