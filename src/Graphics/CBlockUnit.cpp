@@ -207,8 +207,11 @@ void CBlockUnit::ClrGlobal()
     m_pTime = m_pDTime = nullptr;
 }
 
+// Runs before every step, where the stack is empty: its locals live in the
+// machine's slots.
 void CBlockUnit::ClrStack()
 {
+    if (m_vStack.empty()) return;
     DeleteAll(m_vStack);
     if (m_pNames) m_pNames->ClearedStack();
 }
