@@ -1,7 +1,6 @@
 #include "Compiler/Machine.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "Compiler/BuiltIns.h"
 #include "Compiler/Code.h"
@@ -19,9 +18,7 @@ int Run(BlockCode& code, const Routine& routine);
 int Fail(const BlockCode& code, int nMessage)
 {
     const RunMessage& message = code.vMessages[nMessage];
-    char szText[256];
-    std::snprintf(szText, sizeof szText, message.pFormat, message.sName.c_str());
-    Message(0, 0, szText);
+    FormattedMessage(0, 0, message.pFormat, message.sName.c_str());
     return 0;
 }
 
