@@ -2,7 +2,7 @@
 
 #include "Compiler/BuiltIns.h"
 
-// Names interned as small numbers, so the evaluator compares names by
+// Names interned as small numbers, so the compiler compares names by
 // identity. 0 is no name; the built-in functions come first, in a fixed order.
 enum {
     SYM_NONE = 0,
