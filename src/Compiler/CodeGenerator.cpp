@@ -70,6 +70,22 @@ Opcode OperatorOp(int kind)
     }
 }
 
+// Whether the comparisons LT, GT, EQ, LE, GE keep the same distances from LT
+// in both runs of values.
+constexpr bool SameComparisonSteps(int nLt, int nGt, int nEq, int nLe, int nGe, int nOtherLt, int nOtherGt,
+                                   int nOtherEq, int nOtherLe, int nOtherGe)
+{
+    return nGt - nLt == nOtherGt - nOtherLt && nEq - nLt == nOtherEq - nOtherLt && nLe - nLt == nOtherLe - nOtherLt &&
+           nGe - nLt == nOtherGe - nOtherLt;
+}
+
+static_assert(SameComparisonSteps(EXPR_LT, EXPR_GT, EXPR_EQ, EXPR_LE, EXPR_GE, OP_JUMP_IF_LT, OP_JUMP_IF_GT,
+                                  OP_JUMP_IF_EQ, OP_JUMP_IF_LE, OP_JUMP_IF_GE),
+              "BranchOp maps comparisons to OP_JUMP_IF_* by offset");
+static_assert(SameComparisonSteps(EXPR_LT, EXPR_GT, EXPR_EQ, EXPR_LE, EXPR_GE, OP_JUMP_UNLESS_LT, OP_JUMP_UNLESS_GT,
+                                  OP_JUMP_UNLESS_EQ, OP_JUMP_UNLESS_LE, OP_JUMP_UNLESS_GE),
+              "BranchOp maps comparisons to OP_JUMP_UNLESS_* by offset");
+
 Opcode BranchOp(int kind, bool bJumpWhenTrue)
 {
     const int nOffset = kind - EXPR_LT;
@@ -77,6 +93,10 @@ Opcode BranchOp(int kind, bool bJumpWhenTrue)
 }
 
 // The operator a compound assignment applies.
+static_assert(EXPR_SUB_ASSIGN - EXPR_SUB == EXPR_ADD_ASSIGN - EXPR_ADD &&
+                  EXPR_MUL_ASSIGN - EXPR_MUL == EXPR_ADD_ASSIGN - EXPR_ADD &&
+                  EXPR_DIV_ASSIGN - EXPR_DIV == EXPR_ADD_ASSIGN - EXPR_ADD,
+              "CompoundKind finds each operator at one distance from its compound assignment");
 int CompoundKind(int kind) { return kind - (EXPR_ADD_ASSIGN - EXPR_ADD); }
 
 int CountParameters(const stmt* pDef)

@@ -1,5 +1,8 @@
 #include "Compiler/Compiler.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 #include "Compiler/Code.h"
 #include "Compiler/CodeGenerator.h"
 #include "Compiler/Lexical.h"
@@ -40,6 +43,16 @@ void Message(unsigned nLine, unsigned nColumn, const char* pText)
 {
     FATAL_IF(g_pBlock == NULL);
     g_hooks.AddMessage(g_pBlock->m_sName.c_str(), nLine, nColumn, pText);
+}
+
+void FormattedMessage(unsigned nLine, unsigned nColumn, const char* pFormat, ...)
+{
+    char szText[256];
+    va_list args;
+    va_start(args, pFormat);
+    std::vsnprintf(szText, sizeof szText, pFormat, args);
+    va_end(args);
+    Message(nLine, nColumn, szText);
 }
 
 void AddModuleInput(const char* pName)

@@ -17,6 +17,8 @@ int ExecuteBlock(CBlockUnit* pBlock);
 void LinkBlock(CBlockUnit* pBlock);
 
 void Message(unsigned nLine, unsigned nColumn, const char* pText);
+// Message of the printf-style text, cut to 255 characters.
+void FormattedMessage(unsigned nLine, unsigned nColumn, const char* pFormat, ...) __attribute__((format(printf, 3, 4)));
 void AddModuleInput(const char* pName);
 void AddModuleOutput(const char* pName);
 void AddGlobal(const char* pName);

@@ -1,7 +1,6 @@
 #include "Compiler/Machine.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "Compiler/BuiltIns.h"
 #include "Compiler/Code.h"
@@ -19,9 +18,7 @@ int Run(BlockCode& code, const Routine& routine);
 int Fail(const BlockCode& code, int nMessage)
 {
     const RunMessage& message = code.vMessages[nMessage];
-    char szText[256];
-    std::snprintf(szText, sizeof szText, message.pFormat, message.sName.c_str());
-    Message(0, 0, szText);
+    FormattedMessage(0, 0, message.pFormat, message.sName.c_str());
     return 0;
 }
 
@@ -78,16 +75,33 @@ int Call(BlockCode& code, const CallSite& site)
 
 inline bool IsTrue(double v) { return v != 0; }
 
+// Whether vOpcodes[i] == i throughout.
+template <size_t N>
+constexpr bool IsEachAtItsIndex(const Opcode (&vOpcodes)[N])
+{
+    for (size_t i = 0; i < N; i++)
+        if (vOpcodes[i] != i) return false;
+    return true;
+}
+
 // Dispatch through a table of labels: one indirect jump per instruction.
 int Run(BlockCode& code, const Routine& routine)
 {
-    static const void* const kLabels[OP_COUNT] = {
-        &&L_MOVE, &&L_ADD, &&L_SUB, &&L_MUL, &&L_DIV, &&L_POW, &&L_LT, &&L_GT, &&L_EQ, &&L_LE, &&L_GE,
-        &&L_AND, &&L_OR, &&L_NOT, &&L_NEG, &&L_BUILTIN, &&L_JUMP, &&L_JUMP_IF_FALSE, &&L_JUMP_IF_TRUE,
-        &&L_JUMP_UNLESS_LT, &&L_JUMP_UNLESS_GT, &&L_JUMP_UNLESS_EQ, &&L_JUMP_UNLESS_LE, &&L_JUMP_UNLESS_GE,
-        &&L_JUMP_IF_LT, &&L_JUMP_IF_GT, &&L_JUMP_IF_EQ, &&L_JUMP_IF_LE, &&L_JUMP_IF_GE,
-        &&L_CHECK_STOP, &&L_ENTER, &&L_CALL, &&L_FAIL, &&L_FAIL_CALL, &&L_END,
-    };
+    // Each label is listed with its opcode, so the table is checked to be in opcode order.
+#define MACHINE_OPCODES(X)                                                                                     \
+    X(MOVE) X(ADD) X(SUB) X(MUL) X(DIV) X(POW) X(LT) X(GT) X(EQ) X(LE) X(GE) X(AND) X(OR) X(NOT) X(NEG)     \
+    X(BUILTIN) X(JUMP) X(JUMP_IF_FALSE) X(JUMP_IF_TRUE) X(JUMP_UNLESS_LT) X(JUMP_UNLESS_GT) X(JUMP_UNLESS_EQ)  \
+    X(JUMP_UNLESS_LE) X(JUMP_UNLESS_GE) X(JUMP_IF_LT) X(JUMP_IF_GT) X(JUMP_IF_EQ) X(JUMP_IF_LE) X(JUMP_IF_GE) \
+    X(CHECK_STOP) X(ENTER) X(CALL) X(FAIL) X(FAIL_CALL) X(END)
+#define LABEL_OF(NAME) &&L_##NAME,
+#define OPCODE_OF(NAME) OP_##NAME,
+    static const void* const kLabels[] = {MACHINE_OPCODES(LABEL_OF)};
+    static constexpr Opcode kLabelOpcodes[] = {MACHINE_OPCODES(OPCODE_OF)};
+#undef OPCODE_OF
+#undef LABEL_OF
+#undef MACHINE_OPCODES
+    static_assert(sizeof kLabels / sizeof kLabels[0] == OP_COUNT, "one label per opcode");
+    static_assert(IsEachAtItsIndex(kLabelOpcodes), "kLabels is indexed by opcode");
     const Instr* const pBase = routine.vCode.data();
     const Instr* pc = pBase;
 

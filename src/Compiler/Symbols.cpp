@@ -17,9 +17,8 @@ public:
 
     SymbolTable()
     {
-        const char* const vBuiltIns[] = {"", "sin", "asin", "cos", "acos", "tan", "atan", "exp",
-                                         "log", "log10", "sqrt", "ceil", "floor", "abs"};
-        for (const char* pName : vBuiltIns) Intern(pName);
+        Intern("");  // SYM_NONE
+        for (const char* pName : kBuiltInNames) Intern(pName);
     }
 
     int Intern(std::string_view sName)

@@ -1,12 +1,16 @@
 #pragma once
 
-// Names interned as small numbers, so the evaluator compares names by
+#include "Compiler/BuiltIns.h"
+
+// Names interned as small numbers, so the compiler compares names by
 // identity. 0 is no name; the built-in functions come first, in a fixed order.
 enum {
     SYM_NONE = 0,
-    SYM_SIN, SYM_ASIN, SYM_COS, SYM_ACOS, SYM_TAN, SYM_ATAN, SYM_EXP,
-    SYM_LOG, SYM_LOG10, SYM_SQRT, SYM_CEIL, SYM_FLOOR, SYM_ABS,
-    SYM_BUILTIN_LAST = SYM_ABS,
+#define CORVANE_BUILT_IN_SYMBOL(SYMBOL, name, function) SYM_##SYMBOL,
+    CORVANE_FOR_EACH_BUILT_IN(CORVANE_BUILT_IN_SYMBOL)
+#undef CORVANE_BUILT_IN_SYMBOL
+    SYM_BUILTIN_END,
+    SYM_BUILTIN_LAST = SYM_BUILTIN_END - 1,
 };
 
 int sym_intern(const char* pName);

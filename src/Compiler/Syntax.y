@@ -9,7 +9,6 @@ void yyerror(YYLTYPE* pLocation, const char* pText);
 }
 
 %code {
-#include <cstdio>
 #include <cstdlib>
 
 #include "Compiler/Compiler.h"
@@ -17,13 +16,9 @@ void yyerror(YYLTYPE* pLocation, const char* pText);
 
 namespace {
 
-constexpr size_t kMessageSize = 256;
-
 void Report(const YYLTYPE& loc, const char* pFormat, const char* pName)
 {
-    char szText[kMessageSize];
-    std::snprintf(szText, sizeof szText, pFormat, pName);
-    Message(loc.first_line, loc.first_column, szText);
+    FormattedMessage(loc.first_line, loc.first_column, pFormat, pName);
 }
 
 // Files one declared port or global; 0 when the name is taken.

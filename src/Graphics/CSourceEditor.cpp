@@ -2,6 +2,7 @@
 
 #include "CMainFrame.h"
 #include "CModelApp.h"
+#include "Compiler/BuiltIns.h"
 #include "Graphics/CBlockUnit.h"
 #include "StdAfx.h"
 #include "resources/Commands.h"
@@ -27,9 +28,9 @@ struct FunctionKey {
 CSourceEditor::CSourceEditor(CBlockUnit* pBlock)
     : m_pBlock(pBlock),
       m_vKeywords{"include", "module", "function", "var", "if", "else", "for", "while"},
-      m_vNames{"TIME", "DTIME", "sin", "asin", "cos", "acos", "tan", "atan", "exp", "log", "log10", "sqrt", "ceil",
-               "floor", "abs"}
+      m_vNames{"TIME", "DTIME"}
 {
+    m_vNames.insert(m_vNames.end(), std::begin(kBuiltInNames), std::end(kBuiltInNames));
     FATAL_IF(pBlock == NULL);
 }
 

@@ -5,12 +5,12 @@
 #include <utility>
 #include <vector>
 
+#include "Compiler/BuiltIns.h"
+
 namespace {
 
 const char* const kBinary[] = {"+", "-", "*", "/", "^", "<", ">", "==", "<=", ">=", "&&", "||"};
 const char* const kAssign[] = {"=", "+=", "-=", "*=", "/="};
-const char* const kBuiltIns[] = {"sin", "asin", "cos",  "acos", "tan",   "atan", "exp",
-                                 "log", "log10", "sqrt", "ceil", "floor", "abs"};
 // A sign glued to digits lexes as part of the number, so "-1" is a constant.
 const char* const kConstants[] = {"0", "1", "2", "3", "7", "10", "0.5", "2.25", "-1", "-4"};
 const char* const kNonFinite[] = {"log(-1)", "log(0)", "sqrt(- 2)", "(0 / 0)", "(1 / 0)", "asin(2)", "exp(1000)"};
@@ -143,7 +143,7 @@ private:
     {
         int nRoll = Below(100);
         int nArgs = nRoll < 1 ? 0 : nRoll < 8 ? 2 : 1;
-        return Pick(kBuiltIns) + "(" + Arguments(nArgs, nDepth) + ")";
+        return Pick(kBuiltInNames) + "(" + Arguments(nArgs, nDepth) + ")";
     }
 
     std::string ScriptCall(int nDepth)
