@@ -3,10 +3,8 @@
 // on a twin block with the reference evaluator: results, values and messages
 // must agree.
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -17,6 +15,7 @@
 #include "Graphics/SimulationStack.h"
 #include "Graphics/Watchdog.h"
 #include "ReferenceEvaluator.h"
+#include "SameValue.h"
 #include "StdAfx.h"
 
 namespace {
@@ -45,17 +44,6 @@ struct Outcome {
     std::vector<double> vValues;  // inputs, outputs and globals in order
     std::vector<std::string> vMessages;
 };
-
-uint64_t Bits(double d)
-{
-    uint64_t n;
-    std::memcpy(&n, &d, sizeof n);
-    return n;
-}
-
-// Bit for bit, but any NaN matches any NaN: which NaN an operation on two
-// of them gives depends on the compiler's choice of operand order.
-bool SameValue(double a, double b) { return (std::isnan(a) && std::isnan(b)) || Bits(a) == Bits(b); }
 
 bool Same(const Outcome& a, const Outcome& b)
 {

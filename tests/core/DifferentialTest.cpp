@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 #include <iomanip>
 #include <limits>
 
@@ -15,6 +13,7 @@
 #include "Graphics/Watchdog.h"
 #include "RandomScript.h"
 #include "ReferenceEvaluator.h"
+#include "SameValue.h"
 #include "TestHooks.h"
 
 namespace {
@@ -41,20 +40,9 @@ struct Outcome {
     std::vector<RecordedMessage> vMessages;
 };
 
-uint64_t Bits(double d)
+bool SameNamedValue(const std::pair<std::string, double>& a, const std::pair<std::string, double>& b)
 {
-    uint64_t n;
-    std::memcpy(&n, &d, sizeof n);
-    return n;
-}
-
-// Bit for bit, so -0 differs from 0, except that any NaN matches any NaN: the
-// sign a NaN gets from an operation on two NaNs depends on the order in which
-// the compiler happened to feed the operands to the processor.
-bool SameValue(const std::pair<std::string, double>& a, const std::pair<std::string, double>& b)
-{
-    if (a.first != b.first) return false;
-    return (std::isnan(a.second) && std::isnan(b.second)) || Bits(a.second) == Bits(b.second);
+    return a.first == b.first && SameValue(a.second, b.second);
 }
 
 bool SameMessage(const RecordedMessage& a, const RecordedMessage& b)
@@ -65,7 +53,7 @@ bool SameMessage(const RecordedMessage& a, const RecordedMessage& b)
 bool Same(const Outcome& a, const Outcome& b)
 {
     return a.nResult == b.nResult && a.bError == b.bError &&
-           std::equal(a.vValues.begin(), a.vValues.end(), b.vValues.begin(), b.vValues.end(), SameValue) &&
+           std::equal(a.vValues.begin(), a.vValues.end(), b.vValues.begin(), b.vValues.end(), SameNamedValue) &&
            std::equal(a.vMessages.begin(), a.vMessages.end(), b.vMessages.begin(), b.vMessages.end(), SameMessage);
 }
 
