@@ -319,8 +319,11 @@ void CModelDoc::ReleasePortsOf(const CBlockUnit* pBlock)
 // elsewhere, after the links they knew are gone.
 void CModelDoc::ReleaseLinksTo(const std::vector<CVariable*>& vPorts)
 {
-    auto release = [&vPorts](CVariable*& pEnd) {
-        if (pEnd != nullptr && std::find(vPorts.begin(), vPorts.end(), pEnd) != vPorts.end()) pEnd = nullptr;
+    // Sorted, so a subsystem with many ports costs no search per port and link.
+    std::vector<const CVariable*> vSorted(vPorts.begin(), vPorts.end());
+    std::sort(vSorted.begin(), vSorted.end());
+    auto release = [&vSorted](CVariable*& pEnd) {
+        if (pEnd != nullptr && std::binary_search(vSorted.begin(), vSorted.end(), pEnd)) pEnd = nullptr;
     };
     for (CLinkUnit* pLink : m_lLinkLst) {
         release(pLink->m_pPortStart);
