@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "Compiler/TreeQueries.h"
+#include "script/TreeQueries.h"
 
 // A PID controller with a saturation function: typical block statements.
 inline const char* PidScript()

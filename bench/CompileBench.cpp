@@ -5,8 +5,8 @@
 #include <string>
 
 #include "BenchScripts.h"
-#include "Graphics/CBlockUnit.h"
-#include "StdAfx.h"
+#include "model/CBlockUnit.h"
+#include "model/CoreHooks.h"
 
 namespace {
 

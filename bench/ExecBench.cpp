@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "BenchScripts.h"
-#include "Graphics/CBlockUnit.h"
-#include "Graphics/CVariable.h"
+#include "model/CBlockUnit.h"
+#include "model/CVariable.h"
 
 namespace {
 

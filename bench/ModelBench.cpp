@@ -8,11 +8,11 @@
 #include <sstream>
 #include <string>
 
-#include "Graphics/CBlockUnit.h"
-#include "Graphics/CModelDoc.h"
-#include "Graphics/CVariable.h"
-#include "Graphics/RunFlag.h"
-#include "StdAfx.h"
+#include "model/CBlockUnit.h"
+#include "model/CModelDoc.h"
+#include "model/CVariable.h"
+#include "engine/RunFlag.h"
+#include "model/CoreHooks.h"
 #include "WorstCaseFiles.h"
 
 // Every allocation of the process is counted, so a benchmark can tell

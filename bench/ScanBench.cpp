@@ -10,10 +10,10 @@
 
 #include <unistd.h>
 
-#include "Compiler/Compiler.h"
-#include "Compiler/Lexical.h"
-#include "Graphics/CBlockUnit.h"
-#include "StdAfx.h"
+#include "model/Compiler.h"
+#include "script/Lexical.h"
+#include "model/CBlockUnit.h"
+#include "model/CoreHooks.h"
 #include "Syntax.hpp"
 
 namespace {

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "Graphics/CBlockUnit.h"
-#include "Graphics/CVariable.h"
-#include "Graphics/RunFlag.h"
-#include "Graphics/SimulationStack.h"
-#include "Graphics/Watchdog.h"
+#include "model/CBlockUnit.h"
+#include "model/CVariable.h"
+#include "engine/RunFlag.h"
+#include "engine/SimulationStack.h"
+#include "engine/Watchdog.h"
 #include "ReferenceEvaluator.h"
 #include "SameValue.h"
-#include "StdAfx.h"
+#include "model/CoreHooks.h"
 
 namespace {
 

@@ -9,15 +9,15 @@
 #include <sstream>
 #include <string>
 
-#include "CMainFrame.h"
-#include "CModelApp.h"
-#include "Graphics/CModelDoc.h"
-#include "Graphics/CModelView.h"
-#include "Platform/Bitmap.h"
-#include "Platform/DrawingStartup.h"
-#include "Platform/Graphics.h"
-#include "Platform/Modal.h"
-#include "StdAfx.h"
+#include "app/CMainFrame.h"
+#include "app/CModelApp.h"
+#include "model/CModelDoc.h"
+#include "windows/CModelView.h"
+#include "platform/Bitmap.h"
+#include "platform/DrawingStartup.h"
+#include "platform/Graphics.h"
+#include "platform/Modal.h"
+#include "model/CoreHooks.h"
 
 namespace {
 

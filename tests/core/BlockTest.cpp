@@ -3,12 +3,12 @@
 
 #include <string>
 
-#include "Compiler/Compiler.h"
-#include "Compiler/Statement.h"
-#include "Graphics/CBlockUnit.h"
-#include "Graphics/CLinkUnit.h"
-#include "Graphics/CVariable.h"
-#include "StdAfx.h"
+#include "model/Compiler.h"
+#include "script/Statement.h"
+#include "model/CBlockUnit.h"
+#include "model/CLinkUnit.h"
+#include "model/CVariable.h"
+#include "model/CoreHooks.h"
 #include "TestHooks.h"
 
 namespace {
@@ -456,7 +456,7 @@ TEST(Assertion, ReportsTheConditionAndExits)
     EXPECT_EQ(AssertSourcePath("/a/src/b/src/Compiler/Syntax.y"), "Compiler/Syntax");
     EXPECT_EXIT(Message(1, 1, "x"), ::testing::ExitedWithCode(255),
                 "ASSERT: Error: You have encountered a assertion error, please\nreport to our developer if this "
-                "error continues.\n\nThe Content Is:\n\nCompiler/Compiler:[0-9]+: ASSERT: 'g_pBlock == NULL'\n\n"
+                "error continues.\n\nThe Content Is:\n\ncore/model/Compiler:[0-9]+: ASSERT: 'g_pBlock == NULL'\n\n"
                 "This program will now exit !");
 }
 

@@ -7,10 +7,10 @@
 #include <iomanip>
 #include <limits>
 
-#include "Graphics/CVariable.h"
-#include "Graphics/RunFlag.h"
-#include "Graphics/SimulationStack.h"
-#include "Graphics/Watchdog.h"
+#include "model/CVariable.h"
+#include "engine/RunFlag.h"
+#include "engine/SimulationStack.h"
+#include "engine/Watchdog.h"
 #include "RandomScript.h"
 #include "ReferenceEvaluator.h"
 #include "SameValue.h"

@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "Graphics/CBlockUnit.h"
-#include "Graphics/CModelDoc.h"
-#include "Graphics/CVariable.h"
-#include "Graphics/RunFlag.h"
+#include "model/CBlockUnit.h"
+#include "model/CModelDoc.h"
+#include "model/CVariable.h"
+#include "engine/RunFlag.h"
 #include "TestHooks.h"
 
 namespace {

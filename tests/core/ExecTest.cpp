@@ -6,10 +6,10 @@
 #include <limits>
 #include <thread>
 
-#include "Compiler/Expression.h"
-#include "Graphics/CVariable.h"
-#include "Graphics/RunFlag.h"
-#include "Graphics/SimulationStack.h"
+#include "script/Expression.h"
+#include "model/CVariable.h"
+#include "engine/RunFlag.h"
+#include "engine/SimulationStack.h"
 #include "TestHooks.h"
 
 namespace {

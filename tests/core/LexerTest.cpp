@@ -10,8 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Compiler/Compiler.h"
-#include "Compiler/Lexical.h"
+#include "model/Compiler.h"
+#include "script/Lexical.h"
 #include "Syntax.hpp"
 #include "TestHooks.h"
 

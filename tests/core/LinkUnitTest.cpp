@@ -3,8 +3,8 @@
 #include <climits>
 #include <vector>
 
-#include "Graphics/CLinkUnit.h"
-#include "Graphics/CVariable.h"
+#include "model/CLinkUnit.h"
+#include "model/CVariable.h"
 
 namespace {
 

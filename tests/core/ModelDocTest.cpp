@@ -4,10 +4,10 @@
 #include <mutex>
 #include <vector>
 
-#include "Graphics/CBlockUnit.h"
-#include "Graphics/CLinkUnit.h"
-#include "Graphics/CModelDoc.h"
-#include "Graphics/CVariable.h"
+#include "model/CBlockUnit.h"
+#include "model/CLinkUnit.h"
+#include "model/CModelDoc.h"
+#include "model/CVariable.h"
 #include "TestHooks.h"
 
 namespace {
@@ -281,7 +281,7 @@ TEST(ModelDoc, CurrentObjectOperationsAssertWithoutOne)
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const Case& c : kCases) {
-        std::string sExpected = std::string("Graphics/CModelDoc:[0-9]+: ASSERT: '") + c.pCondition + "'";
+        std::string sExpected = std::string("core/model/CModelDoc:[0-9]+: ASSERT: '") + c.pCondition + "'";
         EXPECT_EXIT(
             {
                 CModelDoc doc;

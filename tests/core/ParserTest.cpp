@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "Compiler/Expression.h"
-#include "Compiler/Statement.h"
-#include "Graphics/CVariable.h"
+#include "script/Expression.h"
+#include "script/Statement.h"
+#include "model/CVariable.h"
 #include "TestHooks.h"
 
 namespace {

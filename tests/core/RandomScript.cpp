@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "Compiler/BuiltIns.h"
+#include "script/BuiltIns.h"
 
 namespace {
 

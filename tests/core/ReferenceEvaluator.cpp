@@ -5,13 +5,13 @@
 #include <cstring>
 #include <vector>
 
-#include "Compiler/Compiler.h"
-#include "Compiler/Expression.h"
-#include "Compiler/Statement.h"
-#include "Graphics/CBlockUnit.h"
-#include "Graphics/CVariable.h"
-#include "Graphics/RunFlag.h"
-#include "StdAfx.h"
+#include "model/Compiler.h"
+#include "script/Expression.h"
+#include "script/Statement.h"
+#include "model/CBlockUnit.h"
+#include "model/CVariable.h"
+#include "engine/RunFlag.h"
+#include "model/CoreHooks.h"
 
 // Every node yields its value through an out parameter and never writes into
 // the tree, which the block's own evaluator shares. Each function returns 1 on

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "Graphics/CBlockUnit.h"
-#include "Graphics/CModelDoc.h"
+#include "model/CBlockUnit.h"
+#include "model/CModelDoc.h"
 #include "ProcessRunner.h"
 #include "TestHooks.h"
 

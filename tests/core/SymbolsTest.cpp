@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Compiler/Symbols.h"
+#include "script/Symbols.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Graphics/CVariable.h"
-#include "StdAfx.h"
+#include "model/CVariable.h"
+#include "model/CoreHooks.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Graphics/CBlockUnit.h"
+#include "model/CBlockUnit.h"
 
 // One message as the message window would list it.
 struct RecordedMessage {

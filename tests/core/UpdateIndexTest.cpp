@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "Graphics/CBlockUnit.h"
-#include "Graphics/CLinkUnit.h"
-#include "Graphics/CModelDoc.h"
-#include "Graphics/CVariable.h"
-#include "Graphics/LinkGeometryIndex.h"
+#include "model/CBlockUnit.h"
+#include "model/CLinkUnit.h"
+#include "model/CModelDoc.h"
+#include "model/CVariable.h"
+#include "model/LinkGeometryIndex.h"
 
 namespace {
 

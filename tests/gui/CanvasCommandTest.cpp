@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "Platform/Modal.h"
+#include "platform/Modal.h"
 #include "ViewTestSupport.h"
 
 namespace {
@@ -246,7 +246,7 @@ TEST_F(CanvasCommandTest, LoadWithoutACurrentBlockIsAnAssertion)
             PrepareAssertionChild();
             Command(ID_LOAD_SUBSYSTEM);
         },
-        testing::ExitedWithCode(255), "Graphics/CModelView:[0-9]+:ASSERT:m_pDocument->m_pBlockCurr == NULL");
+        testing::ExitedWithCode(255), "gui/windows/CModelView:[0-9]+:ASSERT:m_pDocument->m_pBlockCurr == NULL");
 }
 
 TEST_F(CanvasCommandTest, CompileClearsMessagesOnlyFromTheRootView)

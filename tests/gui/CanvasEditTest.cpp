@@ -2,7 +2,7 @@
 // context menus, double-clicks and the in-place editor.
 #include <algorithm>
 
-#include "Platform/Modal.h"
+#include "platform/Modal.h"
 #include "ViewTestSupport.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <QRect>
 #include <gtest/gtest.h>
 
-#include "Platform/Bitmap.h"
-#include "Platform/DrawingStartup.h"
-#include "Platform/Graphics.h"
+#include "platform/Bitmap.h"
+#include "platform/DrawingStartup.h"
+#include "platform/Graphics.h"
 
 // A white anti-aliased surface, prepared the way the canvas prepares its own.
 class DrawingTest : public testing::Test {

@@ -2,8 +2,8 @@
 #include <QPainter>
 
 #include "DrawingFixture.h"
-#include "Platform/Pen.h"
-#include "Platform/SolidBrush.h"
+#include "platform/Pen.h"
+#include "platform/SolidBrush.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include <string>
 
 #include "DrawingFixture.h"
-#include "Platform/Font.h"
-#include "Platform/FontFamily.h"
-#include "Platform/SolidBrush.h"
-#include "Platform/StringFormat.h"
+#include "platform/Font.h"
+#include "platform/FontFamily.h"
+#include "platform/SolidBrush.h"
+#include "platform/StringFormat.h"
 
 namespace {
 

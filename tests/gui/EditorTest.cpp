@@ -5,9 +5,9 @@
 #include <QKeyEvent>
 
 #include "FrameFixture.h"
-#include "Graphics/CBlockUnit.h"
-#include "Graphics/CSourceEditor.h"
-#include "Graphics/CVariable.h"
+#include "model/CBlockUnit.h"
+#include "windows/CSourceEditor.h"
+#include "model/CVariable.h"
 
 namespace {
 

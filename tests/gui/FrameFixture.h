@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "CMainFrame.h"
-#include "CModelApp.h"
-#include "Graphics/CMessageWnd.h"
-#include "Graphics/CModelDoc.h"
-#include "Graphics/CModelView.h"
-#include "Graphics/RunFlag.h"
-#include "StdAfx.h"
+#include "app/CMainFrame.h"
+#include "app/CModelApp.h"
+#include "windows/CMessageWnd.h"
+#include "model/CModelDoc.h"
+#include "windows/CModelView.h"
+#include "engine/RunFlag.h"
+#include "model/CoreHooks.h"
 #include "WindowTestSupport.h"
 
 inline std::string ExamplePath(const char* pName)

@@ -5,8 +5,8 @@
 #include <iterator>
 
 #include "FrameFixture.h"
-#include "Graphics/CBlockUnit.h"
-#include "Graphics/CVariable.h"
+#include "model/CBlockUnit.h"
+#include "model/CVariable.h"
 
 namespace {
 

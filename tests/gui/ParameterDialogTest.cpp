@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "FrameFixture.h"
-#include "Graphics/CParameterDlg.h"
+#include "windows/CParameterDlg.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Modal.h"
+#include "platform/Modal.h"
 #include "ViewTestSupport.h"
 
 namespace {

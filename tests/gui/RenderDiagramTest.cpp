@@ -4,13 +4,13 @@
 #include <string>
 
 #include "DrawingFixture.h"
-#include "Graphics/CBlockUnit.h"
-#include "Graphics/CLinkUnit.h"
-#include "Graphics/CModelDoc.h"
-#include "Graphics/CVariable.h"
-#include "Platform/Font.h"
-#include "Platform/FontFamily.h"
-#include "Platform/StringFormat.h"
+#include "model/CBlockUnit.h"
+#include "model/CLinkUnit.h"
+#include "model/CModelDoc.h"
+#include "model/CVariable.h"
+#include "platform/Font.h"
+#include "platform/FontFamily.h"
+#include "platform/StringFormat.h"
 
 namespace {
 

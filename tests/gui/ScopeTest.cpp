@@ -7,9 +7,9 @@
 #include <QWidget>
 
 #include "FrameFixture.h"
-#include "Graphics/CBlockUnit.h"
-#include "Graphics/CDataScope.h"
-#include "Graphics/CVariable.h"
+#include "model/CBlockUnit.h"
+#include "windows/CDataScope.h"
+#include "model/CVariable.h"
 
 namespace {
 

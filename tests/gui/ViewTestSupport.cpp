@@ -1,9 +1,9 @@
 #include "ViewTestSupport.h"
 
-#include "CModelApp.h"
-#include "Graphics/BlockWindows.h"
-#include "Platform/Bitmap.h"
-#include "Platform/Graphics.h"
+#include "app/CModelApp.h"
+#include "windows/BlockWindows.h"
+#include "platform/Bitmap.h"
+#include "platform/Graphics.h"
 
 #include <unistd.h>
 

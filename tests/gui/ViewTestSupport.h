@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "CMainFrame.h"
-#include "Graphics/CBlockUnit.h"
-#include "Graphics/CLinkUnit.h"
-#include "Graphics/CModelDoc.h"
-#include "Graphics/CModelView.h"
-#include "Graphics/CVariable.h"
-#include "Graphics/RunFlag.h"
-#include "StdAfx.h"
+#include "app/CMainFrame.h"
+#include "model/CBlockUnit.h"
+#include "model/CLinkUnit.h"
+#include "model/CModelDoc.h"
+#include "windows/CModelView.h"
+#include "model/CVariable.h"
+#include "engine/RunFlag.h"
+#include "model/CoreHooks.h"
 #include "WindowTestSupport.h"
 
 // How often compile and start cleared the message list.

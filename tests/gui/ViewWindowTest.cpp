@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "Platform/Modal.h"
+#include "platform/Modal.h"
 #include "ViewTestSupport.h"
 
 namespace {
@@ -295,7 +295,7 @@ TEST_F(ViewWindowTest, MissingDocumentIsAnAssertion)
             PrepareAssertionChild();
             CModelView view(&m_frame, nullptr);
         },
-        testing::ExitedWithCode(255), "Graphics/CModelView:[0-9]+:ASSERT:pDoc == NULL");
+        testing::ExitedWithCode(255), "gui/windows/CModelView:[0-9]+:ASSERT:pDoc == NULL");
 }
 
 }  // namespace

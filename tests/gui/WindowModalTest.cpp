@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "StdAfx.h"
+#include "model/CoreHooks.h"
 #include "WindowTestSupport.h"
-#include "resources/ResourceTables.h"
+#include "app/resources/ResourceTables.h"
 
 namespace {
 

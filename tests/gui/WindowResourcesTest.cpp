@@ -8,8 +8,8 @@
 #include <QMdiSubWindow>
 
 #include "WindowTestSupport.h"
-#include "afx.h"
-#include "resources/ResourceTables.h"
+#include "platform/afx.h"
+#include "app/resources/ResourceTables.h"
 
 namespace {
 

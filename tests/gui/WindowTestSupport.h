@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "CApp.h"
-#include "CWnd.h"
-#include "Platform/Modal.h"
+#include "platform/CApp.h"
+#include "platform/CWnd.h"
+#include "platform/Modal.h"
 
 struct Received {
     UINT nMsg;

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <cstdlib>
 
-#include "Platform/DrawingStartup.h"
+#include "platform/DrawingStartup.h"
 
 int main(int argc, char** argv)
 {

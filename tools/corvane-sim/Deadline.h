@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "Graphics/Watchdog.h"
+#include "engine/Watchdog.h"
 
 // The --timeout of the whole process, counted from before any input is read.
 // Reading, loading and compiling cannot be stopped halfway, so an expiry

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "Commands.h"
-#include "Graphics/CBlockUnit.h"
-#include "Graphics/CLinkUnit.h"
-#include "Graphics/CModelDoc.h"
-#include "Graphics/CVariable.h"
+#include "model/CBlockUnit.h"
+#include "model/CLinkUnit.h"
+#include "model/CModelDoc.h"
+#include "model/CVariable.h"
 #include "Network.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Compiler/RegularFile.h"
+#include "script/RegularFile.h"
 
 bool ReadInputFile(const char* pPath, std::size_t nLimit, std::string& sText)
 {

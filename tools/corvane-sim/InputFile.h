@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "Graphics/CModelDoc.h"
+#include "model/CModelDoc.h"
 
 // The largest files corvane-sim reads, far above any real one; larger ones
 // are refused before they are read.

@@ -6,13 +6,13 @@
 #include <streambuf>
 #include <vector>
 
-#include "Compiler/Compiler.h"
-#include "Graphics/CBlockUnit.h"
-#include "Graphics/CLinkUnit.h"
-#include "Graphics/CModelDoc.h"
-#include "Graphics/CVariable.h"
+#include "model/Compiler.h"
+#include "model/CBlockUnit.h"
+#include "model/CLinkUnit.h"
+#include "model/CModelDoc.h"
+#include "model/CVariable.h"
 #include "InputFile.h"
-#include "StdAfx.h"
+#include "model/CoreHooks.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "Commands.h"
 #include "CsvFile.h"
 #include "Deadline.h"
-#include "Graphics/CModelDoc.h"
-#include "Graphics/CVariable.h"
-#include "Graphics/RunFlag.h"
+#include "model/CModelDoc.h"
+#include "model/CVariable.h"
+#include "engine/RunFlag.h"
 #include "Network.h"
 
 namespace {

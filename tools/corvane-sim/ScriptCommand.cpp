@@ -7,11 +7,11 @@
 #include "Arguments.h"
 #include "Commands.h"
 #include "Deadline.h"
-#include "Graphics/CBlockUnit.h"
-#include "Graphics/CModelDoc.h"
-#include "Graphics/CVariable.h"
-#include "Graphics/RunFlag.h"
-#include "Graphics/SimulationStack.h"
+#include "model/CBlockUnit.h"
+#include "model/CModelDoc.h"
+#include "model/CVariable.h"
+#include "engine/RunFlag.h"
+#include "engine/SimulationStack.h"
 #include "InputFile.h"
 
 namespace {

@@ -6,13 +6,13 @@
 #include <chrono>
 #include <thread>
 
-#include "Graphics/CBlockUnit.h"
-#include "Graphics/CLinkUnit.h"
-#include "Graphics/CModelDoc.h"
-#include "Graphics/CVariable.h"
-#include "Graphics/RunFlag.h"
-#include "Graphics/SimulationStack.h"
-#include "StdAfx.h"
+#include "model/CBlockUnit.h"
+#include "model/CLinkUnit.h"
+#include "model/CModelDoc.h"
+#include "model/CVariable.h"
+#include "engine/RunFlag.h"
+#include "engine/SimulationStack.h"
+#include "model/CoreHooks.h"
 
 std::atomic<bool> g_bRun{false};
 std::atomic<bool> g_bWatchRun{false};

@@ -1,4 +1,4 @@
-#include "Graphics/SimulationStack.h"
+#include "engine/SimulationStack.h"
 
 #include <pthread.h>
 

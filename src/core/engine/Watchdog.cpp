@@ -1,9 +1,9 @@
-#include "Graphics/Watchdog.h"
+#include "engine/Watchdog.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "Graphics/RunFlag.h"
+#include "engine/RunFlag.h"
 
 namespace {
 

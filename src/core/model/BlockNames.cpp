@@ -1,10 +1,10 @@
-#include "Graphics/BlockNames.h"
+#include "model/BlockNames.h"
 
-#include "Compiler/Symbols.h"
+#include "script/Symbols.h"
 
-#include "Graphics/CBlockUnit.h"
-#include "Graphics/CVariable.h"
-#include "StdAfx.h"
+#include "model/CBlockUnit.h"
+#include "model/CVariable.h"
+#include "model/CoreHooks.h"
 
 BlockNames::BlockNames(const CBlockUnit& block)
 {

@@ -3,7 +3,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Compiler/NameStack.h"
+#include "script/NameStack.h"
 
 class CVariable;
 class CBlockUnit;

@@ -1,16 +1,16 @@
-#include "Graphics/CBlockUnit.h"
+#include "model/CBlockUnit.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "Compiler/Code.h"
-#include "Compiler/Compiler.h"
-#include "Compiler/Statement.h"
-#include "Compiler/Symbols.h"
-#include "Graphics/BlockNames.h"
-#include "Graphics/CModelDoc.h"
-#include "Graphics/CVariable.h"
-#include "StdAfx.h"
+#include "script/Code.h"
+#include "model/Compiler.h"
+#include "script/Statement.h"
+#include "script/Symbols.h"
+#include "model/BlockNames.h"
+#include "model/CModelDoc.h"
+#include "model/CVariable.h"
+#include "model/CoreHooks.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Graphics/Geometry.h"
-#include "Graphics/Relaxed.h"
+#include "model/Geometry.h"
+#include "model/Relaxed.h"
 
 class BlockNames;
 class CVariable;

@@ -1,8 +1,8 @@
-#include "Graphics/CLinkUnit.h"
+#include "model/CLinkUnit.h"
 
 #include <cmath>
 
-#include "Graphics/CVariable.h"
+#include "model/CVariable.h"
 
 CLinkUnit::CLinkUnit() = default;
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Graphics/Geometry.h"
+#include "model/Geometry.h"
 
 class CVariable;
 class Graphics;

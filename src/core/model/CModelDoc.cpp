@@ -1,4 +1,4 @@
-#include "Graphics/CModelDoc.h"
+#include "model/CModelDoc.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,13 +6,13 @@
 #include <thread>
 #include <vector>
 
-#include "Graphics/CBlockUnit.h"
-#include "Graphics/CLinkUnit.h"
-#include "Graphics/CVariable.h"
-#include "Graphics/LinkGeometryIndex.h"
-#include "Graphics/LinkQueryLog.h"
-#include "Graphics/PortIndex.h"
-#include "StdAfx.h"
+#include "model/CBlockUnit.h"
+#include "model/CLinkUnit.h"
+#include "model/CVariable.h"
+#include "model/LinkGeometryIndex.h"
+#include "model/LinkQueryLog.h"
+#include "model/PortIndex.h"
+#include "model/CoreHooks.h"
 
 std::mutex CModelDoc::s_mtxBlockOrder;
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "Graphics/Geometry.h"
-#include "Graphics/Relaxed.h"
-#include "Graphics/SimHooks.h"
+#include "model/Geometry.h"
+#include "model/Relaxed.h"
+#include "model/SimHooks.h"
 
 class CBlockUnit;
 class CLinkUnit;

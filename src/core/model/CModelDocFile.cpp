@@ -13,12 +13,12 @@
 #include <ostream>
 #include <sstream>
 
-#include "Compiler/RegularFile.h"
-#include "Graphics/CBlockUnit.h"
-#include "Graphics/CLinkUnit.h"
-#include "Graphics/CModelDoc.h"
-#include "Graphics/CVariable.h"
-#include "StdAfx.h"
+#include "script/RegularFile.h"
+#include "model/CBlockUnit.h"
+#include "model/CLinkUnit.h"
+#include "model/CModelDoc.h"
+#include "model/CVariable.h"
+#include "model/CoreHooks.h"
 
 namespace {
 

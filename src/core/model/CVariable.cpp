@@ -1,7 +1,7 @@
-#include "Graphics/CVariable.h"
+#include "model/CVariable.h"
 
-#include "Compiler/Symbols.h"
-#include "Graphics/CLinkUnit.h"
+#include "script/Symbols.h"
+#include "model/CLinkUnit.h"
 
 CVariable::CVariable() = default;
 

@@ -1,15 +1,15 @@
-#include "Compiler/Compiler.h"
+#include "model/Compiler.h"
 
 #include <cstdarg>
 #include <cstdio>
 
-#include "Compiler/Code.h"
-#include "Compiler/CodeGenerator.h"
-#include "Compiler/Lexical.h"
-#include "Compiler/Machine.h"
-#include "Graphics/CBlockUnit.h"
-#include "Graphics/CVariable.h"
-#include "StdAfx.h"
+#include "script/Code.h"
+#include "script/CodeGenerator.h"
+#include "script/Lexical.h"
+#include "script/Machine.h"
+#include "model/CBlockUnit.h"
+#include "model/CVariable.h"
+#include "model/CoreHooks.h"
 #include "Syntax.hpp"
 
 CBlockUnit* g_pBlock = nullptr;

@@ -1,4 +1,4 @@
-#include "StdAfx.h"
+#include "model/CoreHooks.h"
 
 #include <cstdlib>
 #include <cstring>

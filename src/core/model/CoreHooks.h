@@ -22,7 +22,7 @@
 
 [[noreturn]] void AssertFailed(const char* pFile, int nLine, const char* pCondition);
 
-// "src/Graphics/CModelDoc.cpp" -> "Graphics/CModelDoc".
+// "src/core/model/CModelDoc.cpp" -> "core/model/CModelDoc".
 std::string AssertSourcePath(const char* pFile);
 
 // Icon codes of a message box; the window layer maps them to its own.

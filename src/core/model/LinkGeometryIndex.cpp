@@ -1,11 +1,11 @@
-#include "Graphics/LinkGeometryIndex.h"
+#include "model/LinkGeometryIndex.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <tuple>
 
-#include "Graphics/CLinkUnit.h"
+#include "model/CLinkUnit.h"
 
 namespace {
 

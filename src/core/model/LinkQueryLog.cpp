@@ -1,8 +1,8 @@
-#include "Graphics/LinkQueryLog.h"
+#include "model/LinkQueryLog.h"
 
 #include <numeric>
 
-#include "Graphics/CLinkUnit.h"
+#include "model/CLinkUnit.h"
 
 namespace {
 

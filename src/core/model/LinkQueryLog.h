@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Graphics/LinkGeometryIndex.h"
+#include "model/LinkGeometryIndex.h"
 
 class CLinkUnit;
 

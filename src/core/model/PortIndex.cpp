@@ -1,10 +1,10 @@
-#include "Graphics/PortIndex.h"
+#include "model/PortIndex.h"
 
 #include <algorithm>
 #include <tuple>
 
-#include "Graphics/CBlockUnit.h"
-#include "Graphics/CVariable.h"
+#include "model/CBlockUnit.h"
+#include "model/CVariable.h"
 
 namespace {
 

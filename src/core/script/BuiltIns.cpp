@@ -1,10 +1,10 @@
-#include "Compiler/BuiltIns.h"
+#include "script/BuiltIns.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
-#include "Compiler/Symbols.h"
+#include "script/Symbols.h"
 
 namespace {
 

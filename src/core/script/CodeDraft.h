@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Compiler/Code.h"
+#include "script/Code.h"
 
 // Code as the generator leaves it, before cells have addresses.
 

@@ -1,22 +1,22 @@
-#include "Compiler/CodeGenerator.h"
+#include "script/CodeGenerator.h"
 
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
 
-#include "Compiler/BuiltIns.h"
-#include "Compiler/Code.h"
-#include "Compiler/CodeDraft.h"
-#include "Compiler/CodeOptimizer.h"
-#include "Compiler/Expression.h"
-#include "Compiler/NameStack.h"
-#include "Compiler/Statement.h"
-#include "Compiler/TreeQueries.h"
-#include "Graphics/CBlockUnit.h"
-#include "Graphics/CVariable.h"
-#include "Graphics/SimulationStack.h"
-#include "StdAfx.h"
+#include "script/BuiltIns.h"
+#include "script/Code.h"
+#include "script/CodeDraft.h"
+#include "script/CodeOptimizer.h"
+#include "script/Expression.h"
+#include "script/NameStack.h"
+#include "script/Statement.h"
+#include "script/TreeQueries.h"
+#include "model/CBlockUnit.h"
+#include "model/CVariable.h"
+#include "engine/SimulationStack.h"
+#include "model/CoreHooks.h"
 
 namespace {
 

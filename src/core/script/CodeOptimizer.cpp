@@ -1,4 +1,4 @@
-#include "Compiler/CodeOptimizer.h"
+#include "script/CodeOptimizer.h"
 
 namespace {
 

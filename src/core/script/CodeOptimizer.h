@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Compiler/CodeDraft.h"
+#include "script/CodeDraft.h"
 
 // Removes work whose outcome cannot be seen: locals that only ever hold the
 // constant they are defined with are read as that constant, and a local's

@@ -1,8 +1,8 @@
-#include "Compiler/Expression.h"
+#include "script/Expression.h"
 
 #include <cstdlib>
 
-#include "Compiler/Symbols.h"
+#include "script/Symbols.h"
 
 namespace {
 

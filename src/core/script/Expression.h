@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "StdAfx.h"
+#include "model/CoreHooks.h"
 
 enum {
     EXPR_CONST = 0,

@@ -1,12 +1,12 @@
-#include "Compiler/Machine.h"
+#include "script/Machine.h"
 
 #include <algorithm>
 
-#include "Compiler/BuiltIns.h"
-#include "Compiler/Code.h"
-#include "Compiler/Compiler.h"
-#include "Compiler/Expression.h"
-#include "Graphics/RunFlag.h"
+#include "script/BuiltIns.h"
+#include "script/Code.h"
+#include "model/Compiler.h"
+#include "script/Expression.h"
+#include "engine/RunFlag.h"
 
 namespace {
 

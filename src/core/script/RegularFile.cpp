@@ -1,4 +1,4 @@
-#include "Compiler/RegularFile.h"
+#include "script/RegularFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

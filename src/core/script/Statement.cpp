@@ -1,9 +1,9 @@
-#include "Compiler/Statement.h"
+#include "script/Statement.h"
 
 #include <cstdlib>
 
-#include "Compiler/Expression.h"
-#include "StdAfx.h"
+#include "script/Expression.h"
+#include "model/CoreHooks.h"
 
 stmt* stmt_new(int kind)
 {

@@ -1,4 +1,4 @@
-#include "Compiler/Symbols.h"
+#include "script/Symbols.h"
 
 #include <cstdint>
 #include <mutex>

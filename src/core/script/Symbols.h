@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Compiler/BuiltIns.h"
+#include "script/BuiltIns.h"
 
 // Names interned as small numbers, so the compiler compares names by
 // identity. 0 is no name; the built-in functions come first, in a fixed order.

@@ -1,6 +1,6 @@
 %code requires {
-#include "Compiler/Expression.h"
-#include "Compiler/Statement.h"
+#include "script/Expression.h"
+#include "script/Statement.h"
 }
 
 %code provides {
@@ -11,8 +11,8 @@ void yyerror(YYLTYPE* pLocation, const char* pText);
 %code {
 #include <cstdlib>
 
-#include "Compiler/Compiler.h"
-#include "Compiler/Lexical.h"
+#include "model/Compiler.h"
+#include "script/Lexical.h"
 
 namespace {
 

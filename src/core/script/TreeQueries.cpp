@@ -1,10 +1,10 @@
-#include "Compiler/TreeQueries.h"
+#include "script/TreeQueries.h"
 
 #include <algorithm>
 
-#include "Compiler/Expression.h"
-#include "Compiler/Statement.h"
-#include "Compiler/Symbols.h"
+#include "script/Expression.h"
+#include "script/Statement.h"
+#include "script/Symbols.h"
 
 TreeFacts TreeQueries::Survey(const stmt* s, std::vector<int>* pAssigned)
 {

@@ -1,7 +1,7 @@
-#include "CAboutDlg.h"
+#include "app/CAboutDlg.h"
 
-#include "CMainFrame.h"
-#include "resources/Commands.h"
+#include "app/CMainFrame.h"
+#include "app/resources/Commands.h"
 
 LRESULT CAboutDlg::MsgProc(UINT nMessage, WPARAM wParam, LPARAM)
 {

@@ -1,7 +1,7 @@
 // The About dialog (template 126).
 #pragma once
 
-#include "CWnd.h"
+#include "platform/CWnd.h"
 
 class CAboutDlg : public CWnd {
 public:

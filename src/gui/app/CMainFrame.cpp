@@ -1,14 +1,14 @@
-#include "CMainFrame.h"
+#include "app/CMainFrame.h"
 
 
-#include "CAboutDlg.h"
-#include "Graphics/CMessageWnd.h"
-#include "Graphics/CModelDoc.h"
-#include "Graphics/CModelView.h"
-#include "Graphics/CParameterDlg.h"
-#include "Graphics/RunFlag.h"
-#include "afx.h"
-#include "resources/Commands.h"
+#include "app/CAboutDlg.h"
+#include "windows/CMessageWnd.h"
+#include "model/CModelDoc.h"
+#include "windows/CModelView.h"
+#include "windows/CParameterDlg.h"
+#include "engine/RunFlag.h"
+#include "platform/afx.h"
+#include "app/resources/Commands.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "CWnd.h"
+#include "platform/CWnd.h"
 
 class CModelDoc;
 class CModelView;

@@ -1,9 +1,9 @@
-#include "CModelApp.h"
+#include "app/CModelApp.h"
 
-#include "CMainFrame.h"
-#include "Graphics/BlockWindows.h"
-#include "Platform/DrawingStartup.h"
-#include "StdAfx.h"
+#include "app/CMainFrame.h"
+#include "windows/BlockWindows.h"
+#include "platform/DrawingStartup.h"
+#include "model/CoreHooks.h"
 
 CModelApp theApp;
 

@@ -1,7 +1,7 @@
 // The application: starts the drawing services and creates the main frame.
 #pragma once
 
-#include "CApp.h"
+#include "platform/CApp.h"
 
 class CMainFrame;
 

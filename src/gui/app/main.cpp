@@ -1,5 +1,5 @@
-#include "CModelApp.h"
-#include "Platform/CommandLine.h"
+#include "app/CModelApp.h"
+#include "platform/CommandLine.h"
 
 int main(int argc, char** argv)
 {

@@ -1,4 +1,4 @@
-#include "Platform/Bitmap.h"
+#include "platform/Bitmap.h"
 
 #include <algorithm>
 

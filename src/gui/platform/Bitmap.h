@@ -2,7 +2,7 @@
 
 #include <QImage>
 
-#include "Platform/DrawingTypes.h"
+#include "platform/DrawingTypes.h"
 
 // An off-screen surface, 32 bits per pixel with alpha.
 class Bitmap {

@@ -1,6 +1,6 @@
-#include "CApp.h"
+#include "platform/CApp.h"
 
-#include "CWnd.h"
+#include "platform/CWnd.h"
 
 CApp::CApp()
 {

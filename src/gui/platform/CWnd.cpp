@@ -1,4 +1,4 @@
-#include "CWnd.h"
+#include "platform/CWnd.h"
 
 #include <algorithm>
 

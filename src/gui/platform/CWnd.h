@@ -3,7 +3,7 @@
 
 #include <list>
 
-#include "Platform/WindowSystem.h"
+#include "platform/WindowSystem.h"
 
 class CWnd {
 public:

@@ -1,4 +1,4 @@
-#include "Platform/CommandLine.h"
+#include "platform/CommandLine.h"
 
 #include <QApplication>
 

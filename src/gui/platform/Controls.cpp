@@ -19,8 +19,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "Platform/Controls.h"
-#include "Platform/WindowInternal.h"
+#include "platform/Controls.h"
+#include "platform/WindowInternal.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "Platform/WindowTypes.h"
+#include "platform/WindowTypes.h"
 
 // Toolbar of buttons cut from an image strip; a button sends WM_COMMAND with
 // its id to the toolbar's parent, as a menu item does.

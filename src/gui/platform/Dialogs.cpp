@@ -6,11 +6,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "Platform/Dialogs.h"
-#include "Platform/ModalInternal.h"
-#include "Platform/WindowInternal.h"
-#include "StdAfx.h"
-#include "resources/ResourceTables.h"
+#include "platform/Dialogs.h"
+#include "platform/ModalInternal.h"
+#include "platform/WindowInternal.h"
+#include "model/CoreHooks.h"
+#include "app/resources/ResourceTables.h"
 
 namespace {
 

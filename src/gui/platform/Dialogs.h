@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Platform/WindowTypes.h"
+#include "platform/WindowTypes.h"
 
 // Runs dialog template nId modally: pfnDlgProc gets WM_INITDIALOG (lParam =
 // lInitParam), then WM_COMMAND and WM_CLOSE; returns EndDialog's result.

@@ -1,4 +1,4 @@
-#include "Platform/DrawingStartup.h"
+#include "platform/DrawingStartup.h"
 
 #include <QDir>
 #include <QFontDatabase>

@@ -1,9 +1,9 @@
-#include "Platform/Font.h"
+#include "platform/Font.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "Platform/FontFamily.h"
+#include "platform/FontFamily.h"
 
 Font::Font(const FontFamily* pFamily, float points, FontStyle style) {
     m_font.setFamily(pFamily->GetDrawnFamily());

@@ -2,7 +2,7 @@
 
 #include <QFont>
 
-#include "Platform/DrawingTypes.h"
+#include "platform/DrawingTypes.h"
 
 class FontFamily;
 

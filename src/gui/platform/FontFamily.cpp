@@ -1,4 +1,4 @@
-#include "Platform/FontFamily.h"
+#include "platform/FontFamily.h"
 
 #include <QFontDatabase>
 

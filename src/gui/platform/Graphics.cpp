@@ -1,4 +1,4 @@
-#include "Platform/Graphics.h"
+#include "platform/Graphics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,11 +7,11 @@
 #include <QPainter>
 #include <QPolygonF>
 
-#include "Platform/Bitmap.h"
-#include "Platform/Font.h"
-#include "Platform/Pen.h"
-#include "Platform/SolidBrush.h"
-#include "Platform/StringFormat.h"
+#include "platform/Bitmap.h"
+#include "platform/Font.h"
+#include "platform/Pen.h"
+#include "platform/SolidBrush.h"
+#include "platform/StringFormat.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "Platform/DrawingTypes.h"
+#include "platform/DrawingTypes.h"
 
 class QPainter;
 class QRectF;

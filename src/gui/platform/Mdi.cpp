@@ -2,8 +2,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 
-#include "Platform/Mdi.h"
-#include "Platform/WindowInternal.h"
+#include "platform/Mdi.h"
+#include "platform/WindowInternal.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // MDI children and the default procedures of MDI frames and children.
 #pragma once
 
-#include "Platform/WindowTypes.h"
+#include "platform/WindowTypes.h"
 
 // An MDI child of a registered class in the MDI client; x, y, width and
 // height give its outer rectangle relative to the client.

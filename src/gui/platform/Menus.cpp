@@ -2,10 +2,10 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "Platform/Menus.h"
-#include "Platform/ModalInternal.h"
-#include "Platform/WindowInternal.h"
-#include "resources/ResourceTables.h"
+#include "platform/Menus.h"
+#include "platform/ModalInternal.h"
+#include "platform/WindowInternal.h"
+#include "app/resources/ResourceTables.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "Platform/WindowTypes.h"
+#include "platform/WindowTypes.h"
 
 HMENU LoadMenu(HINSTANCE hInstance, unsigned nId);
 HMENU GetSubMenu(HMENU hMenu, int nPos);

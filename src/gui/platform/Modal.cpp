@@ -6,8 +6,8 @@
 #include <QUrl>
 #include <deque>
 
-#include "Platform/ModalInternal.h"
-#include "Platform/WindowInternal.h"
+#include "platform/ModalInternal.h"
+#include "platform/WindowInternal.h"
 
 namespace Modal {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/WindowTypes.h"
+#include "platform/WindowTypes.h"
 
 namespace Modal {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "Platform/Modal.h"
+#include "platform/Modal.h"
 
 class QMenu;
 class QDialog;

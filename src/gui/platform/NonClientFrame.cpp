@@ -3,7 +3,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "Platform/WindowInternal.h"
+#include "platform/WindowInternal.h"
 
 namespace {
 

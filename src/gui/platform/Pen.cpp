@@ -1,4 +1,4 @@
-#include "Platform/Pen.h"
+#include "platform/Pen.h"
 
 Pen::Pen(ARGB color, float width)
     : m_pen(QColor::fromRgba(color), width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin) {}

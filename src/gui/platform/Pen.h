@@ -4,8 +4,8 @@
 
 #include <QPen>
 
-#include "Platform/AdjustableArrowCap.h"
-#include "Platform/DrawingTypes.h"
+#include "platform/AdjustableArrowCap.h"
+#include "platform/DrawingTypes.h"
 
 // A line style: colour, width and an optional arrow head at the end point.
 class Pen {

@@ -2,9 +2,9 @@
 #include <QImage>
 #include <map>
 
-#include "Platform/Resources.h"
-#include "Platform/Window.h"
-#include "resources/ResourceTables.h"
+#include "platform/Resources.h"
+#include "platform/Window.h"
+#include "app/resources/ResourceTables.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Platform/WindowTypes.h"
+#include "platform/WindowTypes.h"
 
 struct RawRes;
 using HRSRC = const RawRes*;

@@ -2,7 +2,7 @@
 
 #include <QColor>
 
-#include "Platform/DrawingTypes.h"
+#include "platform/DrawingTypes.h"
 
 // One colour for fills and text.
 class SolidBrush {

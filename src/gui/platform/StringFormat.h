@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/DrawingTypes.h"
+#include "platform/DrawingTypes.h"
 
 // Where text sits in its layout rectangle: horizontally (alignment) and
 // vertically (line alignment). Both start near, i.e. top left.

@@ -10,7 +10,7 @@
 #include <map>
 #include <unordered_map>
 
-#include "Platform/WindowInternal.h"
+#include "platform/WindowInternal.h"
 
 namespace {
 

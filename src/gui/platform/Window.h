@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "Platform/WindowTypes.h"
+#include "platform/WindowTypes.h"
 
 // Window classes and windows.
 BOOL RegisterClass(const WNDCLASS* pClass);

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "Platform/Window.h"
+#include "platform/Window.h"
 
 struct CursorShape {
     int nShape;  // a Qt::CursorShape

@@ -1,10 +1,10 @@
 // Everything the program's windows use of the window system.
 #pragma once
 
-#include "Platform/CommandLine.h"
-#include "Platform/Controls.h"
-#include "Platform/Dialogs.h"
-#include "Platform/Mdi.h"
-#include "Platform/Menus.h"
-#include "Platform/Resources.h"
-#include "Platform/Window.h"
+#include "platform/CommandLine.h"
+#include "platform/Controls.h"
+#include "platform/Dialogs.h"
+#include "platform/Mdi.h"
+#include "platform/Menus.h"
+#include "platform/Resources.h"
+#include "platform/Window.h"

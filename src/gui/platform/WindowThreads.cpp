@@ -3,7 +3,7 @@
 #include <deque>
 #include <mutex>
 
-#include "Platform/WindowInternal.h"
+#include "platform/WindowInternal.h"
 
 namespace {
 

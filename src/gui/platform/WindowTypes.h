@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "Graphics/Geometry.h"
-#include "StdAfx.h"
+#include "model/Geometry.h"
+#include "model/CoreHooks.h"
 
 class QWidget;
 class QMenu;

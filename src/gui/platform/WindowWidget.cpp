@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 
-#include "Platform/WindowInternal.h"
+#include "platform/WindowInternal.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Toolbar from the program's toolbar resource (type 241) and its bitmap.
 #pragma once
 
-#include "Platform/WindowSystem.h"
+#include "platform/WindowSystem.h"
 
 // A toolbar with one button per non-separator entry of resource nId, its
 // images sliced from bitmap nId at the resource's image width; null when the

@@ -1,15 +1,15 @@
-#include "Graphics/BlockWindows.h"
+#include "windows/BlockWindows.h"
 
 #include <mutex>
 
-#include "CMainFrame.h"
-#include "CModelApp.h"
-#include "Graphics/CBlockUnit.h"
-#include "Graphics/CDataScope.h"
-#include "Graphics/CModelDoc.h"
-#include "Graphics/CModelView.h"
-#include "Graphics/CSourceEditor.h"
-#include "StdAfx.h"
+#include "app/CMainFrame.h"
+#include "app/CModelApp.h"
+#include "model/CBlockUnit.h"
+#include "windows/CDataScope.h"
+#include "model/CModelDoc.h"
+#include "windows/CModelView.h"
+#include "windows/CSourceEditor.h"
+#include "model/CoreHooks.h"
 
 namespace {
 

@@ -1,21 +1,21 @@
-#include "Graphics/CDataScope.h"
+#include "windows/CDataScope.h"
 
 #include <cstdio>
 
-#include "CMainFrame.h"
-#include "CModelApp.h"
-#include "Graphics/CBlockUnit.h"
-#include "Graphics/CVariable.h"
-#include "Platform/AdjustableArrowCap.h"
-#include "Platform/Bitmap.h"
-#include "Platform/Font.h"
-#include "Platform/FontFamily.h"
-#include "Platform/Graphics.h"
-#include "Platform/Pen.h"
-#include "Platform/SolidBrush.h"
-#include "Platform/StringFormat.h"
-#include "StdAfx.h"
-#include "resources/Commands.h"
+#include "app/CMainFrame.h"
+#include "app/CModelApp.h"
+#include "model/CBlockUnit.h"
+#include "model/CVariable.h"
+#include "platform/AdjustableArrowCap.h"
+#include "platform/Bitmap.h"
+#include "platform/Font.h"
+#include "platform/FontFamily.h"
+#include "platform/Graphics.h"
+#include "platform/Pen.h"
+#include "platform/SolidBrush.h"
+#include "platform/StringFormat.h"
+#include "model/CoreHooks.h"
+#include "app/resources/Commands.h"
 
 namespace {
 

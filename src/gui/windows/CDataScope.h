@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "CWnd.h"
+#include "platform/CWnd.h"
 
 class CBlockUnit;
 class Graphics;

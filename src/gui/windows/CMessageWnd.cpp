@@ -1,7 +1,7 @@
-#include "Graphics/CMessageWnd.h"
+#include "windows/CMessageWnd.h"
 
-#include "CMainFrame.h"
-#include "StdAfx.h"
+#include "app/CMainFrame.h"
+#include "model/CoreHooks.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "CWnd.h"
+#include "platform/CWnd.h"
 
 class CMainFrame;
 

@@ -1,4 +1,4 @@
-#include "Graphics/CModelView.h"
+#include "windows/CModelView.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -6,18 +6,18 @@
 #include <mutex>
 #include <thread>
 
-#include "CMainFrame.h"
-#include "Graphics/CBlockUnit.h"
-#include "Graphics/CLinkUnit.h"
-#include "Graphics/CModelDoc.h"
-#include "Graphics/CVariable.h"
-#include "Graphics/RunFlag.h"
-#include "Platform/Bitmap.h"
-#include "Platform/Graphics.h"
-#include "Platform/Pen.h"
-#include "Platform/WindowSystem.h"
-#include "StdAfx.h"
-#include "resources/ResourceTables.h"
+#include "app/CMainFrame.h"
+#include "model/CBlockUnit.h"
+#include "model/CLinkUnit.h"
+#include "model/CModelDoc.h"
+#include "model/CVariable.h"
+#include "engine/RunFlag.h"
+#include "platform/Bitmap.h"
+#include "platform/Graphics.h"
+#include "platform/Pen.h"
+#include "platform/WindowSystem.h"
+#include "model/CoreHooks.h"
+#include "app/resources/ResourceTables.h"
 
 CBlockUnit* g_pTmpBlk = nullptr;
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "CWnd.h"
-#include "resources/Commands.h"
+#include "platform/CWnd.h"
+#include "app/resources/Commands.h"
 
 class CBlockUnit;
 class CMainFrame;

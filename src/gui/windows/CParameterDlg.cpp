@@ -1,9 +1,9 @@
-#include "Graphics/CParameterDlg.h"
+#include "windows/CParameterDlg.h"
 
 #include <cstdio>
 
-#include "Graphics/CModelDoc.h"
-#include "StdAfx.h"
+#include "model/CModelDoc.h"
+#include "model/CoreHooks.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The modal dialog of a root document's simulation parameters (template 129).
 #pragma once
 
-#include "CWnd.h"
+#include "platform/CWnd.h"
 
 class CModelDoc;
 

@@ -1,11 +1,11 @@
-#include "Graphics/CSourceEditor.h"
+#include "windows/CSourceEditor.h"
 
-#include "CMainFrame.h"
-#include "CModelApp.h"
-#include "Compiler/BuiltIns.h"
-#include "Graphics/CBlockUnit.h"
-#include "StdAfx.h"
-#include "resources/Commands.h"
+#include "app/CMainFrame.h"
+#include "app/CModelApp.h"
+#include "script/BuiltIns.h"
+#include "model/CBlockUnit.h"
+#include "model/CoreHooks.h"
+#include "app/resources/Commands.h"
 
 namespace {
 

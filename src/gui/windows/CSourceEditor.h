@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "CWnd.h"
+#include "platform/CWnd.h"
 
 class CBlockUnit;
 

@@ -1,15 +1,15 @@
 // Drawing of a network in document coordinates. Drawing also measures titles
 // and port labels, and the measured widths size the blocks.
-#include "Graphics/CBlockUnit.h"
-#include "Graphics/CLinkUnit.h"
-#include "Graphics/CModelDoc.h"
-#include "Graphics/CVariable.h"
-#include "Platform/Font.h"
-#include "Platform/FontFamily.h"
-#include "Platform/Graphics.h"
-#include "Platform/Pen.h"
-#include "Platform/SolidBrush.h"
-#include "Platform/StringFormat.h"
+#include "model/CBlockUnit.h"
+#include "model/CLinkUnit.h"
+#include "model/CModelDoc.h"
+#include "model/CVariable.h"
+#include "platform/Font.h"
+#include "platform/FontFamily.h"
+#include "platform/Graphics.h"
+#include "platform/Pen.h"
+#include "platform/SolidBrush.h"
+#include "platform/StringFormat.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "Platform/WindowTypes.h"
-#include "resources/ResourceTables.h"
+#include "platform/WindowTypes.h"
+#include "app/resources/ResourceTables.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "resources/ResourceTables.h"
+#include "app/resources/ResourceTables.h"
 
 namespace {
 
