@@ -15,7 +15,7 @@
 #include "script/TreeQueries.h"
 #include "model/CBlockUnit.h"
 #include "model/CVariable.h"
-#include "engine/SimulationStack.h"
+#include "script/SimulationStack.h"
 #include "model/CoreHooks.h"
 
 namespace {

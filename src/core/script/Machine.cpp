@@ -6,7 +6,7 @@
 #include "script/Code.h"
 #include "model/Compiler.h"
 #include "script/Expression.h"
-#include "engine/RunFlag.h"
+#include "script/RunFlag.h"
 
 namespace {
 
