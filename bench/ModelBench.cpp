@@ -11,7 +11,7 @@
 #include "model/CBlockUnit.h"
 #include "model/CModelDoc.h"
 #include "model/CVariable.h"
-#include "engine/RunFlag.h"
+#include "script/RunFlag.h"
 #include "model/CoreHooks.h"
 #include "WorstCaseFiles.h"
 

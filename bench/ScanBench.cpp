@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "model/BlockScriptHost.h"
 #include "model/Compiler.h"
 #include "script/Lexical.h"
 #include "model/CBlockUnit.h"
@@ -71,8 +72,9 @@ ScanResult ScanAll(const std::string& sText)
 {
     CBlockUnit block(BLOCK_FUNCTION, 0, 0);
     g_pBlock = &block;
+    BlockScriptHost host(block);
     s_nMessages = 0;
-    lex_start(sText.c_str());
+    lex_start(sText.c_str(), host);
     YYSTYPE value{};
     YYLTYPE loc{};
     int nTokens = 0;

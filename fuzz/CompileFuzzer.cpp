@@ -11,8 +11,8 @@
 
 #include "model/CBlockUnit.h"
 #include "model/CVariable.h"
-#include "engine/RunFlag.h"
-#include "engine/SimulationStack.h"
+#include "script/RunFlag.h"
+#include "script/SimulationStack.h"
 #include "engine/Watchdog.h"
 #include "ReferenceEvaluator.h"
 #include "SameValue.h"

@@ -8,8 +8,8 @@
 #include <limits>
 
 #include "model/CVariable.h"
-#include "engine/RunFlag.h"
-#include "engine/SimulationStack.h"
+#include "script/RunFlag.h"
+#include "script/SimulationStack.h"
 #include "engine/Watchdog.h"
 #include "RandomScript.h"
 #include "ReferenceEvaluator.h"

@@ -8,8 +8,8 @@
 
 #include "script/Expression.h"
 #include "model/CVariable.h"
-#include "engine/RunFlag.h"
-#include "engine/SimulationStack.h"
+#include "script/RunFlag.h"
+#include "script/SimulationStack.h"
 #include "TestHooks.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "model/BlockScriptHost.h"
 #include "model/Compiler.h"
 #include "script/Lexical.h"
 #include "Syntax.hpp"
@@ -43,7 +44,8 @@ std::vector<Token> Scan(const std::string& sText)
 {
     CBlockUnit block(BLOCK_FUNCTION, 0, 0);
     g_pBlock = &block;
-    lex_start(sText.c_str());
+    BlockScriptHost host(block);
+    lex_start(sText.c_str(), host);
     std::vector<Token> vTokens;
     YYSTYPE value{};
     YYLTYPE loc{};

@@ -10,7 +10,7 @@
 #include "script/Statement.h"
 #include "model/CBlockUnit.h"
 #include "model/CVariable.h"
-#include "engine/RunFlag.h"
+#include "script/RunFlag.h"
 #include "model/CoreHooks.h"
 
 // Every node yields its value through an out parameter and never writes into

@@ -13,7 +13,7 @@
 #include "windows/CMessageWnd.h"
 #include "model/CModelDoc.h"
 #include "windows/CModelView.h"
-#include "engine/RunFlag.h"
+#include "script/RunFlag.h"
 #include "model/CoreHooks.h"
 #include "WindowTestSupport.h"
 

@@ -16,7 +16,7 @@
 #include "model/CModelDoc.h"
 #include "windows/CModelView.h"
 #include "model/CVariable.h"
-#include "engine/RunFlag.h"
+#include "script/RunFlag.h"
 #include "model/CoreHooks.h"
 #include "WindowTestSupport.h"
 

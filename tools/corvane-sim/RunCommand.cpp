@@ -16,7 +16,7 @@
 #include "Deadline.h"
 #include "model/CModelDoc.h"
 #include "model/CVariable.h"
-#include "engine/RunFlag.h"
+#include "script/RunFlag.h"
 #include "Network.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "model/CBlockUnit.h"
 #include "model/CModelDoc.h"
 #include "model/CVariable.h"
-#include "engine/RunFlag.h"
-#include "engine/SimulationStack.h"
+#include "script/RunFlag.h"
+#include "script/SimulationStack.h"
 #include "InputFile.h"
 
 namespace {

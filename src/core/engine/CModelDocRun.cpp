@@ -10,12 +10,9 @@
 #include "model/CLinkUnit.h"
 #include "model/CModelDoc.h"
 #include "model/CVariable.h"
-#include "engine/RunFlag.h"
-#include "engine/SimulationStack.h"
+#include "script/RunFlag.h"
+#include "script/SimulationStack.h"
 #include "model/CoreHooks.h"
-
-std::atomic<bool> g_bRun{false};
-std::atomic<bool> g_bWatchRun{false};
 
 struct SimWorker {
     pthread_t hThread;

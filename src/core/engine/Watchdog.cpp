@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/RunFlag.h"
+#include "script/RunFlag.h"
 
 namespace {
 

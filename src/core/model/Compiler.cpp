@@ -1,12 +1,10 @@
 #include "model/Compiler.h"
 
-#include <cstdarg>
-#include <cstdio>
-
 #include "script/Code.h"
 #include "script/CodeGenerator.h"
 #include "script/Lexical.h"
 #include "script/Machine.h"
+#include "model/BlockScriptHost.h"
 #include "model/CBlockUnit.h"
 #include "model/CVariable.h"
 #include "model/CoreHooks.h"
@@ -22,8 +20,9 @@ int CompileBlock(CBlockUnit* pBlock)
         stmt_free(pBlock->m_pStmt);
         pBlock->m_pStmt = nullptr;
     }
-    lex_start(pBlock->m_sScript.c_str());
-    int nResult = yyparse();
+    BlockScriptHost host(*pBlock);
+    lex_start(pBlock->m_sScript.c_str(), host);
+    int nResult = yyparse(host);
     g_pBlock = nullptr;
     return nResult == 0 && !lex_include_failed();
 }
@@ -32,27 +31,18 @@ int ExecuteBlock(CBlockUnit* pBlock)
 {
     FATAL_IF(g_pBlock != NULL);
     g_pBlock = pBlock;
-    int nResult = pBlock->m_pCode != nullptr ? RunBlockCode(*pBlock->m_pCode) : 1;
+    BlockScriptHost host(*pBlock);
+    int nResult = pBlock->m_pCode != nullptr ? RunBlockCode(*pBlock->m_pCode, host) : 1;
     g_pBlock = nullptr;
     return nResult;
 }
 
-void LinkBlock(CBlockUnit* pBlock) { pBlock->m_pCode = GenerateCode(*pBlock); }
+void LinkBlock(CBlockUnit* pBlock) { pBlock->m_pCode = GenerateCode(BlockScriptHost(*pBlock)); }
 
 void Message(unsigned nLine, unsigned nColumn, const char* pText)
 {
     FATAL_IF(g_pBlock == NULL);
     g_hooks.AddMessage(g_pBlock->m_sName.c_str(), nLine, nColumn, pText);
-}
-
-void FormattedMessage(unsigned nLine, unsigned nColumn, const char* pFormat, ...)
-{
-    char szText[256];
-    va_list args;
-    va_start(args, pFormat);
-    std::vsnprintf(szText, sizeof szText, pFormat, args);
-    va_end(args);
-    Message(nLine, nColumn, szText);
 }
 
 void AddModuleInput(const char* pName)

@@ -1,7 +1,8 @@
 #pragma once
 
-// The bridge between the script compiler and the block being compiled or run.
-// Every service acts on g_pBlock.
+// The compilation services that compile a block's script into it and run it;
+// BlockScriptHost offers them to the script layer. Every service acts on
+// g_pBlock.
 
 class CBlockUnit;
 class CVariable;
@@ -17,8 +18,6 @@ int ExecuteBlock(CBlockUnit* pBlock);
 void LinkBlock(CBlockUnit* pBlock);
 
 void Message(unsigned nLine, unsigned nColumn, const char* pText);
-// Message of the printf-style text, cut to 255 characters.
-void FormattedMessage(unsigned nLine, unsigned nColumn, const char* pFormat, ...) __attribute__((format(printf, 3, 4)));
 void AddModuleInput(const char* pName);
 void AddModuleOutput(const char* pName);
 void AddGlobal(const char* pName);

@@ -1,6 +1,5 @@
 #include "model/CoreHooks.h"
 
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -21,6 +20,12 @@ void ConsoleClearMessages() {}
 
 void NoWindows(CBlockUnit*) {}
 
+void ShowAssert(const char* pText) { g_hooks.MessageBox(pText, "ASSERT", MB_ICON_ERROR); }
+
+// Failed checks anywhere in the core are shown through whichever hooks the
+// host has set by then.
+[[maybe_unused]] const bool s_bAssertsShown = (SetAssertSink(ShowAssert), true);
+
 const CoreHooks kConsoleHooks = {ConsoleAddMessage, ConsoleMessageBox, ConsoleClearMessages,
                                  NoWindows,         NoWindows,         NoWindows,
                                  NoWindows};
@@ -30,30 +35,3 @@ const CoreHooks kConsoleHooks = {ConsoleAddMessage, ConsoleMessageBox, ConsoleCl
 CoreHooks g_hooks = kConsoleHooks;
 
 void ResetCoreHooks() { g_hooks = kConsoleHooks; }
-
-std::string AssertSourcePath(const char* pFile)
-{
-    std::string sPath(pFile);
-    std::string::size_type nSrc = sPath.rfind("/src/");
-    if (nSrc != std::string::npos) sPath.erase(0, nSrc + 5);
-    std::string::size_type nDot = sPath.rfind('.');
-    std::string::size_type nSlash = sPath.rfind('/');
-    if (nDot != std::string::npos && (nSlash == std::string::npos || nDot > nSlash)) sPath.erase(nDot);
-    return sPath;
-}
-
-void AssertFailed(const char* pFile, int nLine, const char* pCondition)
-{
-    std::string sPath = AssertSourcePath(pFile);
-    char szText[1024];
-    std::snprintf(szText, sizeof szText,
-                  "Error: You have encountered a assertion error, please\n"
-                  "report to our developer if this error continues.\n\n"
-                  "The Content Is:\n\n%s:%d: ASSERT: '%s'\n\n"
-                  "This program will now exit !\n",
-                  sPath.c_str(), nLine, pCondition);
-    std::printf("%s:%d:ASSERT:%s\n", sPath.c_str(), nLine, pCondition);
-    std::fflush(stdout);
-    g_hooks.MessageBox(szText, "ASSERT", MB_ICON_ERROR);
-    std::exit(-1);
-}

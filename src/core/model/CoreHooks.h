@@ -6,24 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#ifndef TRUE
-#define TRUE 1
-#endif
-#ifndef FALSE
-#define FALSE 0
-#endif
-
-// Internal consistency check: when cond holds, the program reports the
-// condition text with its source position and exits with status -1.
-#define FATAL_IF(cond)                                                  \
-    do {                                                                \
-        if (cond) AssertFailed(__FILE__, __LINE__, #cond);              \
-    } while (0)
-
-[[noreturn]] void AssertFailed(const char* pFile, int nLine, const char* pCondition);
-
-// "src/core/model/CModelDoc.cpp" -> "core/model/CModelDoc".
-std::string AssertSourcePath(const char* pFile);
+#include "script/Assert.h"
 
 // Icon codes of a message box; the window layer maps them to its own.
 enum { MB_ICON_ERROR = 0x10, MB_ICON_WARNING = 0x30, MB_ICON_INFORMATION = 0x40 };

@@ -11,12 +11,10 @@
 #include "script/CodeOptimizer.h"
 #include "script/Expression.h"
 #include "script/NameStack.h"
+#include "script/ScriptHost.h"
+#include "script/SimulationStack.h"
 #include "script/Statement.h"
 #include "script/TreeQueries.h"
-#include "model/CBlockUnit.h"
-#include "model/CVariable.h"
-#include "engine/SimulationStack.h"
-#include "model/CoreHooks.h"
 
 namespace {
 
@@ -108,19 +106,19 @@ int CountParameters(const stmt* pDef)
 
 class Generator {
 public:
-    Generator(const CBlockUnit& block, BlockCode& code) : m_block(block), m_code(code) {}
+    Generator(const ScriptHost& host, BlockCode& code) : m_host(host), m_code(code) {}
 
     // Learns what generation needs of every tree before any code is made;
     // returns how deeply the deepest tree nests.
     int Survey()
     {
-        const TreeFacts module = m_queries.Survey(m_block.m_pStmt);
+        const TreeFacts module = m_queries.Survey(m_host.ModuleBody());
         int nDepth = module.nDepth;
         size_t nConstants = static_cast<size_t>(module.nConstants);
-        for (const Function& fn : m_block.m_vLibrary) {
+        for (size_t i = 0; i < m_host.FunctionCount(); i++) {
             FunctionFacts facts;
             facts.nAssignedFrom = m_vAssignedNames.size();
-            const TreeFacts tree = m_queries.Survey(fn.m_pBody, &m_vAssignedNames);
+            const TreeFacts tree = m_queries.Survey(m_host.FunctionDefinition(i), &m_vAssignedNames);
             facts.bInline = !tree.bCallsScriptFunction && tree.nNodes <= kMaxInlineNodes;
             if (!facts.bInline) m_vAssignedNames.resize(facts.nAssignedFrom);
             facts.nAssignedTo = m_vAssignedNames.size();
@@ -139,14 +137,14 @@ public:
     // its own.
     void Generate()
     {
-        m_code.vFunctions.resize(m_block.m_vLibrary.size());
-        for (size_t i = 0; i < m_block.m_vLibrary.size(); i++)
+        m_code.vFunctions.resize(m_host.FunctionCount());
+        for (size_t i = 0; i < m_host.FunctionCount(); i++)
             if (!m_vFunctions[i].bInline) GenerateFunction(i);
         GenerateModule();
     }
 
 private:
-    const CBlockUnit& m_block;
+    const ScriptHost& m_host;
     BlockCode& m_code;
     DraftRoutine m_draft;  // the routine being generated
     TreeQueries m_queries;
@@ -187,7 +185,7 @@ private:
     void GenerateModule()
     {
         Begin(true);
-        Statements(m_block.m_pStmt);
+        Statements(m_host.ModuleBody());
         Emit(OP_END);
         Finish(m_code.module);
     }
@@ -195,7 +193,7 @@ private:
     // The definition statement comes first and defines the result.
     void GenerateFunction(size_t nIndex)
     {
-        const stmt* pDef = m_block.m_vLibrary[nIndex].m_pBody;
+        const stmt* pDef = m_host.FunctionDefinition(nIndex);
         Begin(false);
         for (const expr* pParam = pDef->expr1->left; pParam != nullptr; pParam = pParam->left) {
             Ref param = SlotRef(NewSlot(), false);
@@ -239,10 +237,10 @@ private:
     Ref Resolve(const expr* pName) const
     {
         if (const Ref* pLocal = FindLocal(pName->sym, 0)) return *pLocal;
-        if (CVariable* pVar = m_block.FindStatic(pName->sym)) {
+        if (Cell* pCell = m_host.FindCell(pName->sym)) {
             Ref ref;
             ref.space = Ref::kStatic;
-            ref.pStatic = &pVar->m_dValue;
+            ref.pStatic = pCell;
             return ref;
         }
         return Ref();
@@ -253,7 +251,7 @@ private:
     bool TakenInInnermostScope(int nSym) const
     {
         if (FindLocal(nSym, m_pEnv->vScopes.back()) != nullptr) return true;
-        return m_pEnv->bModule && m_pEnv->vScopes.size() == 1 && m_block.FindStatic(nSym) != nullptr;
+        return m_pEnv->bModule && m_pEnv->vScopes.size() == 1 && m_host.FindCell(nSym) != nullptr;
     }
 
     // Cells.
@@ -442,9 +440,9 @@ private:
             Emit(OP_BUILTIN, e->sym, d, m_vArgs[nFirstArg]);
             return d;
         }
-        int nCallee = m_block.FindLibrary(e->sym);
+        int nCallee = m_host.FindFunction(e->sym);
         if (nCallee < 0) return FailCall("Error: Function '%s' not implemented.\n", e->name);
-        if (CountParameters(m_block.m_vLibrary[nCallee].m_pBody) != static_cast<int>(nArgs))
+        if (CountParameters(m_host.FunctionDefinition(static_cast<size_t>(nCallee))) != static_cast<int>(nArgs))
             return FailCall("Error: Function '%s' parameter mismatch.\n", e->name);
         if (m_vFunctions[nCallee].bInline) return Inline(e, nCallee, nFirstArg, nMark, pTarget);
         Ref d = Destination(nMark, pTarget);
@@ -461,7 +459,7 @@ private:
     // parameter is the argument's cell unless either may change meanwhile.
     Ref Inline(const expr* e, int nCallee, size_t nFirstArg, size_t nMark, const Ref* pTarget)
     {
-        const stmt* pDef = m_block.m_vLibrary[nCallee].m_pBody;
+        const stmt* pDef = m_host.FunctionDefinition(static_cast<size_t>(nCallee));
         Emit(OP_ENTER, AddMessage("Error: Function '%s' recursion too deep.\n", e->name));
         FATAL_IF(m_pEnv != &m_routineEnv);
         m_callEnv.Reset(false);
@@ -669,10 +667,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<BlockCode> GenerateCode(const CBlockUnit& block)
+std::unique_ptr<BlockCode> GenerateCode(const ScriptHost& host)
 {
     std::unique_ptr<BlockCode> pCode(new BlockCode());
-    Generator generator(block, *pCode);
+    Generator generator(host, *pCode);
     auto generate = [&generator] { generator.Generate(); };
     // The generator recurses as deeply as the script nests; the few scripts
     // that nest deeply get a stack as large as a run's.

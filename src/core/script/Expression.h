@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "model/CoreHooks.h"
+#include "script/Assert.h"
 
 enum {
     EXPR_CONST = 0,

@@ -4,21 +4,22 @@
 
 #include "script/BuiltIns.h"
 #include "script/Code.h"
-#include "model/Compiler.h"
 #include "script/Expression.h"
-#include "engine/RunFlag.h"
+#include "script/RunFlag.h"
+#include "script/ScriptHost.h"
 
 namespace {
 
-// Script-function calls under way in the block being run.
+// Script-function calls under way in the block being run, and its host.
 int g_nCallDepth = 0;
+ScriptHost* g_pHost = nullptr;
 
 int Run(BlockCode& code, const Routine& routine);
 
 int Fail(const BlockCode& code, int nMessage)
 {
     const RunMessage& message = code.vMessages[nMessage];
-    FormattedMessage(0, 0, message.pFormat, message.sName.c_str());
+    g_pHost->FormattedMessage(0, 0, message.pFormat, message.sName.c_str());
     return 0;
 }
 
@@ -192,8 +193,9 @@ L_END:
 
 }  // namespace
 
-int RunBlockCode(BlockCode& code)
+int RunBlockCode(BlockCode& code, ScriptHost& host)
 {
     g_nCallDepth = 0;
+    g_pHost = &host;
     return Run(code, code.module);
 }

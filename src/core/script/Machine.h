@@ -1,7 +1,9 @@
 #pragma once
 
 struct BlockCode;
+class ScriptHost;
 
-// Runs the module body of the current block (g_pBlock); 1 when it ran to its
-// end, 0 after a run-time error, reported through Message.
-int RunBlockCode(BlockCode& code);
+// Runs the module body of a block's code; 1 when it ran to its end, 0 after a
+// run-time error, reported through the host's messages, or once the run was
+// stopped.
+int RunBlockCode(BlockCode& code, ScriptHost& host);

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
+#include "script/Assert.h"
 #include "script/Expression.h"
-#include "model/CoreHooks.h"
 
 stmt* stmt_new(int kind)
 {

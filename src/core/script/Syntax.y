@@ -1,49 +1,53 @@
 %code requires {
 #include "script/Expression.h"
 #include "script/Statement.h"
+
+class ScriptHost;
 }
 
 %code provides {
 int yylex(YYSTYPE* yylval_param, YYLTYPE* yylloc_param);
-void yyerror(YYLTYPE* pLocation, const char* pText);
+void yyerror(YYLTYPE* pLocation, ScriptHost& host, const char* pText);
 }
 
 %code {
 #include <cstdlib>
 
-#include "model/Compiler.h"
 #include "script/Lexical.h"
+#include "script/ScriptHost.h"
 
 namespace {
 
-void Report(const YYLTYPE& loc, const char* pFormat, const char* pName)
+void Report(ScriptHost& host, const YYLTYPE& loc, const char* pFormat, const char* pName)
 {
-    FormattedMessage(loc.first_line, loc.first_column, pFormat, pName);
+    host.FormattedMessage(loc.first_line, loc.first_column, pFormat, pName);
 }
 
+using Declaration = void (ScriptHost::*)(const char* pName);
+
 // Files one declared port or global; 0 when the name is taken.
-int Declare(char* pName, const YYLTYPE& loc, const char* pExists, void (*add)(const char*))
+int Declare(ScriptHost& host, char* pName, const YYLTYPE& loc, const char* pExists, Declaration add)
 {
-    if (ChkVariable(pName, 0)) {
-        Report(loc, pExists, pName);
+    if (host.NameTaken(pName)) {
+        Report(host, loc, pExists, pName);
         std::free(pName);
         return 0;
     }
-    add(pName);
+    (host.*add)(pName);
     std::free(pName);
     return 1;
 }
 
-int DeclareColored(char* pName, int nColor, const YYLTYPE& loc, const char* pExists,
-                   void (*add)(const char*))
+int DeclareColored(ScriptHost& host, char* pName, int nColor, const YYLTYPE& loc, const char* pExists,
+                   Declaration add)
 {
-    if (ChkVariable(pName, 0)) {
-        Report(loc, pExists, pName);
+    if (host.NameTaken(pName)) {
+        Report(host, loc, pExists, pName);
         std::free(pName);
         return 0;
     }
-    add(pName);
-    SetModuleIOColor(pName, nColor);
+    (host.*add)(pName);
+    host.SetPortColor(pName, nColor);
     std::free(pName);
     return 1;
 }
@@ -65,11 +69,11 @@ expr* Unary(int kind, expr* operand)
 }
 
 // An assignment needs a variable on its left; null after the message.
-expr* Assign(int kind, expr* target, expr* source, const YYLTYPE& loc)
+expr* Assign(ScriptHost& host, int kind, expr* target, expr* source, const YYLTYPE& loc)
 {
     expr* e = expr_new(kind, 0, nullptr, target, source);
     if (target->kind != EXPR_VAR) {
-        Message(loc.first_line, loc.first_column, "Error: Assignment to non-variable.");
+        host.Message(loc.first_line, loc.first_column, "Error: Assignment to non-variable.");
         expr_free(e);
         return nullptr;
     }
@@ -93,13 +97,13 @@ bool IsStatementExpr(const expr* e)
 
 // One definition of a var list; null after the message when it is neither
 // a bare name nor an assignment.
-stmt* Definition(expr* e, stmt* rest, const YYLTYPE& loc)
+stmt* Definition(ScriptHost& host, expr* e, stmt* rest, const YYLTYPE& loc)
 {
     stmt* s = stmt_new(STMT_VAR);
     s->expr1 = e;
     s->body1 = rest;
     if (e->kind != EXPR_VAR && e->kind != EXPR_ASSIGN) {
-        Message(loc.first_line, loc.first_column, "Error: Invalid variable definition.");
+        host.Message(loc.first_line, loc.first_column, "Error: Invalid variable definition.");
         stmt_free(s);
         return nullptr;
     }
@@ -135,6 +139,7 @@ stmt* Statement(int kind, expr* e1, expr* e2, expr* e3, expr* e4, stmt* b1, stmt
 }
 
 %define api.pure full
+%parse-param {ScriptHost& host}
 %define api.token.prefix {TOK_}
 %locations
 %expect 0
@@ -176,19 +181,19 @@ program
         {
             $3->left = $7;
             stmt* pDef = Statement(STMT_VAR, $3, nullptr, nullptr, nullptr, nullptr, nullptr, $10);
-            if (GetFunction($5) != nullptr) {
-                Report(@1, "Error: Function '%s' already defined.\n", $5);
+            if (host.GetFunction($5) != nullptr) {
+                Report(host, @1, "Error: Function '%s' already defined.\n", $5);
                 stmt_free(pDef);
                 std::free($5);
                 ABANDON;
             }
-            SetFunction($5, pDef);
+            host.SetFunction($5, pDef);
             std::free($5);
         }
     | program MODULE '[' output_list ']' '=' IDENTIFIER '(' input_list ')' '{' stmt_list '}'
         {
-            if (!SetModule($7, $12)) {
-                Report(@1, "Error: Module '%s' already defined.\n", $7);
+            if (!host.SetModule($7, $12)) {
+                Report(host, @1, "Error: Module '%s' already defined.\n", $7);
                 std::free($7);
                 if ($12 != nullptr) stmt_free($12);
                 ABANDON;
@@ -197,8 +202,8 @@ program
         }
     | program IDENTIFIER ':' HEX_NUMBER ';'
         {
-            if (!SetModuleIOColor($2, $4)) {
-                Report(@1, "Error: Variable '%s' undefined.\n", $2);
+            if (!host.SetPortColor($2, $4)) {
+                Report(host, @1, "Error: Variable '%s' undefined.\n", $2);
                 std::free($2);
                 ABANDON;
             }
@@ -220,33 +225,33 @@ param_list
 input_list
     : %empty
     | IDENTIFIER
-        { if (!Declare($1, @1, "Error: input variable '%s' exists.\n", AddModuleInput)) ABANDON; }
+        { if (!Declare(host, $1, @1, "Error: input variable '%s' exists.\n", &ScriptHost::AddModuleInput)) ABANDON; }
     | IDENTIFIER ':' HEX_NUMBER
-        { if (!DeclareColored($1, $3, @1, "Error: input variable '%s' exists.\n", AddModuleInput)) ABANDON; }
+        { if (!DeclareColored(host, $1, $3, @1, "Error: input variable '%s' exists.\n", &ScriptHost::AddModuleInput)) ABANDON; }
     | input_list ',' IDENTIFIER
-        { if (!Declare($3, @1, "Error: Input variable '%s' exists.\n", AddModuleInput)) ABANDON; }
+        { if (!Declare(host, $3, @1, "Error: Input variable '%s' exists.\n", &ScriptHost::AddModuleInput)) ABANDON; }
     | input_list ',' IDENTIFIER ':' HEX_NUMBER
-        { if (!DeclareColored($3, $5, @1, "Error: Input variable '%s' exists.\n", AddModuleInput)) ABANDON; }
+        { if (!DeclareColored(host, $3, $5, @1, "Error: Input variable '%s' exists.\n", &ScriptHost::AddModuleInput)) ABANDON; }
     ;
 
 output_list
     : %empty
     | IDENTIFIER
-        { if (!Declare($1, @1, "Error: Output variable '%s' exists.\n", AddModuleOutput)) ABANDON; }
+        { if (!Declare(host, $1, @1, "Error: Output variable '%s' exists.\n", &ScriptHost::AddModuleOutput)) ABANDON; }
     | IDENTIFIER ':' HEX_NUMBER
-        { if (!DeclareColored($1, $3, @1, "Error: Output variable '%s' exists.\n", AddModuleOutput)) ABANDON; }
+        { if (!DeclareColored(host, $1, $3, @1, "Error: Output variable '%s' exists.\n", &ScriptHost::AddModuleOutput)) ABANDON; }
     | output_list ',' IDENTIFIER
-        { if (!Declare($3, @1, "Error: Output variable '%s' exists.\n", AddModuleOutput)) ABANDON; }
+        { if (!Declare(host, $3, @1, "Error: Output variable '%s' exists.\n", &ScriptHost::AddModuleOutput)) ABANDON; }
     | output_list ',' IDENTIFIER ':' HEX_NUMBER
-        { if (!DeclareColored($3, $5, @1, "Error: Output variable '%s' exists.\n", AddModuleOutput)) ABANDON; }
+        { if (!DeclareColored(host, $3, $5, @1, "Error: Output variable '%s' exists.\n", &ScriptHost::AddModuleOutput)) ABANDON; }
     ;
 
 global_list
     : %empty
     | IDENTIFIER
-        { if (!Declare($1, @1, "Error: Global variable '%s' exists.\n", AddGlobal)) ABANDON; }
+        { if (!Declare(host, $1, @1, "Error: Global variable '%s' exists.\n", &ScriptHost::AddGlobal)) ABANDON; }
     | global_list ',' IDENTIFIER
-        { if (!Declare($3, @1, "Error: Global variable '%s' exists.\n", AddGlobal)) ABANDON; }
+        { if (!Declare(host, $3, @1, "Error: Global variable '%s' exists.\n", &ScriptHost::AddGlobal)) ABANDON; }
     ;
 
 stmt_list
@@ -255,7 +260,7 @@ stmt_list
         {
             $$ = Statement(STMT_EXPR, $1, nullptr, nullptr, nullptr, nullptr, nullptr, $3);
             if (!IsStatementExpr($1)) {
-                Message(@1.first_line, @1.first_column, "Error: Statement not assignment or invoke.\n");
+                host.Message(@1.first_line, @1.first_column, "Error: Statement not assignment or invoke.\n");
                 stmt_free($$);
                 ABANDON;
             }
@@ -294,14 +299,14 @@ stmt_list
     ;
 
 var_list
-    : expr { $$ = Definition($1, nullptr, @1); }
+    : expr { $$ = Definition(host, $1, nullptr, @1); }
     | expr ',' var_list
         {
             if ($3 == nullptr) {
                 expr_free($1);
                 $$ = nullptr;
             } else {
-                $$ = Definition($1, $3, @1);
+                $$ = Definition(host, $1, $3, @1);
             }
         }
     ;
@@ -310,7 +315,7 @@ expr
     : IDENTIFIER { $$ = expr_new(EXPR_VAR, 0, $1, nullptr, nullptr); }
     | NUMBER { $$ = expr_new(EXPR_CONST, $1, nullptr, nullptr, nullptr); }
     | IDENTIFIER '(' arg_list ')' { $$ = expr_new(EXPR_CALL, 0, $1, $3, nullptr); }
-    | expr '=' expr { $$ = Assign(EXPR_ASSIGN, $1, $3, @1); ABANDON_IF_NULL($$); }
+    | expr '=' expr { $$ = Assign(host, EXPR_ASSIGN, $1, $3, @1); ABANDON_IF_NULL($$); }
     | expr '+' expr { $$ = Binary(EXPR_ADD, $1, $3); }
     | expr '-' expr { $$ = Binary(EXPR_SUB, $1, $3); }
     | expr '*' expr { $$ = Binary(EXPR_MUL, $1, $3); }
@@ -321,10 +326,10 @@ expr
     | expr EQUAL expr { $$ = Binary(EXPR_EQ, $1, $3); }
     | expr LESS_EQUAL expr { $$ = Binary(EXPR_LE, $1, $3); }
     | expr GREATER_EQUAL expr { $$ = Binary(EXPR_GE, $1, $3); }
-    | expr ADD_ASSIGN expr { $$ = Assign(EXPR_ADD_ASSIGN, $1, $3, @1); ABANDON_IF_NULL($$); }
-    | expr SUB_ASSIGN expr { $$ = Assign(EXPR_SUB_ASSIGN, $1, $3, @1); ABANDON_IF_NULL($$); }
-    | expr MUL_ASSIGN expr { $$ = Assign(EXPR_MUL_ASSIGN, $1, $3, @1); ABANDON_IF_NULL($$); }
-    | expr DIV_ASSIGN expr { $$ = Assign(EXPR_DIV_ASSIGN, $1, $3, @1); ABANDON_IF_NULL($$); }
+    | expr ADD_ASSIGN expr { $$ = Assign(host, EXPR_ADD_ASSIGN, $1, $3, @1); ABANDON_IF_NULL($$); }
+    | expr SUB_ASSIGN expr { $$ = Assign(host, EXPR_SUB_ASSIGN, $1, $3, @1); ABANDON_IF_NULL($$); }
+    | expr MUL_ASSIGN expr { $$ = Assign(host, EXPR_MUL_ASSIGN, $1, $3, @1); ABANDON_IF_NULL($$); }
+    | expr DIV_ASSIGN expr { $$ = Assign(host, EXPR_DIV_ASSIGN, $1, $3, @1); ABANDON_IF_NULL($$); }
     | expr AND expr { $$ = Binary(EXPR_AND, $1, $3); }
     | expr OR expr { $$ = Binary(EXPR_OR, $1, $3); }
     | '!' expr { $$ = Unary(EXPR_NOT, $2); }
@@ -340,4 +345,4 @@ arg_list
 
 %%
 
-void yyerror(YYLTYPE*, const char* pText) { yyerror(pText); }
+void yyerror(YYLTYPE*, ScriptHost&, const char* pText) { yyerror(pText); }

@@ -6,7 +6,7 @@
 #include "model/CModelDoc.h"
 #include "windows/CModelView.h"
 #include "windows/CParameterDlg.h"
-#include "engine/RunFlag.h"
+#include "script/RunFlag.h"
 #include "platform/afx.h"
 #include "app/resources/Commands.h"
 

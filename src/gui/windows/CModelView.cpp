@@ -11,7 +11,7 @@
 #include "model/CLinkUnit.h"
 #include "model/CModelDoc.h"
 #include "model/CVariable.h"
-#include "engine/RunFlag.h"
+#include "script/RunFlag.h"
 #include "platform/Bitmap.h"
 #include "platform/Graphics.h"
 #include "platform/Pen.h"

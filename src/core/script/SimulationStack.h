@@ -3,9 +3,10 @@
 #include <cstddef>
 #include <functional>
 
-// Scripts may nest calls kMaxCallDepth deep, each level several evaluator
-// frames: about 3.6 MiB of stack in a release build and 5.8 MiB under
-// AddressSanitizer. Only the pages touched are ever committed.
+// Scripts may nest calls kMaxCallDepth deep, each level a frame of the
+// machine's call and one of its run of the callee; the code generator
+// recurses as deeply as a script nests. Only the pages touched are ever
+// committed.
 constexpr size_t kSimulationStackBytes = size_t(64) << 20;
 
 // Runs the work on a thread with the simulation's stack and waits for it.

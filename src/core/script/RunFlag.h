@@ -2,6 +2,9 @@
 
 #include <atomic>
 
+// Whether a run of scripts should go on. The engine sets and clears the
+// flags; the machine reads them, inline, at every loop and call.
+
 // Set while a simulation runs; cleared by Stop, by the end of a fixed-step run
 // and by the first failing block or link.
 extern std::atomic<bool> g_bRun;

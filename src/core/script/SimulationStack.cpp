@@ -1,4 +1,4 @@
-#include "engine/SimulationStack.h"
+#include "script/SimulationStack.h"
 
 #include <pthread.h>
 

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "script/ScriptHost.h"
+
+class CBlockUnit;
+
+// A function block as the host of its script. Declarations and messages go
+// through the compilation services (model/Compiler.h), which act on g_pBlock:
+// the parser and the machine use a host while its block is g_pBlock. Code is
+// generated from the block itself.
+class BlockScriptHost final : public ScriptHost {
+public:
+    explicit BlockScriptHost(CBlockUnit& block) : m_block(block) {}
+
+    bool NameTaken(const char* pName) const override;
+    void AddModuleInput(const char* pName) override;
+    void AddModuleOutput(const char* pName) override;
+    void AddGlobal(const char* pName) override;
+    bool SetPortColor(const char* pName, int nColor) override;
+    bool SetModule(const char* pName, stmt* pBody) override;
+    void SetFunction(const char* pName, stmt* pDefinition) override;
+    const stmt* GetFunction(const char* pName) const override;
+
+    const stmt* ModuleBody() const override;
+    size_t FunctionCount() const override;
+    const stmt* FunctionDefinition(size_t nIndex) const override;
+    int FindFunction(int nSym) const override;
+    double* FindCell(int nSym) const override;
+
+    void Message(unsigned nLine, unsigned nColumn, const char* pText) override;
+
+private:
+    CBlockUnit& m_block;
+};

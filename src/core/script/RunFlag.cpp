@@ -1,0 +1,4 @@
+#include "script/RunFlag.h"
+
+std::atomic<bool> g_bRun{false};
+std::atomic<bool> g_bWatchRun{false};

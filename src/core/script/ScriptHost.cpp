@@ -1,0 +1,14 @@
+#include "script/ScriptHost.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+void ScriptHost::FormattedMessage(unsigned nLine, unsigned nColumn, const char* pFormat, ...)
+{
+    char szText[256];
+    va_list args;
+    va_start(args, pFormat);
+    std::vsnprintf(szText, sizeof szText, pFormat, args);
+    va_end(args);
+    Message(nLine, nColumn, szText);
+}
