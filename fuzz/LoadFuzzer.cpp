@@ -83,7 +83,8 @@ extern "C" int LLVMFuzzerInitialize(int* pArgc, char*** pArgv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
 {
-    g_hooks = CoreHooks{IgnoreMessage, IgnoreBox, IgnoreClear, IgnoreBlock, IgnoreBlock, IgnoreBlock, IgnoreBlock};
+    g_hooks = CoreHooks{IgnoreMessage, IgnoreBox,   IgnoreClear, IgnoreBlock,
+                        IgnoreBlock,   IgnoreBlock, IgnoreBlock, WaitServingSends};
     std::istringstream file(std::string(reinterpret_cast<const char*>(pData), nSize));
     auto* pDoc = new CModelDoc;
     if (!pDoc->Load(&file)) {

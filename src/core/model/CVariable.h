@@ -37,7 +37,7 @@ public:
     int32_t m_nKind = VAR_LOCAL;
     int32_t m_nSym = 0;  // the interned name
     // During a run only the simulation thread writes it; other threads read it
-    // under CModelDoc::s_mtxBlockOrder, which each cycle holds.
+    // under a RunPause, between two cycles.
     double m_dValue = 0.0;
     uint32_t m_nColor = 0xFF0000FF;
     int32_t m_nPortX = 0;

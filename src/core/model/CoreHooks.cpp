@@ -21,9 +21,11 @@ void ConsoleClearMessages() {}
 
 void NoWindows(CBlockUnit*) {}
 
+void JustWait(void (*Wait)(void*), void* pContext) { Wait(pContext); }
+
 const CoreHooks kConsoleHooks = {ConsoleAddMessage, ConsoleMessageBox, ConsoleClearMessages,
                                  NoWindows,         NoWindows,         NoWindows,
-                                 NoWindows};
+                                 NoWindows,         JustWait};
 
 }  // namespace
 
