@@ -13,6 +13,7 @@
 #include "app/CModelApp.h"
 #include "model/CModelDoc.h"
 #include "windows/CModelView.h"
+#include "windows/Rendering.h"
 #include "platform/Bitmap.h"
 #include "platform/DrawingStartup.h"
 #include "platform/Graphics.h"
@@ -33,7 +34,7 @@ void DrawOffscreen(CModelDoc& doc)
 {
     Bitmap bitmap(64, 64);
     Graphics graphics(&bitmap);
-    for (int i = 0; i < 2; i++) doc.DrawDocument(&graphics);
+    for (int i = 0; i < 2; i++) DrawDocument(doc, graphics);
 }
 
 void Mouse(HWND hWnd, UINT nMessage, WPARAM wParam, int x, int y)

@@ -14,7 +14,6 @@
 class CBlockUnit;
 class CLinkUnit;
 class CVariable;
-class Graphics;
 struct SimWorker;
 
 // One network: its blocks and links, the editing state of its canvas, the
@@ -64,10 +63,6 @@ public:
     void MoveCurrLinkPoint(int x, int y);
     int DelCurrLinkPoint();
     void CheckCurrLink();
-
-    // Links first, then blocks, so blocks cover links. Defined by the
-    // desktop program.
-    void DrawDocument(Graphics* pGraphics);
 
     // Connectivity.
     void Update();

@@ -5,7 +5,6 @@
 
 
 class CLinkUnit;
-class Graphics;
 
 enum {
     VAR_LOCAL = 0,
@@ -28,10 +27,6 @@ public:
 
     // Places a port's outer end for the point (x, y) on the block's edge.
     void InitIOPort(int x, int y);
-
-    // Draws a port whose edge point is (x, y), places it there and measures
-    // its label. Defined by the desktop program.
-    void DrawIOPort(Graphics* pGraphics, int x, int y);
 
     // What a link copies each cycle comes first, in one cache line.
     int32_t m_nKind = VAR_LOCAL;

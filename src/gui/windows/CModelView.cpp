@@ -17,6 +17,7 @@
 #include "platform/WindowSystem.h"
 #include "model/CoreHooks.h"
 #include "app/resources/ResourceTables.h"
+#include "windows/Rendering.h"
 
 CBlockUnit* g_pTmpBlk = nullptr;
 
@@ -144,7 +145,7 @@ void CModelView::OnPaint(WPARAM, LPARAM)
             graphics.Clear(0xFFFFFFFF);
             graphics.TranslateTransform(static_cast<float>(-m_pDocument->m_nScrollX),
                                         static_cast<float>(-m_pDocument->m_nScrollY));
-            m_pDocument->DrawDocument(&graphics);
+            DrawDocument(*m_pDocument, graphics);
         }
         if (hDC && hDC->pPainter) {
             Graphics screen(hDC->pPainter);
