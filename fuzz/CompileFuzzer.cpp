@@ -29,8 +29,6 @@ void Record(const char* pBlock, unsigned nLine, unsigned nColumn, const char* pT
 }
 
 void QuietBox(const char*, const char*, unsigned) {}
-void Nothing() {}
-void NoWindows(CBlockUnit*) {}
 
 // Includes may name any file; device files would never end.
 bool NamesAPath(const std::string& sText)
@@ -91,7 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
 {
     std::string sScript(reinterpret_cast<const char*>(pData), nSize);
     if (sScript.find('\0') != std::string::npos || NamesAPath(sScript)) return 0;
-    g_hooks = CoreHooks{Record, QuietBox, Nothing, NoWindows, NoWindows, NoWindows, NoWindows};
+    ResetCoreHooks();
+    g_hooks.AddMessage = Record;
+    g_hooks.MessageBox = QuietBox;
     s_vMessages.clear();
     CBlockUnit block(BLOCK_FUNCTION, 0, 0);
     block.m_sScript = sScript;

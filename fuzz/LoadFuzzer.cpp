@@ -13,6 +13,7 @@
 #include "app/CModelApp.h"
 #include "model/CModelDoc.h"
 #include "windows/CModelView.h"
+#include "windows/Rendering.h"
 #include "platform/Bitmap.h"
 #include "platform/DrawingStartup.h"
 #include "platform/Graphics.h"
@@ -33,7 +34,7 @@ void DrawOffscreen(CModelDoc& doc)
 {
     Bitmap bitmap(64, 64);
     Graphics graphics(&bitmap);
-    for (int i = 0; i < 2; i++) doc.DrawDocument(&graphics);
+    for (int i = 0; i < 2; i++) DrawDocument(doc, graphics);
 }
 
 void Mouse(HWND hWnd, UINT nMessage, WPARAM wParam, int x, int y)
@@ -83,7 +84,8 @@ extern "C" int LLVMFuzzerInitialize(int* pArgc, char*** pArgv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
 {
-    g_hooks = CoreHooks{IgnoreMessage, IgnoreBox, IgnoreClear, IgnoreBlock, IgnoreBlock, IgnoreBlock, IgnoreBlock};
+    g_hooks = CoreHooks{IgnoreMessage, IgnoreBox,   IgnoreClear, IgnoreBlock,
+                        IgnoreBlock,   IgnoreBlock, IgnoreBlock, WaitServingSends};
     std::istringstream file(std::string(reinterpret_cast<const char*>(pData), nSize));
     auto* pDoc = new CModelDoc;
     if (!pDoc->Load(&file)) {

@@ -2,7 +2,7 @@
 
 #include <atomic>
 #include <chrono>
-#include <mutex>
+#include <future>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -10,6 +10,8 @@
 #include "model/CBlockUnit.h"
 #include "model/CModelDoc.h"
 #include "model/CVariable.h"
+#include "engine/RunPause.h"
+#include "model/CoreHooks.h"
 #include "script/RunFlag.h"
 #include "TestHooks.h"
 
@@ -37,7 +39,13 @@ struct ScriptedDoc {
     // Reads an output between two cycles of a running worker.
     double Value(size_t nBlock, const char* pName) const
     {
-        std::lock_guard<std::mutex> lock(CModelDoc::s_mtxBlockOrder);
+        RunPause pause;
+        return Output(nBlock, pName);
+    }
+
+    // Reads an output; a running worker must be held in a RunPause.
+    double Output(size_t nBlock, const char* pName) const
+    {
         for (const CVariable* pVar : vBlocks[nBlock]->m_vOutput)
             if (pVar->m_sName == pName) return pVar->m_dValue;
         ADD_FAILURE() << "no output " << pName;
@@ -206,7 +214,10 @@ TEST(EngineThread, StartStopRestartWhileClicking)
     ASSERT_EQ(net.doc.Start(), 1);
     EXPECT_TRUE(g_bRun);
     ASSERT_TRUE(WaitFor([&] { return net.Value(0, "n") >= 3; }));
-    for (int i = 0; i < 20; i++) net.doc.Selected(105, 5, 0);  // reorders the list under the worker
+    for (int i = 0; i < 20; i++) {
+        RunPause pause;
+        net.doc.Selected(105, 5, 0);  // reorders the list under the worker
+    }
     net.doc.Stop();
     net.doc.Start();  // must wait for the first worker
     ASSERT_TRUE(WaitFor([&] { return net.Value(0, "n") >= 6; }));
@@ -217,6 +228,73 @@ TEST(EngineThread, StartStopRestartWhileClicking)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(net.Value(0, "n"), nAfterStop) << "no worker runs after WaitForWorker";
     EXPECT_TRUE(messages.Messages().empty());
+}
+
+// Counts the worker's finished cycles for another thread.
+struct CycleCounter {
+    std::atomic<int> nCycles{0};
+
+    static void Count(void* pContext, double, int) { static_cast<CycleCounter*>(pContext)->nCycles++; }
+    void WaitForNext() const
+    {
+        int nSeen = nCycles;
+        while (nCycles == nSeen) std::this_thread::yield();
+    }
+};
+
+TEST(EngineThread, EditsComeBetweenCycles)
+{
+    MessageLog messages;
+    ScriptedDoc net({kClock});
+    net.doc.m_nSimMode = 1;
+    net.doc.m_dSimLength = 1e9;
+    CycleCounter counter;
+    net.doc.m_simHooks.AfterCycle = CycleCounter::Count;
+    net.doc.m_simHooks.pContext = &counter;
+    ASSERT_EQ(net.doc.Start(), 1);
+    for (int i = 0; i < 50; i++) {
+        counter.WaitForNext();  // the worker gets its turn between two edits
+        RunPause pause;
+        double nBefore = net.Output(0, "n");
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        ASSERT_EQ(net.Output(0, "n"), nBefore) << "a cycle ran during edit " << i;
+    }
+    net.doc.Stop();
+    net.doc.WaitForWorker();
+}
+
+// Records each wait the host is asked to serve.
+std::atomic<int> g_nServedWaits{0};
+
+void CountServedWait(void (*Wait)(void*), void* pContext)
+{
+    g_nServedWaits++;
+    Wait(pContext);
+}
+
+TEST(EngineThread, EditWaitsForTheCycleInProgressThroughTheHostsHook)
+{
+    MessageLog messages;
+    g_hooks.WaitServing = CountServedWait;
+    g_nServedWaits = 0;
+    { RunPause idle; }
+    EXPECT_EQ(g_nServedWaits, 0) << "no cycle in progress: no wait";
+
+    std::promise<void> cycleBegun;
+    std::atomic<bool> bCycleEnded{false};
+    std::thread worker([&] {
+        CycleInProgress cycle;
+        cycleBegun.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        bCycleEnded = true;
+    });
+    cycleBegun.get_future().wait();
+    {
+        RunPause pause;
+        EXPECT_TRUE(bCycleEnded) << "the edit began inside the cycle";
+    }
+    EXPECT_EQ(g_nServedWaits, 1);
+    worker.join();
 }
 
 TEST(EngineThread, StopEndsALongPauseEarly)

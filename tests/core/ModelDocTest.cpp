@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <mutex>
 #include <vector>
 
 #include "model/CBlockUnit.h"
@@ -111,23 +110,6 @@ TEST(ModelDoc, ClickRaisesTheTopmostBlockAndKeepsGroups)
     EXPECT_EQ(net.doc.m_pBlockCurr, nullptr);
     EXPECT_EQ(net.doc.m_pLinkCurr, nullptr);
     EXPECT_FALSE(pA->m_bSelected) << "empty canvas clears the selection";
-}
-
-// While the simulation thread holds the block order, a click still selects
-// but leaves the drawing order alone rather than wait for it.
-TEST(ModelDoc, ClickDuringAPassDoesNotReorder)
-{
-    Network net;
-    CBlockUnit* pA = net.Add(BLOCK_TEXT, 0, 0);
-    CBlockUnit* pB = net.Add(BLOCK_TEXT, 100, 0);
-    {
-        std::lock_guard<std::mutex> pass(CModelDoc::s_mtxBlockOrder);
-        EXPECT_EQ(net.doc.Selected(5, 5, 0), 1);
-    }
-    EXPECT_EQ(net.doc.m_pBlockCurr, pA);
-    EXPECT_EQ(net.Order(), (std::vector<CBlockUnit*>{pA, pB}));
-    net.doc.Selected(5, 5, 0);
-    EXPECT_EQ(net.Order(), (std::vector<CBlockUnit*>{pB, pA}));
 }
 
 TEST(ModelDoc, BoxSelectionDropsTheCurrentObjects)

@@ -20,16 +20,14 @@ void RecordBox(const char* pText, const char* pCaption, unsigned)
     s_vBoxes.push_back(std::string(pCaption) + ": " + pText);
 }
 
-void Ignore() {}
-
-void NoWindows(CBlockUnit*) {}
-
 }  // namespace
 
 MessageLog::MessageLog()
 {
     Clear();
-    g_hooks = CoreHooks{Record, RecordBox, Ignore, NoWindows, NoWindows, NoWindows, NoWindows};
+    ResetCoreHooks();
+    g_hooks.AddMessage = Record;
+    g_hooks.MessageBox = RecordBox;
 }
 
 MessageLog::~MessageLog() { ResetCoreHooks(); }

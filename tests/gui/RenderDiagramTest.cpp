@@ -11,6 +11,7 @@
 #include "platform/Font.h"
 #include "platform/FontFamily.h"
 #include "platform/StringFormat.h"
+#include "windows/Rendering.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ TEST_F(RenderTest, BlockFillFollowsItsType)
     for (const Case& c : cases) {
         Reset(240, 140);
         auto pBlock = Block(c.nType, Rect{20, 20, 100, 60});
-        pBlock->DrawBlock(m_pGraphics.get());
+        DrawBlock(*pBlock, *m_pGraphics);
         EXPECT_EQ(Hex(Pixel(115, 75)), Hex(c.nFill)) << c.pName;
         EXPECT_EQ(Hex(Pixel(20, 50)), Hex(kBlack)) << c.pName << ": outline";
     }
@@ -82,7 +83,7 @@ TEST_F(RenderTest, OutlineAndSeparatorShowSelectionAndError)
         auto pBlock = Block(BLOCK_FUNCTION, Rect{20, 20, 100, 60});
         pBlock->m_bSelected = c.bSelected;
         pBlock->m_bError = c.bError;
-        pBlock->DrawBlock(m_pGraphics.get());
+        DrawBlock(*pBlock, *m_pGraphics);
         EXPECT_EQ(Hex(Pixel(20, 60)), Hex(c.nOutline)) << c.pName;
         // A 2-pixel outline reaches the pixel outside the body.
         EXPECT_EQ(Pixel(19, 60) != kWhite, c.bWide) << c.pName;
@@ -114,7 +115,7 @@ TEST_F(RenderTest, LinkColourAndWidthFollowItsEndsAndError)
         link.m_bSelected = c.bSelected;
         link.m_bError = c.bError;
         if (c.bPort) link.m_pPortEnd = &port;
-        link.DrawLink(m_pGraphics.get());
+        DrawLink(link, *m_pGraphics);
         EXPECT_EQ(Hex(Pixel(100, 40)), Hex(c.nColour)) << c.pName;
         EXPECT_EQ(Pixel(100, 41) != kWhite || Pixel(100, 39) != kWhite, c.bWide) << c.pName;
         link.m_pPortEnd = nullptr;
@@ -145,7 +146,7 @@ TEST_F(RenderTest, SelectedLinkShowsHandlesInsteadOfJunctionDots)
         if (c.bBranch) link.m_pLinkStart = &parent;
         link.m_bSelected = c.bSelected;
         link.m_nCurrPoint = c.nCurrPoint;
-        link.DrawLink(m_pGraphics.get());
+        DrawLink(link, *m_pGraphics);
         EXPECT_EQ(Hex(Pixel(48, 20)), Hex(c.nAtStart)) << c.pName;
         EXPECT_EQ(Hex(Pixel(48, 100)), Hex(c.nAtEnd)) << c.pName;
         link.m_pPortStart = nullptr;
@@ -183,7 +184,7 @@ TEST_F(RenderTest, LinkedPortHasBlueLabelAndWideStub)
         auto* pPort = new CVariable("Input");
         pBlock->AddInput(pPort);
         if (c.bLinked) pPort->m_pLink = &link;
-        pBlock->DrawBlock(m_pGraphics.get());
+        DrawBlock(*pBlock, *m_pGraphics);
         pPort->m_pLink = nullptr;
         EXPECT_EQ(pPort->m_nPortX, 30) << c.pName;
         EXPECT_EQ(pPort->m_nPortY, 50) << c.pName;
@@ -221,7 +222,7 @@ TEST_F(RenderTest, PortBlockLabelsSitAtTheEdgeTheirPortLeaves)
         block.m_rcBlock.width = 160;
         block.AddInput(new CVariable("Speed"));
         block.AddOutput(new CVariable("Speed"));
-        block.DrawBlock(m_pGraphics.get());
+        DrawBlock(block, *m_pGraphics);
         const int nLabel = (c.nType == BLOCK_INPUT ? block.m_vOutput : block.m_vInput).front()->m_nLabelWidth;
         QRect ink = DarkInk(Finish(), QRect(41, 21, 158, 18));  // inside the body, outline excluded
         ASSERT_FALSE(ink.isEmpty()) << c.pName;
@@ -249,7 +250,7 @@ TEST_F(RenderTest, SmallBlockGrowsToItsMinimumRoundedToTheGrid)
     for (const Case& c : cases) {
         auto pBlock = Block(BLOCK_FUNCTION, Rect{20, 20, c.nWidth, 60});
         pBlock->m_nTitleWidth = c.nTitleWidth;  // the name is empty: measured as 0 afterwards
-        pBlock->DrawBlock(m_pGraphics.get());
+        DrawBlock(*pBlock, *m_pGraphics);
         EXPECT_EQ(pBlock->m_rcBlock.width, c.nExpected) << c.pName;
         EXPECT_EQ(pBlock->m_nTitleWidth, 0) << c.pName;
     }
@@ -264,7 +265,7 @@ TEST_F(RenderTest, NewFunctionBlockGrowsOverTwoDrawings)
     ASSERT_EQ(pBlock->m_rcBlock.width, 10);
     ASSERT_EQ(pBlock->m_rcBlock.height, 20);
 
-    doc.DrawDocument(m_pGraphics.get());
+    DrawDocument(doc, *m_pGraphics);
     EXPECT_EQ(pBlock->m_rcBlock.height, 40);
     EXPECT_EQ(pBlock->m_rcBlock.width, 10);  // nothing measured before this drawing
 
@@ -279,7 +280,7 @@ TEST_F(RenderTest, NewFunctionBlockGrowsOverTwoDrawings)
     EXPECT_GT(pBlock->m_vInput[0]->m_nLabelWidth, 0);
     EXPECT_GT(pBlock->m_vOutput[0]->m_nLabelWidth, 0);
 
-    doc.DrawDocument(m_pGraphics.get());
+    DrawDocument(doc, *m_pGraphics);
     EXPECT_EQ(pBlock->m_rcBlock.width, SnapToGrid(pBlock->GetMinWidth()));
     EXPECT_GE(pBlock->m_rcBlock.width, nTitle);
     EXPECT_EQ(pBlock->m_rcBlock.height, 40);
@@ -296,7 +297,7 @@ TEST_F(RenderTest, DocumentDrawsBlocksOverLinks)
     doc.AddLink(10, 50);
     doc.AddCurrLinkPoint(200, 50);
     doc.m_pLinkCurr->m_bSelected = 0;
-    doc.DrawDocument(m_pGraphics.get());
+    DrawDocument(doc, *m_pGraphics);
     EXPECT_EQ(Hex(Pixel(90, 50)), Hex(0xFFFFFFE6));  // the link passes under the block
     EXPECT_EQ(Hex(Pixel(20, 50)), Hex(kBlack));
 }

@@ -4,6 +4,7 @@
 #include "windows/BlockWindows.h"
 #include "platform/Bitmap.h"
 #include "platform/Graphics.h"
+#include "windows/Rendering.h"
 
 #include <unistd.h>
 
@@ -100,6 +101,6 @@ CBlockUnit* ViewTest::AddBlock(unsigned nType, int x, int y, int width, int heig
     if (height) pBlock->m_rcBlock.height = height;
     Bitmap bitmap(10, 10);
     Graphics graphics(&bitmap);
-    for (int i = 0; i < 2; i++) Doc()->DrawDocument(&graphics);
+    for (int i = 0; i < 2; i++) DrawDocument(*Doc(), graphics);
     return pBlock;
 }

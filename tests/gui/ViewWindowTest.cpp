@@ -274,6 +274,29 @@ TEST_F(ViewWindowTest, RenameDuringARunWaitsForTheCycleWhileServingItsReport)
     EXPECT_EQ(g_nDelivered, 1);
 }
 
+TEST_F(ViewWindowTest, ClickDuringARunWaitsForTheCycleAndRaisesTheBlock)
+{
+    g_hooks.AddMessage = SendFromWorker;
+    g_hMessageTarget = m_frame.m_hWnd;
+    g_bSending = false;
+    g_nDelivered = 0;
+    auto* pDoc = new CModelDoc;
+    pDoc->AddBlock(BLOCK_FUNCTION, 20, 20);
+    pDoc->m_pBlockCurr->m_sScript = "module [y] = Bad() { var a; var a; }";
+    OpenRoot(pDoc);
+    CBlockUnit* pLower = AddBlock(BLOCK_TEXT, 200, 200, 100, 60);
+    AddBlock(BLOCK_TEXT, 400, 200, 100, 60);
+
+    Command(ID_START);
+    // The worker is inside its cycle, waiting for the UI thread to take its report.
+    for (int i = 0; i < 500 && !g_bSending; i++) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(g_bSending);
+    Click(210, 210);
+    EXPECT_EQ(g_nDelivered, 1) << "the click came after the cycle";
+    EXPECT_EQ(Doc()->m_pBlockCurr, pLower);
+    EXPECT_EQ(Doc()->m_lBlockLst.back(), pLower) << "drawn on top";
+}
+
 TEST_F(ViewWindowTest, ClosingTheRootViewEndsARunningSimulation)
 {
     auto* pDoc = new CModelDoc;

@@ -10,6 +10,7 @@
 #include "model/CLinkUnit.h"
 #include "model/CModelDoc.h"
 #include "model/CVariable.h"
+#include "engine/RunPause.h"
 #include "script/RunFlag.h"
 #include "script/SimulationStack.h"
 #include "model/CoreHooks.h"
@@ -59,7 +60,7 @@ void RunCycle(CModelDoc* pDoc, double dDTime)
     pDoc->m_dSimTime = dTime;
     int bOk;
     {
-        std::lock_guard<std::mutex> lock(CModelDoc::s_mtxBlockOrder);
+        CycleInProgress cycle;
         bOk = pDoc->Execute(dTime, dDTime);
     }
     const SimHooks& hooks = pDoc->m_simHooks;
@@ -159,12 +160,7 @@ int CModelDoc::Start()
     g_bRun = true;
     PreExecute();
     SimWorker* pWorker = new SimWorker;
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, kSimulationStackBytes);
-    int nError = pthread_create(&pWorker->hThread, &attr, RunWorker, this);
-    pthread_attr_destroy(&attr);
-    if (nError != 0) {
+    if (!StartWithSimulationStack(pWorker->hThread, RunWorker, this)) {
         delete pWorker;
         g_bRun = false;
         return 0;

@@ -10,7 +10,6 @@
 
 class BlockNames;
 class CVariable;
-class Graphics;
 class CModelDoc;
 class CModelView;
 class CDataScope;
@@ -52,6 +51,7 @@ public:
     void RoundBlock();
     int GetMinWidth() const;
     int GetMinHeight() const;
+    bool IsPortBlock() const { return m_nType == BLOCK_INPUT || m_nType == BLOCK_OUTPUT; }
     void InitBlock();
     bool SelectBlock(int px, int py) const;
     bool OverTitle(int px, int py) const;
@@ -96,10 +96,6 @@ public:
     void PreExecute();
     int Execute(double dTime, double dDTime);
 
-    // The block with its visible ports; drawing measures the title and labels
-    // and enlarges a block below its minimum size. Defined by the desktop program.
-    void DrawBlock(Graphics* pGraphics);
-
     // Windows on the block, opened in the main window's document area; the
     // desktop program defines them.
     void OpenEditor();
@@ -143,7 +139,6 @@ private:
     void DeleteListed(std::vector<CVariable*>& vList, int nKind);
     void Push(CVariable* pEntry);
 
-    bool IsPortBlock() const { return m_nType == BLOCK_INPUT || m_nType == BLOCK_OUTPUT; }
     void PopTop();
     void PopUntil(int nMarkKind);
     int CompileSubsystem();

@@ -7,7 +7,6 @@
 #include "model/Geometry.h"
 
 class CVariable;
-class Graphics;
 
 // A wire between ports, drawn as a polyline; may branch off another link.
 class CLinkUnit {
@@ -36,8 +35,6 @@ public:
     int Check();
     int Execute();
     void OpenEditor();
-    // Defined by the desktop program.
-    void DrawLink(Graphics* pGraphics);
 
     std::vector<Point> m_vPoint;
     int32_t m_nCurrPoint = 0;

@@ -1,9 +1,7 @@
 #include "model/CModelDoc.h"
 
 #include <algorithm>
-#include <chrono>
 #include <iterator>
-#include <thread>
 #include <vector>
 
 #include "model/CBlockUnit.h"
@@ -14,16 +12,9 @@
 #include "model/PortIndex.h"
 #include "model/CoreHooks.h"
 
-std::mutex CModelDoc::s_mtxBlockOrder;
-
 namespace {
 
 const char kDefaultScript[] = "module [Output] = Function(Input)\r\n{\r\n\r\n}";
-
-// How long a click waits for the simulation thread to finish its pass before
-// it leaves the drawing order as it is; a script stuck in a loop must not
-// freeze the canvas.
-const std::chrono::milliseconds kRaiseWait(100);
 
 }  // namespace
 
@@ -211,16 +202,9 @@ int CModelDoc::Selected(int x, int y, int bToggle)
     return 1;
 }
 
-// The hit block trades places with the last one, so it is drawn on top. The
-// simulation thread may be walking the list meanwhile.
+// The hit block trades places with the last one, so it is drawn on top.
 void CModelDoc::RaiseBlock(std::list<CBlockUnit*>::iterator itBlock)
 {
-    auto tGiveUp = std::chrono::steady_clock::now() + kRaiseWait;
-    while (!s_mtxBlockOrder.try_lock()) {
-        if (std::chrono::steady_clock::now() >= tGiveUp) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    std::lock_guard<std::mutex> lock(s_mtxBlockOrder, std::adopt_lock);
     std::iter_swap(itBlock, std::prev(m_lBlockLst.end()));
 }
 

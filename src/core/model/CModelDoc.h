@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <iosfwd>
 #include <list>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,7 +14,6 @@
 class CBlockUnit;
 class CLinkUnit;
 class CVariable;
-class Graphics;
 struct SimWorker;
 
 // One network: its blocks and links, the editing state of its canvas, the
@@ -45,7 +43,9 @@ public:
     CVariable* GetIOPort(int x, int y) const;
     Size GetBound() const;
 
-    // Selection.
+    // Selection. A click on a block also raises it to the end of the block
+    // list, so it is drawn on top; during a run the caller clicks between two
+    // cycles (RunPause), as for every other edit.
     int Selected(int x, int y, int bToggle);
     void CleanSelection();
     void BoxSelection(const Rect& rc);
@@ -63,10 +63,6 @@ public:
     void MoveCurrLinkPoint(int x, int y);
     int DelCurrLinkPoint();
     void CheckCurrLink();
-
-    // Links first, then blocks, so blocks cover links. Defined by the
-    // desktop program.
-    void DrawDocument(Graphics* pGraphics);
 
     // Connectivity.
     void Update();
@@ -115,10 +111,6 @@ public:
     CBlockUnit* m_pParentBlock = nullptr;
     CLinkUnit* m_pLinkCurr = nullptr;
     SimHooks m_simHooks = DefaultSimHooks();
-
-    // Held by the simulation thread over each pass of the root document and
-    // by a click that reorders a block list.
-    static std::mutex s_mtxBlockOrder;
 
 private:
     void DetachFromParent(CBlockUnit* pBlock);

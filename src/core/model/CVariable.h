@@ -5,7 +5,6 @@
 
 
 class CLinkUnit;
-class Graphics;
 
 enum {
     VAR_LOCAL = 0,
@@ -29,15 +28,11 @@ public:
     // Places a port's outer end for the point (x, y) on the block's edge.
     void InitIOPort(int x, int y);
 
-    // Draws a port whose edge point is (x, y), places it there and measures
-    // its label. Defined by the desktop program.
-    void DrawIOPort(Graphics* pGraphics, int x, int y);
-
     // What a link copies each cycle comes first, in one cache line.
     int32_t m_nKind = VAR_LOCAL;
     int32_t m_nSym = 0;  // the interned name
     // During a run only the simulation thread writes it; other threads read it
-    // under CModelDoc::s_mtxBlockOrder, which each cycle holds.
+    // under a RunPause, between two cycles.
     double m_dValue = 0.0;
     uint32_t m_nColor = 0xFF0000FF;
     int32_t m_nPortX = 0;

@@ -26,9 +26,11 @@ void ShowAssert(const char* pText) { g_hooks.MessageBox(pText, "ASSERT", MB_ICON
 // host has set by then.
 [[maybe_unused]] const bool s_bAssertsShown = (SetAssertSink(ShowAssert), true);
 
+void JustWait(void (*Wait)(void*), void* pContext) { Wait(pContext); }
+
 const CoreHooks kConsoleHooks = {ConsoleAddMessage, ConsoleMessageBox, ConsoleClearMessages,
                                  NoWindows,         NoWindows,         NoWindows,
-                                 NoWindows};
+                                 NoWindows,         JustWait};
 
 }  // namespace
 

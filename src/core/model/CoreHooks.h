@@ -29,6 +29,10 @@ struct CoreHooks {
     void (*SaveEditorText)(CBlockUnit* pBlock);
     void (*ReloadScope)(CBlockUnit* pBlock);
     void (*UpdateScope)(CBlockUnit* pBlock);
+    // Calls Wait(pContext), which blocks until the simulation thread lets go,
+    // while still serving what that thread sends to the user interface; the
+    // console one only waits.
+    void (*WaitServing)(void (*Wait)(void* pContext), void* pContext);
 };
 
 extern CoreHooks g_hooks;

@@ -1,7 +1,5 @@
 #include "script/SimulationStack.h"
 
-#include <pthread.h>
-
 namespace {
 
 void* RunWork(void* pWork)
@@ -12,14 +10,21 @@ void* RunWork(void* pWork)
 
 }  // namespace
 
-void RunWithSimulationStack(const std::function<void()>& work)
+bool StartWithSimulationStack(pthread_t& hThread, void* (*pRun)(void*), void* pArg)
 {
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setstacksize(&attr, kSimulationStackBytes);
-    pthread_t hThread;
-    bool bStarted = pthread_create(&hThread, &attr, RunWork, const_cast<std::function<void()>*>(&work)) == 0;
+    bool bStarted = pthread_create(&hThread, &attr, pRun, pArg) == 0;
     pthread_attr_destroy(&attr);
-    if (bStarted) pthread_join(hThread, nullptr);
-    else work();
+    return bStarted;
+}
+
+void RunWithSimulationStack(const std::function<void()>& work)
+{
+    pthread_t hThread;
+    if (StartWithSimulationStack(hThread, RunWork, const_cast<std::function<void()>*>(&work)))
+        pthread_join(hThread, nullptr);
+    else
+        work();
 }

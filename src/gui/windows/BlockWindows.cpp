@@ -50,6 +50,7 @@ void InstallBlockWindowHooks()
     g_hooks.SaveEditorText = SaveEditorText;
     g_hooks.ReloadScope = ReloadScope;
     g_hooks.UpdateScope = UpdateScope;
+    g_hooks.WaitServing = WaitServingSends;
 }
 
 void CBlockUnit::OpenEditor()

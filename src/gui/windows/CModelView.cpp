@@ -1,9 +1,7 @@
 #include "windows/CModelView.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdlib>
-#include <mutex>
 #include <thread>
 
 #include "app/CMainFrame.h"
@@ -11,6 +9,7 @@
 #include "model/CLinkUnit.h"
 #include "model/CModelDoc.h"
 #include "model/CVariable.h"
+#include "engine/RunPause.h"
 #include "script/RunFlag.h"
 #include "platform/Bitmap.h"
 #include "platform/Graphics.h"
@@ -18,6 +17,7 @@
 #include "platform/WindowSystem.h"
 #include "model/CoreHooks.h"
 #include "app/resources/ResourceTables.h"
+#include "windows/Rendering.h"
 
 CBlockUnit* g_pTmpBlk = nullptr;
 
@@ -42,61 +42,6 @@ bool IsPortBlock(const CBlockUnit* pBlock)
 {
     return pBlock->m_nType == BLOCK_INPUT || pBlock->m_nType == BLOCK_OUTPUT;
 }
-
-// Joins a thread from the UI thread while serving what the simulation thread
-// sends meanwhile, so a worker reporting an error cannot deadlock the wait.
-template <class Fn>
-void WaitServing(Fn fnWait)
-{
-    std::thread waiter(fnWait);
-    WaitForThread(waiter);
-}
-
-// The simulation thread holds the pass lock over each cycle and may send to
-// the UI thread inside it. An edit of what the worker reads takes the lock
-// between two cycles, serving those sends while it waits.
-class RunPause {
-public:
-    RunPause()
-    {
-        if (CModelDoc::s_mtxBlockOrder.try_lock()) {
-            m_bOwn = true;
-            return;
-        }
-        m_holder = std::thread([this] {
-            std::unique_lock<std::mutex> pass(CModelDoc::s_mtxBlockOrder);
-            std::unique_lock<std::mutex> lock(m_mtx);
-            m_bHeld = true;
-            m_cv.notify_all();
-            m_cv.wait(lock, [this] { return m_bDone; });
-        });
-        WaitServing([this] {
-            std::unique_lock<std::mutex> lock(m_mtx);
-            m_cv.wait(lock, [this] { return m_bHeld; });
-        });
-    }
-    ~RunPause()
-    {
-        if (m_bOwn) {
-            CModelDoc::s_mtxBlockOrder.unlock();
-            return;
-        }
-        {
-            std::lock_guard<std::mutex> lock(m_mtx);
-            m_bDone = true;
-        }
-        m_cv.notify_all();
-        m_holder.join();
-    }
-
-private:
-    bool m_bOwn = false;
-    std::thread m_holder;
-    std::mutex m_mtx;
-    std::condition_variable m_cv;
-    bool m_bHeld = false;
-    bool m_bDone = false;
-};
 
 // The document whose worker runs this one: the root of the owner chain.
 CModelDoc* RootOf(CModelDoc* pDoc)
@@ -200,7 +145,7 @@ void CModelView::OnPaint(WPARAM, LPARAM)
             graphics.Clear(0xFFFFFFFF);
             graphics.TranslateTransform(static_cast<float>(-m_pDocument->m_nScrollX),
                                         static_cast<float>(-m_pDocument->m_nScrollY));
-            m_pDocument->DrawDocument(&graphics);
+            DrawDocument(*m_pDocument, graphics);
         }
         if (hDC && hDC->pPainter) {
             Graphics screen(hDC->pPainter);
@@ -468,6 +413,13 @@ void CModelView::DrawLinkPoint(int x, int y)
     m_pDocument->Check();
 }
 
+// A click on a block raises it in the list a run walks.
+int CModelView::SelectAt(int x, int y, int bToggle)
+{
+    RunPause pause;
+    return m_pDocument->Selected(x, y, bToggle);
+}
+
 void CModelView::OnLButtonDown(WPARAM wParam, LPARAM lParam)
 {
     const Point pt = DocPoint(lParam);
@@ -475,7 +427,7 @@ void CModelView::OnLButtonDown(WPARAM wParam, LPARAM lParam)
     switch (m_nState) {
     case VS_IDLE:
         CommitInPlaceEditor();
-        m_pDocument->Selected(pt.x, pt.y, (wParam & MK_CONTROL) ? 1 : 0);
+        SelectAt(pt.x, pt.y, (wParam & MK_CONTROL) ? 1 : 0);
         if (m_pDocument->GetIOPort(sx, sy) && !RefuseLinkTo(sx, sy)) StartLink(sx, sy);
         break;
     case VS_NEW_FUNCTION:
@@ -564,7 +516,7 @@ void CModelView::ShowContextMenu(int x, int y)
 {
     POINT ptScreen;
     GetCursorPos(&ptScreen);
-    const bool bHit = m_pDocument->Selected(x, y, 0);
+    const bool bHit = SelectAt(x, y, 0);
     int nPopup = -1;
     if (bHit && m_pDocument->m_pBlockCurr)
         nPopup = m_pDocument->m_pBlockCurr->m_nType == BLOCK_SUBSYSTEM ? POPUP_SYS_BLOCK : POPUP_BLOCK;
@@ -821,4 +773,10 @@ void OpenSubsystemView(CBlockUnit* pBlock, HWND hMDIClient)
 void CloseSubsystemView(CBlockUnit* pBlock)
 {
     if (pBlock->m_pView) pBlock->m_pView->OnDestroy(0, 0);
+}
+
+void WaitServingSends(void (*Wait)(void*), void* pContext)
+{
+    std::thread waiter(Wait, pContext);
+    WaitForThread(waiter);
 }

@@ -76,6 +76,7 @@ private:
     // Steps of the mouse handlers.
     Point DocPoint(LPARAM lParam) const;
     Point SegmentEnd(int x, int y) const;
+    int SelectAt(int x, int y, int bToggle);
     void BeginDrag(int x, int y);
     void Hover(int sx, int sy, int x, int y);
     void PreviewSegment(int x, int y);
@@ -109,3 +110,8 @@ extern CBlockUnit* g_pTmpBlk;
 void OpenSubsystemView(CBlockUnit* pBlock, HWND hMDIClient);
 // Closes the block's subsystem view, if one is open; the inner document stays.
 void CloseSubsystemView(CBlockUnit* pBlock);
+
+// The core's WaitServing hook on the UI thread: runs Wait(pContext) on a
+// helper thread and serves what the simulation thread sends to the windows
+// until it returns, so a send from inside a cycle cannot deadlock the wait.
+void WaitServingSends(void (*Wait)(void* pContext), void* pContext);

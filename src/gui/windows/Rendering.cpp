@@ -1,5 +1,5 @@
-// Drawing of a network in document coordinates. Drawing also measures titles
-// and port labels, and the measured widths size the blocks.
+#include "windows/Rendering.h"
+
 #include "model/CBlockUnit.h"
 #include "model/CLinkUnit.h"
 #include "model/CModelDoc.h"
@@ -38,80 +38,84 @@ RectF Layout(int x, int y, int width, int height)
     return RectF{static_cast<float>(x), static_cast<float>(y), static_cast<float>(width), static_cast<float>(height)};
 }
 
-int MeasuredWidth(Graphics* pGraphics, const std::string& sText, const Font* pFont, RectF layout,
+int MeasuredWidth(Graphics& graphics, const std::string& sText, const Font* pFont, RectF layout,
                   const StringFormat* pFormat)
 {
     layout.width = 0;  // unwrapped: the width the text wants
-    return static_cast<int>(pGraphics->MeasureString(sText, pFont, layout, pFormat).width);
+    return static_cast<int>(graphics.MeasureString(sText, pFont, layout, pFormat).width);
 }
 
-void DrawDot(Graphics* pGraphics, const SolidBrush* pBrush, Point pt)
+void DrawDot(Graphics& graphics, const SolidBrush* pBrush, Point pt)
 {
-    pGraphics->FillEllipse(pBrush, pt.x - 3, pt.y - 3, 6, 6);
+    graphics.FillEllipse(pBrush, pt.x - 3, pt.y - 3, 6, 6);
 }
 
 }  // namespace
 
-void CModelDoc::DrawDocument(Graphics* pGraphics)
+void DrawDocument(const CModelDoc& doc, Graphics& graphics)
 {
-    for (CLinkUnit* pLink : m_lLinkLst) pLink->DrawLink(pGraphics);
-    for (CBlockUnit* pBlock : m_lBlockLst) pBlock->DrawBlock(pGraphics);
+    for (const CLinkUnit* pLink : doc.m_lLinkLst) DrawLink(*pLink, graphics);
+    for (CBlockUnit* pBlock : doc.m_lBlockLst) DrawBlock(*pBlock, graphics);
 }
 
-void CBlockUnit::DrawBlock(Graphics* pGraphics)
+void DrawBlock(CBlockUnit& block, Graphics& graphics)
 {
-    m_rcBlock.width = Enlarged(m_rcBlock.width, GetMinWidth());
-    m_rcBlock.height = Enlarged(m_rcBlock.height, GetMinHeight());
-    const int x = m_rcBlock.x, y = m_rcBlock.y, w = m_rcBlock.width, h = m_rcBlock.height;
+    Rect& rc = block.m_rcBlock;
+    rc.width = Enlarged(rc.width, block.GetMinWidth());
+    rc.height = Enlarged(rc.height, block.GetMinHeight());
+    const int x = rc.x, y = rc.y, w = rc.width, h = rc.height;
 
-    Pen pen(m_bError ? kLightRed : kBlack, m_bSelected ? 2.0f : 1.0f);
-    SolidBrush brush(FillOf(m_nType));
-    pGraphics->FillRectangle(&brush, x, y, w, h);
-    pGraphics->DrawRectangle(&pen, x, y, w, h);
+    Pen pen(block.m_bError ? kLightRed : kBlack, block.m_bSelected ? 2.0f : 1.0f);
+    SolidBrush brush(FillOf(block.m_nType));
+    graphics.FillRectangle(&brush, x, y, w, h);
+    graphics.DrawRectangle(&pen, x, y, w, h);
 
-    if (!IsPortBlock()) {
+    if (!block.IsPortBlock()) {
         pen.SetWidth(1.0f);
         brush.SetColor(kBlack);
         FontFamily family(kFace);
         StringFormat format;
-        if (m_nType == BLOCK_TEXT) {
+        if (block.m_nType == BLOCK_TEXT) {
             Font font(&family, kPoints, FontStyleRegular);
             RectF layout = Layout(x, y, w, h);
-            pGraphics->DrawString(m_sName, &font, layout, &format, &brush);
-            m_nTitleWidth = MeasuredWidth(pGraphics, m_sName, &font, layout, &format);
+            graphics.DrawString(block.m_sName, &font, layout, &format, &brush);
+            block.m_nTitleWidth = MeasuredWidth(graphics, block.m_sName, &font, layout, &format);
         } else {
-            pGraphics->DrawLine(&pen, x, y + kTitleHeight, x + w, y + kTitleHeight);
+            graphics.DrawLine(&pen, x, y + CBlockUnit::kTitleHeight, x + w, y + CBlockUnit::kTitleHeight);
             Font font(&family, kPoints, FontStyleBold);
             format.SetAlignment(StringAlignmentCenter);
             format.SetLineAlignment(StringAlignmentCenter);
-            RectF layout = Layout(x, y, w, kTitleHeight);
-            pGraphics->DrawString(m_sName, &font, layout, &format, &brush);
-            m_nTitleWidth = MeasuredWidth(pGraphics, m_sName, &font, layout, &format);
+            RectF layout = Layout(x, y, w, CBlockUnit::kTitleHeight);
+            graphics.DrawString(block.m_sName, &font, layout, &format, &brush);
+            block.m_nTitleWidth = MeasuredWidth(graphics, block.m_sName, &font, layout, &format);
         }
     }
 
     // A port block shows only the one port that carries its name.
-    const int nFirstRow = IsPortBlock() ? y + 10 : y + 30;
-    if (m_nType != BLOCK_INPUT) {
-        size_t nCount = m_nType == BLOCK_OUTPUT ? std::min<size_t>(1, m_vInput.size()) : m_vInput.size();
+    const int nFirstRow = block.IsPortBlock() ? y + 10 : y + 30;
+    const int nPitch = CBlockUnit::kPortPitch;
+    if (block.m_nType != BLOCK_INPUT) {
+        const std::vector<CVariable*>& vInput = block.m_vInput;
+        size_t nCount = block.m_nType == BLOCK_OUTPUT ? std::min<size_t>(1, vInput.size()) : vInput.size();
         for (size_t i = 0; i < nCount; i++)
-            m_vInput[i]->DrawIOPort(pGraphics, x, nFirstRow + kPortPitch * static_cast<int>(i));
+            DrawIOPort(*vInput[i], graphics, x, nFirstRow + nPitch * static_cast<int>(i));
     }
-    if (m_nType != BLOCK_OUTPUT) {
-        size_t nCount = m_nType == BLOCK_INPUT ? std::min<size_t>(1, m_vOutput.size()) : m_vOutput.size();
+    if (block.m_nType != BLOCK_OUTPUT) {
+        const std::vector<CVariable*>& vOutput = block.m_vOutput;
+        size_t nCount = block.m_nType == BLOCK_INPUT ? std::min<size_t>(1, vOutput.size()) : vOutput.size();
         for (size_t j = 0; j < nCount; j++)
-            m_vOutput[j]->DrawIOPort(pGraphics, x + w, nFirstRow + kPortPitch * static_cast<int>(j));
+            DrawIOPort(*vOutput[j], graphics, x + w, nFirstRow + nPitch * static_cast<int>(j));
     }
 }
 
-void CVariable::DrawIOPort(Graphics* pGraphics, int x, int y)
+void DrawIOPort(CVariable& port, Graphics& graphics, int x, int y)
 {
-    if (m_nKind != VAR_INPUT && m_nKind != VAR_OUTPUT) return;
-    const bool bInput = m_nKind == VAR_INPUT;
-    InitIOPort(x, y);
+    if (port.m_nKind != VAR_INPUT && port.m_nKind != VAR_OUTPUT) return;
+    const bool bInput = port.m_nKind == VAR_INPUT;
+    port.InitIOPort(x, y);
 
-    Pen pen(kBlack, m_pLink ? 2.0f : 1.0f);
-    pGraphics->DrawLine(&pen, x, y, m_nPortX, m_nPortY);
+    Pen pen(kBlack, port.m_pLink ? 2.0f : 1.0f);
+    graphics.DrawLine(&pen, x, y, port.m_nPortX, port.m_nPortY);
 
     FontFamily family(kFace);
     Font font(&family, kPoints, FontStyleRegular);
@@ -119,35 +123,36 @@ void CVariable::DrawIOPort(Graphics* pGraphics, int x, int y)
     // Labels run from the block's edge into the block.
     format.SetAlignment(bInput ? StringAlignmentNear : StringAlignmentFar);
     format.SetLineAlignment(StringAlignmentCenter);
-    SolidBrush brush(m_pLink ? kLinkedLabel : kBlack);
+    SolidBrush brush(port.m_pLink ? kLinkedLabel : kBlack);
     RectF layout = Layout(x, y - 10, 0, 20);
-    pGraphics->DrawString(m_sName, &font, layout, &format, &brush);
-    m_nLabelWidth = static_cast<int>(pGraphics->MeasureString(m_sName, &font, layout, &format).width);
+    graphics.DrawString(port.m_sName, &font, layout, &format, &brush);
+    port.m_nLabelWidth = static_cast<int>(graphics.MeasureString(port.m_sName, &font, layout, &format).width);
 }
 
-void CLinkUnit::DrawLink(Graphics* pGraphics)
+void DrawLink(const CLinkUnit& link, Graphics& graphics)
 {
-    Pen pen(kBlack, m_bSelected ? 2.0f : 1.0f);
-    if (m_bError) {
+    Pen pen(kBlack, link.m_bSelected ? 2.0f : 1.0f);
+    if (link.m_bError) {
         pen.SetColor(kLightRed);
         pen.SetWidth(2.0f);
-    } else if (m_pPortStart || m_pPortEnd) {
+    } else if (link.m_pPortStart || link.m_pPortEnd) {
         pen.SetColor(kPortLink);
         pen.SetWidth(2.0f);
     }
-    for (size_t i = 1; i < m_vPoint.size(); i++)
-        pGraphics->DrawLine(&pen, m_vPoint[i - 1].x, m_vPoint[i - 1].y, m_vPoint[i].x, m_vPoint[i].y);
+    const std::vector<Point>& vPoint = link.m_vPoint;
+    for (size_t i = 1; i < vPoint.size(); i++)
+        graphics.DrawLine(&pen, vPoint[i - 1].x, vPoint[i - 1].y, vPoint[i].x, vPoint[i].y);
 
     SolidBrush brush(kBlack);
-    if (m_bSelected) {
-        for (size_t i = 0; i < m_vPoint.size(); i++) {
-            brush.SetColor(static_cast<int>(i) + 1 == m_nCurrPoint ? kBlack : kHandle);
-            pGraphics->FillRectangle(&brush, m_vPoint[i].x - 3, m_vPoint[i].y - 3, 6, 6);
+    if (link.m_bSelected) {
+        for (size_t i = 0; i < vPoint.size(); i++) {
+            brush.SetColor(static_cast<int>(i) + 1 == link.m_nCurrPoint ? kBlack : kHandle);
+            graphics.FillRectangle(&brush, vPoint[i].x - 3, vPoint[i].y - 3, 6, 6);
         }
         return;
     }
     // Junction dots mark where a branch leaves its parent link.
-    if (m_vPoint.empty()) return;
-    if (m_pLinkStart && m_pPortStart) DrawDot(pGraphics, &brush, m_vPoint.front());
-    if (m_pLinkEnd && m_pPortEnd) DrawDot(pGraphics, &brush, m_vPoint.back());
+    if (vPoint.empty()) return;
+    if (link.m_pLinkStart && link.m_pPortStart) DrawDot(graphics, &brush, vPoint.front());
+    if (link.m_pLinkEnd && link.m_pPortEnd) DrawDot(graphics, &brush, vPoint.back());
 }
