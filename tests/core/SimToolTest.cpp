@@ -95,7 +95,7 @@ TEST_F(SimTool, RunWritesOneCsvRowPerCycle)
     fs::path csv = m_dir / "every.csv";
     out = Sim("run " + sNet + " --length 0.01 --probe Clock.n --csv " + csv.string() + " --every 5");
     ASSERT_EQ(out.nExit, 0) << out.sErr;
-    EXPECT_EQ(ReadAll(csv), "time,Clock.n\n0,1\n0.0040000000000000001,6\n0.0090000000000000011,11\n");
+    EXPECT_EQ(ReadAll(csv), "time,Clock.n\n0,1\n0.004,6\n0.009000000000000001,11\n");
 }
 
 TEST_F(SimTool, RunExitStatuses)
@@ -117,13 +117,14 @@ TEST_F(SimTool, RunExitStatuses)
     const Case kCases[] = {
         {"reaches its length", "run " + sClock, 0, ""},
         {"compile error", "run " + sSyntax, 1, ":1:29: Error: syntax error"},
-        {"run-time error", "run " + sBad, 2, "Bad:0:0: Error: Function 'nowhere' not implemented."},
-        {"timeout", "run " + sEndless + " --timeout 0.3", 3, "corvane-sim: timed out after 0.3 s\n"},
+        {"run-time error", "run " + sBad, 2,
+         "corvane-sim: run failed at simulated time 0 s: Bad: Error: Function 'nowhere' not implemented.\n"},
+        {"timeout", "run " + sEndless + " --timeout 0.3", 3, "corvane-sim: timed out: stopped after 0.3 s at simulated time 0 s\n"},
         {"missing file", "run " + (m_dir / "none.crv").string(), 4, "No such file or directory"},
         {"other version", "run " + sVersion, 4, "cannot load '" + sVersion + "': File version not match !\n"},
         {"unknown probe", "run " + sClock + " --probe Clock.nothing", 64, "Clock.nothing"},
         {"unknown block in probe", "run " + sClock + " --probe Missing/Clock.t", 64, "Missing/Clock.t"},
-        {"zero step", "run " + sClock + " --step 0", 64, "Fixed time parameters must not be zero."},
+        {"zero step", "run " + sClock + " --step 0", 64, "bad step '0': give a finite number of seconds above zero"},
         {"unknown option", "run " + sClock + " --fast 1", 64, "--fast"},
         {"option without value", "run " + sClock + " --length", 64, "--length"},
         {"negative timeout", "run " + sClock + " --timeout -1", 64, "bad timeout '-1'"},
@@ -208,7 +209,8 @@ TEST_F(SimTool, FileOfTheLimitIsRead)
     ASSERT_EQ(truncate(limit.c_str(), off_t{64} << 20), 0);
     Outcome out = Sim("check " + limit.string());
     EXPECT_EQ(out.nExit, 4);
-    EXPECT_EQ(out.sErr, "corvane-sim: cannot load '" + limit.string() + "': Wrong file format\n");
+    EXPECT_EQ(out.sErr, "corvane-sim: cannot load '" + limit.string() + "': Wrong file format\ncorvane-sim: '" +
+                            limit.string() + "': the file does not begin with the signature of a model file\n");
 }
 
 // Without a run (script without --cycles) or before it (run), only a timeout
@@ -224,7 +226,7 @@ TEST_F(SimTool, TimeoutCoversReadingAndCompiling)
     for (const std::string& sArgs : {"script " + script.string(), "run " + Network("slow.crv", {sScript.c_str()})}) {
         Outcome out = Sim(sArgs + " --timeout 0.001");
         EXPECT_EQ(out.nExit, 3) << sArgs;
-        EXPECT_EQ(out.sErr, "corvane-sim: timed out after 0.001 s\n") << sArgs;
+        EXPECT_EQ(out.sErr, "corvane-sim: timed out: stopped after 0.001 s, before the run started\n") << sArgs;
     }
 }
 
