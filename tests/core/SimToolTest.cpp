@@ -1,10 +1,13 @@
 // Whole-process tests of corvane-sim on model files.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -568,6 +571,46 @@ TEST_F(SimTool, ProbesNameOneBlockAndQuoteTheHeader)
     out = Sim("run " + sOdd + " --length 0.1 --every 1000 --probe 'a,\"b\"/Lag.y'");
     ASSERT_EQ(out.nExit, 0) << out.sErr;
     EXPECT_EQ(out.sOut.substr(0, out.sOut.find('\n')), "time,\"a,\"\"b\"\"/Lag.y\"");
+}
+
+// What the tool writes to a terminal on stderr, stdout going nowhere.
+std::string StderrOnTerminal(const std::string& sArgs, int& nExit)
+{
+    int fdTerminal = -1;
+    pid_t pid = forkpty(&fdTerminal, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        std::string sCommand = std::string("exec ") + CORVANE_SIM + " " + sArgs + " >/dev/null";
+        execl("/bin/sh", "sh", "-c", sCommand.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string sText;
+    char buffer[256];
+    // The read fails once the child closed the terminal.
+    for (ssize_t n; (n = read(fdTerminal, buffer, sizeof buffer)) > 0;) sText.append(buffer, static_cast<size_t>(n));
+    int nStatus = 0;
+    waitpid(pid, &nStatus, 0);
+    close(fdTerminal);
+    nExit = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+    return sText;
+}
+
+// A run of more than a second shows how far it came, then clears the line.
+TEST_F(SimTool, ProgressLineOnATerminalUnlessQuiet)
+{
+    std::string sArgs = "run " + Network("clock.crv", {kClock}) + " --realtime 1.6";
+    int nExit = -1;
+    std::string sShown = StderrOnTerminal(sArgs, nExit);
+    EXPECT_EQ(nExit, 0);
+    size_t nLast = sShown.rfind(" cycles/s");
+    ASSERT_NE(nLast, std::string::npos) << sShown;
+    EXPECT_EQ(sShown.rfind("\rsimulated ", 0), 0u) << sShown;
+    EXPECT_NE(sShown.find(" s of 1.6 s, "), std::string::npos) << sShown;
+    std::string sEnd = sShown.substr(nLast + 9);
+    EXPECT_EQ(sEnd.find_first_not_of("\r "), std::string::npos) << "not cleared: " << sShown;
+    EXPECT_GE(std::count(sEnd.begin(), sEnd.end(), ' '), 20);
+
+    EXPECT_EQ(StderrOnTerminal(sArgs + " --quiet", nExit), "");
+    EXPECT_EQ(nExit, 0);
 }
 
 }  // namespace
