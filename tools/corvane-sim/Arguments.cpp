@@ -1,5 +1,6 @@
 #include "Arguments.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -19,7 +20,16 @@ bool ParseNumber(const char* pText, double& dValue)
     return pEnd != pText && *pEnd == '\0';
 }
 
-bool ParseSeconds(const char* pText, double& dSeconds)
+bool ParseDuration(const char* pText, double& dSeconds)
 {
-    return ParseNumber(pText, dSeconds) && std::isfinite(dSeconds) && dSeconds >= 0;
+    return ParseNumber(pText, dSeconds) && std::isfinite(dSeconds) && dSeconds > 0;
+}
+
+std::chrono::steady_clock::time_point SteadyTimeAfter(double dSeconds)
+{
+    using namespace std::chrono;
+    const steady_clock::time_point tNow = steady_clock::now();
+    const duration<double> dLeft = steady_clock::time_point::max() - tNow;
+    if (!(dSeconds < dLeft.count())) return steady_clock::time_point::max();
+    return tNow + duration_cast<steady_clock::duration>(duration<double>(std::max(dSeconds, 0.0)));
 }

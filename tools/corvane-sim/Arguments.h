@@ -1,8 +1,14 @@
 #pragma once
 
+#include <chrono>
+
 // Parses a whole decimal number or a floating-point value; false on junk.
 bool ParseCount(const char* pText, long long& nValue);
 bool ParseNumber(const char* pText, double& dValue);
 
-// A finite number of seconds, zero or more; false otherwise.
-bool ParseSeconds(const char* pText, double& dSeconds);
+// A finite number of seconds above zero; false otherwise.
+bool ParseDuration(const char* pText, double& dSeconds);
+
+// The steady-clock time a duration from now ends; a duration longer than the
+// clock can hold ends at the clock's last tick, never at once.
+std::chrono::steady_clock::time_point SteadyTimeAfter(double dSeconds);

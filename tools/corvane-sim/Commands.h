@@ -7,8 +7,15 @@ enum {
     kExitRunError = 2,
     kExitTimeout = 3,
     kExitLoadError = 4,
+    kExitOutputError = 5,
     kExitUsage = 64,
+    // What a shell reports for a tool that SIGPIPE ended: a reader such as
+    // head stopped reading.
+    kExitBrokenPipe = 141,
 };
+
+// The whole manual on stdout; returns the exit status.
+int PrintHelp();
 
 // Each command takes the arguments after its name.
 int RunScriptCommand(int argc, char** argv);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Commands.h"
+#include "CsvFormat.h"
 
 Deadline::Deadline(double dSeconds) : m_dSeconds(dSeconds), m_watchdog(dSeconds, [this] { OnExpiry(); }) {}
 
@@ -22,11 +23,20 @@ int Deadline::ReportTimeout() const
     return kExitTimeout;
 }
 
+int Deadline::ReportTimeoutAt(double dSimTime) const
+{
+    std::string sTime;
+    AppendShortest(sTime, dSimTime);
+    std::fprintf(stderr, "corvane-sim: timed out: stopped after %g s at simulated time %s s\n", m_dSeconds,
+                 sTime.c_str());
+    return kExitTimeout;
+}
+
 void Deadline::OnExpiry()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_bStoppable) return;
-    ReportTimeout();
+    std::fprintf(stderr, "corvane-sim: timed out: stopped after %g s, before the run started\n", m_dSeconds);
     std::fflush(stdout);
     // The lock is still held: AllowStop waits, so the command cannot go on
     // to a run while the process ends.

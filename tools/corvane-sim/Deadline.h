@@ -26,6 +26,8 @@ public:
 
     // Says on stderr that the time ran out; returns the exit status for it.
     int ReportTimeout() const;
+    // The same for a run, saying how far it came.
+    int ReportTimeoutAt(double dSimTime) const;
 
 private:
     void OnExpiry();

@@ -1,6 +1,7 @@
 #include "Network.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <istream>
 #include <set>
 #include <streambuf>
@@ -12,37 +13,47 @@
 #include "model/CModelDoc.h"
 #include "model/CVariable.h"
 #include "InputFile.h"
+#include "LoadFailure.h"
 #include "model/CoreHooks.h"
 
 namespace {
 
 // Blocks that reported at least one message during the compile.
 std::set<const CBlockUnit*> s_sTalked;
-void (*s_pPassOn)(const char*, unsigned, unsigned, const char*) = nullptr;
-
-void NoteMessage(const char* pBlock, unsigned nLine, unsigned nColumn, const char* pText)
-{
-    s_sTalked.insert(g_pBlock);
-    s_pPassOn(pBlock, nLine, nColumn, pText);
-}
 
 std::string Join(const std::string& sPath, const std::string& sName)
 {
     return sPath.empty() ? sName : sPath + "/" + sName;
 }
 
-// A subsystem fails whenever something inside it does, which is named instead.
+// The compiler names only the block; its path tells apart blocks of the same
+// name in different subsystems.
+void PrintCompileMessage(const char* pBlock, unsigned nLine, unsigned nColumn, const char* pText)
+{
+    s_sTalked.insert(g_pBlock);
+    std::string sText(pText);
+    if (!sText.empty() && sText.back() == '\n') sText.pop_back();
+    std::string sBlock = g_pBlock != nullptr ? BlockPath(*g_pBlock) : pBlock;
+    std::fprintf(stderr, "%s:%u:%u: %s\n", sBlock.c_str(), nLine, nColumn, sText.c_str());
+}
+
+// Input blocks take their value from the subsystem's port, named on the
+// subsystem itself.
+void ReportUnconnectedInputs(const CBlockUnit& block, const std::string& sBlock)
+{
+    if (block.m_nType == BLOCK_INPUT || s_sTalked.count(&block)) return;
+    for (const CVariable* pPort : block.m_vInput)
+        if (pPort->m_pLink == nullptr)
+            std::fprintf(stderr, "%s: input '%s' is not connected\n", sBlock.c_str(), pPort->m_sName.c_str());
+}
+
+// Everything the check refuses without a message, at every depth.
 void ReportSilentFailures(const CModelDoc& doc, const std::string& sPath)
 {
     for (const CBlockUnit* pBlock : doc.m_lBlockLst) {
         std::string sBlock = Join(sPath, pBlock->m_sName);
         if (pBlock->m_pSubDoc != nullptr) ReportSilentFailures(*pBlock->m_pSubDoc, sBlock);
-        if (!pBlock->m_bError || pBlock->m_nType == BLOCK_SUBSYSTEM || s_sTalked.count(pBlock)) continue;
-        for (const CVariable* pPort : pBlock->m_vInput) {
-            if (pPort->m_pLink != nullptr) continue;
-            std::fprintf(stderr, "%s: input '%s' is not connected\n", sBlock.c_str(), pPort->m_sName.c_str());
-            break;
-        }
+        ReportUnconnectedInputs(*pBlock, sBlock);
     }
     int nLink = 0;
     for (const CLinkUnit* pLink : doc.m_lLinkLst) {
@@ -60,10 +71,48 @@ CVariable* FindVariable(const CBlockUnit& block, const std::string& sName)
     return nullptr;
 }
 
-const CBlockUnit* FindBlock(const CModelDoc& doc, const std::string& sName)
+// "Stage#3": the name and the place among the blocks of that name, 1 on up;
+// 0 when the segment gives none.
+void SplitSegment(const std::string& sSegment, std::string& sName, long& nPlace)
 {
+    sName = sSegment;
+    nPlace = 0;
+    size_t nHash = sSegment.rfind('#');
+    if (nHash == std::string::npos || nHash + 1 == sSegment.size() || sSegment[nHash + 1] == '0') return;
+    if (sSegment.find_first_not_of("0123456789", nHash + 1) != std::string::npos) return;
+    sName = sSegment.substr(0, nHash);
+    nPlace = std::strtol(sSegment.c_str() + nHash + 1, nullptr, 10);
+}
+
+// More than this many candidates are summed up.
+const size_t kListedCandidates = 10;
+
+std::string Ambiguous(const std::string& sName, const std::vector<const CBlockUnit*>& vFound)
+{
+    std::string sWhy = std::to_string(vFound.size()) + " blocks are named '" + sName + "'; write " + sName +
+                       "#N for the N-th of them in the block list:";
+    for (size_t i = 0; i < vFound.size() && i < kListedCandidates; i++) {
+        const Rect& rc = vFound[i]->m_rcBlock;
+        sWhy += "\n  " + sName + "#" + std::to_string(i + 1) + " at " + std::to_string(rc.x) + "," +
+                std::to_string(rc.y);
+    }
+    if (vFound.size() > kListedCandidates)
+        sWhy += "\n  ... and " + std::to_string(vFound.size() - kListedCandidates) + " more";
+    return sWhy;
+}
+
+const CBlockUnit* FindBlock(const CModelDoc& doc, const std::string& sSegment, std::string& sWhy)
+{
+    std::string sName;
+    long nPlace;
+    SplitSegment(sSegment, sName, nPlace);
+    std::vector<const CBlockUnit*> vFound;
     for (const CBlockUnit* pBlock : doc.m_lBlockLst)
-        if (pBlock->m_sName == sName) return pBlock;
+        if (pBlock->m_sName == sName) vFound.push_back(pBlock);
+    if (nPlace == 0 && vFound.size() == 1) return vFound.front();
+    if (nPlace > 0 && static_cast<size_t>(nPlace) <= vFound.size()) return vFound[nPlace - 1];
+    if (nPlace == 0 && vFound.size() > 1) sWhy = Ambiguous(sName, vFound);
+    else sWhy = "no block '" + sSegment + "'";
     return nullptr;
 }
 
@@ -75,6 +124,7 @@ void NoteLoadError(const char* pText, const char*, unsigned) { s_sLoadError = pT
 // istringstream would copy it.
 struct InPlaceBuffer : std::streambuf {
     explicit InPlaceBuffer(std::string& sBytes) { setg(sBytes.data(), sBytes.data(), sBytes.data() + sBytes.size()); }
+    size_t Consumed() const { return static_cast<size_t>(gptr() - eback()); }
 };
 
 }  // namespace
@@ -85,7 +135,6 @@ bool LoadNetwork(const char* pPath, CModelDoc& doc)
     if (!ReadInputFile(pPath, kMaxModelBytes, sBytes)) return false;
     InPlaceBuffer buffer(sBytes);
     std::istream file(&buffer);
-    // One line names the file and the reason.
     s_sLoadError.clear();
     auto pShowBox = g_hooks.MessageBox;
     g_hooks.MessageBox = NoteLoadError;
@@ -93,42 +142,60 @@ bool LoadNetwork(const char* pPath, CModelDoc& doc)
     g_hooks.MessageBox = pShowBox;
     if (bLoaded) return true;
     std::fprintf(stderr, "corvane-sim: cannot load '%s': %s\n", pPath, s_sLoadError.c_str());
+    std::string sDetail = ExplainLoadFailure(s_sLoadError, sBytes, buffer.Consumed());
+    if (!sDetail.empty()) std::fprintf(stderr, "corvane-sim: '%s': %s\n", pPath, sDetail.c_str());
     return false;
 }
 
 bool CompileAndCheck(CModelDoc& doc)
 {
     s_sTalked.clear();
-    s_pPassOn = g_hooks.AddMessage;
-    g_hooks.AddMessage = NoteMessage;
+    auto pPassOn = g_hooks.AddMessage;
+    g_hooks.AddMessage = PrintCompileMessage;
     g_hooks.ClearMessages();
     bool bOk = doc.Compile() != 0;
     doc.Update();
     bOk = doc.Check() != 0 && bOk;
-    g_hooks.AddMessage = s_pPassOn;
+    g_hooks.AddMessage = pPassOn;
     if (!bOk) ReportSilentFailures(doc, "");
     return bOk;
 }
 
-CVariable* FindProbe(const CModelDoc& doc, const std::string& sPath)
+std::string BlockPath(const CBlockUnit& block)
+{
+    std::string sPath = block.m_sName;
+    for (const CModelDoc* pDoc = block.m_pParentDoc; pDoc != nullptr && pDoc->m_pParentBlock != nullptr;
+         pDoc = pDoc->m_pParentBlock->m_pParentDoc)
+        sPath = pDoc->m_pParentBlock->m_sName + "/" + sPath;
+    return sPath;
+}
+
+CVariable* FindProbe(const CModelDoc& doc, const std::string& sPath, std::string& sWhy)
 {
     size_t nDot = sPath.rfind('.');
-    if (nDot == std::string::npos) return nullptr;
+    if (nDot == std::string::npos) {
+        sWhy = "no '.' before the variable name";
+        return nullptr;
+    }
     const CModelDoc* pDoc = &doc;
     const CBlockUnit* pBlock = nullptr;
-    size_t nStart = 0;
-    for (;;) {
+    for (size_t nStart = 0;;) {
         size_t nSlash = sPath.find('/', nStart);
         bool bLast = nSlash == std::string::npos || nSlash > nDot;
         size_t nEnd = bLast ? nDot : nSlash;
-        if (pDoc == nullptr) return nullptr;
-        pBlock = FindBlock(*pDoc, sPath.substr(nStart, nEnd - nStart));
+        pBlock = FindBlock(*pDoc, sPath.substr(nStart, nEnd - nStart), sWhy);
         if (pBlock == nullptr) return nullptr;
         if (bLast) break;
         pDoc = pBlock->m_pSubDoc;
+        if (pDoc == nullptr) {
+            sWhy = "'" + pBlock->m_sName + "' is no subsystem";
+            return nullptr;
+        }
         nStart = nSlash + 1;
     }
-    return FindVariable(*pBlock, sPath.substr(nDot + 1));
+    CVariable* pVar = FindVariable(*pBlock, sPath.substr(nDot + 1));
+    if (pVar == nullptr) sWhy = "no variable '" + sPath.substr(nDot + 1) + "' in '" + pBlock->m_sName + "'";
+    return pVar;
 }
 
 const char* BlockTypeName(unsigned nType)

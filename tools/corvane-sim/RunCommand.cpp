@@ -1,23 +1,22 @@
 // corvane-sim run MODEL.crv: compiles, checks and runs a network with the
 // engine's own worker, fixed-step unless --realtime.
-#include <unistd.h>
-
 #include <cerrno>
-#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Arguments.h"
 #include "Commands.h"
 #include "CsvFile.h"
+#include "CsvFormat.h"
 #include "Deadline.h"
 #include "model/CModelDoc.h"
 #include "model/CVariable.h"
-#include "script/RunFlag.h"
 #include "Network.h"
+#include "Progress.h"
+#include "RunRecord.h"
 
 namespace {
 
@@ -33,28 +32,7 @@ struct RunOptions {
     double dTimeout = 0;
     bool bRealTime = false;
     double dRealTime = 0;
-};
-
-// Lives on the simulation thread while the run goes on; read after it ended.
-struct RunRecord {
-    FILE* pCsv = nullptr;
-    std::vector<CVariable*> vProbes;
-    long long nEvery = 1;
-    long long nCycle = 0;
-    bool bFailed = false;
-
-    static void AfterCycle(void* pContext, double dTime, int bOk)
-    {
-        RunRecord& record = *static_cast<RunRecord*>(pContext);
-        if (!bOk) {
-            record.bFailed = true;
-            return;
-        }
-        if (record.pCsv == nullptr || record.nCycle++ % record.nEvery != 0) return;
-        std::fprintf(record.pCsv, "%.17g", dTime);
-        for (const CVariable* pVar : record.vProbes) std::fprintf(record.pCsv, ",%.17g", pVar->m_dValue);
-        std::fputc('\n', record.pCsv);
-    }
+    bool bQuiet = false;
 };
 
 int UsageError(const char* pWhat, const char* pArg)
@@ -63,27 +41,22 @@ int UsageError(const char* pWhat, const char* pArg)
     return kExitUsage;
 }
 
-int CannotWrite(const char* pPath)
+int ParseDurationOption(const char* pValue, double& dSeconds, const char* pWhat)
 {
-    std::fprintf(stderr, "corvane-sim run: cannot write '%s': %s\n", pPath, std::strerror(errno));
+    if (ParseDuration(pValue, dSeconds)) return kExitOk;
+    std::fprintf(stderr, "corvane-sim run: %s '%s': give a finite number of seconds above zero\n", pWhat, pValue);
     return kExitUsage;
-}
-
-int ParseSecondsOption(const char* pValue, double& dSeconds, const char* pWhat)
-{
-    if (!ParseSeconds(pValue, dSeconds)) return UsageError(pWhat, pValue);
-    return kExitOk;
 }
 
 int ParseOption(const char* pOption, const char* pValue, RunOptions& options)
 {
     if (std::strcmp(pOption, "--length") == 0) {
         options.bLength = true;
-        return ParseSecondsOption(pValue, options.dLength, "bad length");
+        return ParseDurationOption(pValue, options.dLength, "bad length");
     }
     if (std::strcmp(pOption, "--step") == 0) {
         options.bStep = true;
-        return ParseSecondsOption(pValue, options.dStep, "bad step");
+        return ParseDurationOption(pValue, options.dStep, "bad step");
     }
     if (std::strcmp(pOption, "--probe") == 0) {
         options.vProbes.push_back(pValue);
@@ -97,10 +70,10 @@ int ParseOption(const char* pOption, const char* pValue, RunOptions& options)
         if (!ParseCount(pValue, options.nEvery) || options.nEvery < 1) return UsageError("bad count", pValue);
         return kExitOk;
     }
-    if (std::strcmp(pOption, "--timeout") == 0) return ParseSecondsOption(pValue, options.dTimeout, "bad timeout");
+    if (std::strcmp(pOption, "--timeout") == 0) return ParseDurationOption(pValue, options.dTimeout, "bad timeout");
     if (std::strcmp(pOption, "--realtime") == 0) {
         options.bRealTime = true;
-        return ParseSecondsOption(pValue, options.dRealTime, "bad duration");
+        return ParseDurationOption(pValue, options.dRealTime, "bad duration");
     }
     return UsageError("unknown option", pOption);
 }
@@ -110,28 +83,63 @@ int ParseOptions(int argc, char** argv, RunOptions& options)
     if (argc < 1) return UsageError("missing", "MODEL.crv");
     options.pFile = argv[0];
     for (int i = 1; i < argc; i += 2) {
+        if (std::strcmp(argv[i], "--quiet") == 0) {
+            options.bQuiet = true;
+            i--;
+            continue;
+        }
         if (i + 1 >= argc) return UsageError("missing value after", argv[i]);
         if (int nStatus = ParseOption(argv[i], argv[i + 1], options)) return nStatus;
     }
+    // Probes without a file go to stdout.
+    if (options.pCsv == nullptr && !options.vProbes.empty()) options.pCsv = "-";
     return kExitOk;
+}
+
+int CannotWrite(const char* pPath, int nError)
+{
+    // A reader that stopped reading, like head, ends the run the way it ends
+    // any shell tool: quietly.
+    if (nError == EPIPE) return kExitBrokenPipe;
+    if (std::strcmp(pPath, "-") == 0) pPath = "stdout";
+    std::fprintf(stderr, "corvane-sim run: cannot write '%s': %s\n", pPath, std::strerror(nError));
+    return kExitOutputError;
 }
 
 int SetUpRecord(const CModelDoc& doc, const RunOptions& options, RunRecord& record, CsvFile& csv)
 {
     for (const std::string& sPath : options.vProbes) {
-        CVariable* pVar = FindProbe(doc, sPath);
-        if (pVar == nullptr) return UsageError("no such probe", sPath.c_str());
+        std::string sWhy;
+        CVariable* pVar = FindProbe(doc, sPath, sWhy);
+        if (pVar == nullptr) {
+            std::fprintf(stderr, "corvane-sim run: no such probe '%s': %s\n", sPath.c_str(), sWhy.c_str());
+            return kExitUsage;
+        }
         record.vProbes.push_back(pVar);
     }
     record.nEvery = options.nEvery;
     if (options.pCsv == nullptr) return kExitOk;
-    if (!csv.Open(options.pCsv)) return CannotWrite(options.pCsv);
-    record.pCsv = csv.Stream();
-    std::fprintf(record.pCsv, "time");
-    for (const std::string& sPath : options.vProbes) std::fprintf(record.pCsv, ",%s", sPath.c_str());
-    std::fputc('\n', record.pCsv);
+    if (!csv.Open(options.pCsv)) {
+        std::fprintf(stderr, "corvane-sim run: cannot write '%s': %s\n", options.pCsv, std::strerror(errno));
+        return kExitUsage;
+    }
+    record.pCsv = &csv;
+    std::string sHeader = "time";
+    for (const std::string& sPath : options.vProbes) sHeader += "," + CsvField(sPath);
+    if (!csv.WriteLine(sHeader)) return CannotWrite(options.pCsv, errno);
     return kExitOk;
 }
+
+int RefuseStored(const char* pWhat, double dValue, const char* pOption)
+{
+    std::string sValue;
+    AppendShortest(sValue, dValue);
+    std::fprintf(stderr, "corvane-sim run: the model's %s %s s cannot run fixed-step; give one with %s\n", pWhat,
+                 sValue.c_str(), pOption);
+    return kExitUsage;
+}
+
+bool IsUsable(double dSeconds) { return std::isfinite(dSeconds) && dSeconds > 0; }
 
 int SetUpSchedule(CModelDoc& doc, const RunOptions& options)
 {
@@ -140,46 +148,26 @@ int SetUpSchedule(CModelDoc& doc, const RunOptions& options)
     if (options.bStep) doc.m_dStepTime = options.dStep;
     if (options.bRealTime) return kExitOk;
     // A zero step never advances, and a zero length is refused like the dialog does.
-    if (doc.m_dSimLength == 0 || doc.m_dStepTime == 0) {
-        std::fprintf(stderr, "corvane-sim run: Fixed time parameters must not be zero.\n");
-        return kExitUsage;
-    }
+    if (!IsUsable(doc.m_dStepTime)) return RefuseStored("step time", doc.m_dStepTime, "--step");
+    if (!IsUsable(doc.m_dSimLength)) return RefuseStored("simulation length", doc.m_dSimLength, "--length");
     return kExitOk;
-}
-
-// Waits for the run to end, or for the real-time duration to pass.
-void WaitForRun(CModelDoc& doc, const RunOptions& options)
-{
-    using namespace std::chrono;
-    bool bProgress = isatty(STDERR_FILENO);
-    steady_clock::time_point tEnd = steady_clock::now() + duration_cast<steady_clock::duration>(
-                                                              duration<double>(options.dRealTime));
-    steady_clock::time_point tShown = steady_clock::now();
-    while (g_bRun && (bProgress || options.bRealTime)) {
-        std::this_thread::sleep_for(milliseconds(10));
-        if (options.bRealTime && steady_clock::now() >= tEnd) doc.Stop();
-        if (bProgress && steady_clock::now() - tShown >= milliseconds(200)) {
-            std::fprintf(stderr, "\rt = %.3f s", doc.m_dSimTime.Get());
-            tShown = steady_clock::now();
-        }
-    }
-    doc.WaitForWorker();
-    if (bProgress) std::fprintf(stderr, "\rt = %.3f s\n", doc.m_dSimTime.Get());
 }
 
 int Run(CModelDoc& doc, const RunOptions& options, RunRecord& record, const Deadline& deadline)
 {
-    doc.m_simHooks.AfterCycle = RunRecord::AfterCycle;
-    doc.m_simHooks.pContext = &record;
-    if (!doc.Start()) {
+    if (!record.Start(doc)) {
         std::fprintf(stderr, "corvane-sim run: cannot start the simulation thread\n");
         return kExitRunError;
     }
     // An expiry before Start set the run flag did not clear it.
     if (deadline.Expired()) doc.Stop();
-    WaitForRun(doc, options);
-    if (deadline.Expired()) return deadline.ReportTimeout();
-    return record.bFailed ? kExitRunError : kExitOk;
+    Progress progress(options.bQuiet, options.bRealTime ? options.dRealTime : doc.m_dSimLength.Get());
+    progress.WaitForRun(doc, record, options.bRealTime ? options.dRealTime : 0);
+    record.Finish();
+    if (record.WriteError() != 0) return CannotWrite(options.pCsv, record.WriteError());
+    if (deadline.Expired()) return deadline.ReportTimeoutAt(doc.m_dSimTime);
+    if (record.Failed()) return record.ReportFailure();
+    return kExitOk;
 }
 
 }  // namespace
@@ -198,7 +186,6 @@ int RunRunCommand(int argc, char** argv)
     CsvFile csv;
     if (int nStatus = SetUpRecord(doc, options, record, csv)) return nStatus;
     int nStatus = Run(doc, options, record, deadline);
-    if (nStatus == kExitOk && options.pCsv != nullptr && !csv.Commit()) return CannotWrite(options.pCsv);
-    std::fflush(stdout);
+    if (nStatus == kExitOk && options.pCsv != nullptr && !csv.Commit()) return CannotWrite(options.pCsv, errno);
     return nStatus;
 }

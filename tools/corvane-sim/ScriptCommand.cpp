@@ -59,9 +59,9 @@ int ParseOptions(int argc, char** argv, ScriptOptions& options)
             options.bRun = true;
             if (!ParseCount(pValue, options.nCycles)) nStatus = UsageError("bad cycle count", pValue);
         } else if (std::strcmp(pOption, "--step") == 0) {
-            if (!ParseNumber(pValue, options.dStep)) nStatus = UsageError("bad step", pValue);
+            if (!ParseDuration(pValue, options.dStep)) nStatus = UsageError("bad step", pValue);
         } else if (std::strcmp(pOption, "--timeout") == 0) {
-            if (!ParseSeconds(pValue, options.dTimeout)) nStatus = UsageError("bad timeout", pValue);
+            if (!ParseDuration(pValue, options.dTimeout)) nStatus = UsageError("bad timeout", pValue);
         } else if (std::strcmp(pOption, "--set") == 0) {
             nStatus = ParseAssignment(pValue, options);
         } else if (std::strcmp(pOption, "--print") == 0) {

@@ -1,4 +1,6 @@
 // corvane-sim: runs block scripts and networks without any window.
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -15,17 +17,20 @@ int Usage()
                  "       corvane-sim info MODEL.crv\n"
                  "       corvane-sim check MODEL.crv\n"
                  "       corvane-sim run MODEL.crv [--length S] [--step S] [--probe PATH]... [--csv FILE|-]\n"
-                 "                       [--every N] [--timeout S] [--realtime SECONDS]\n"
-                 "Scripts are read up to %zu MiB, model files up to %zu MiB. --timeout counts from the start,\n"
-                 "reading and compiling included.\n",
-                 kMaxScriptBytes >> 20, kMaxModelBytes >> 20);
+                 "                       [--every N] [--timeout S] [--realtime SECONDS] [--quiet]\n"
+                 "       corvane-sim --help\n");
     return kExitUsage;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+bool IsHelp(const char* pArg)
 {
+    return std::strcmp(pArg, "--help") == 0 || std::strcmp(pArg, "-h") == 0 || std::strcmp(pArg, "help") == 0;
+}
+
+int RunCommand(int argc, char** argv)
+{
+    if (argc >= 2 && IsHelp(argv[1])) return PrintHelp();
+    if (argc >= 3 && std::strcmp(argv[2], "--help") == 0) return PrintHelp();
     if (argc < 3) return Usage();
     struct Command {
         const char* pName;
@@ -40,4 +45,23 @@ int main(int argc, char** argv)
     for (const Command& command : kCommands)
         if (std::strcmp(argv[1], command.pName) == 0) return command.pRun(argc - 2, argv + 2);
     return Usage();
+}
+
+// Whatever the command printed must have reached stdout.
+int FlushStdout(int nStatus)
+{
+    if (nStatus == kExitOutputError || nStatus == kExitBrokenPipe) return nStatus;  // said already
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return nStatus;
+    if (errno == EPIPE) return kExitBrokenPipe;
+    std::fprintf(stderr, "corvane-sim: cannot write to stdout: %s\n", std::strerror(errno));
+    return nStatus == kExitOk ? kExitOutputError : nStatus;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // A closed pipe is a failed write like any other, seen where it happens.
+    std::signal(SIGPIPE, SIG_IGN);
+    return FlushStdout(RunCommand(argc, argv));
 }

@@ -1,0 +1,52 @@
+#include "LoadFailure.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "CsvFormat.h"
+
+namespace {
+
+// The loader's limits, as its refusals name them.
+const int kMaxNesting = 100;
+const char* const kCoordinateLimit = "+-2^30 (1073741824)";
+
+// Where a document header ends: the simulation length and the step time are
+// its doubles at these distances before its end.
+const std::size_t kLengthBeforeEnd = 32;
+const std::size_t kStepBeforeEnd = 24;
+
+std::string At(std::size_t nByte) { return " at byte " + std::to_string(nByte); }
+
+std::string StoredSeconds(const char* pWhat, const std::string& sBytes, std::size_t nStop, std::size_t nBack)
+{
+    if (nStop < nBack || nStop - nBack + 8 > sBytes.size()) return "";
+    uint64_t nBits = 0;
+    for (int i = 7; i >= 0; i--) nBits = nBits << 8 | static_cast<unsigned char>(sBytes[nStop - nBack + i]);
+    double dValue;
+    std::memcpy(&dValue, &nBits, sizeof dValue);
+    std::string sLine = std::string("the stored ") + pWhat + " is ";
+    AppendShortest(sLine, dValue);
+    return sLine + At(nStop - nBack) + "; it must be a finite number of seconds, zero or more";
+}
+
+}  // namespace
+
+std::string ExplainLoadFailure(const std::string& sError, const std::string& sBytes, std::size_t nStop)
+{
+    if (sBytes.empty()) return "the file is empty";
+    if (sError == "Wrong file format")
+        return nStop <= 6 ? "the file does not begin with the signature of a model file"
+                          : "a nested document lacks the signature of a model file" + At(nStop);
+    if (sError == "Unexpected end of file")
+        return "the file ends" + At(sBytes.size()) + " inside a record: it is damaged or cut short";
+    if (sError == "Subsystems nested too deeply in file")
+        return "subsystems nest deeper than the limit of " + std::to_string(kMaxNesting) + " levels" + At(nStop);
+    if (sError == "Coordinate out of range in file")
+        return std::string("a coordinate lies beyond ") + kCoordinateLimit + " in the record ending" + At(nStop);
+    if (sError == "Wrong simulation length in file")
+        return StoredSeconds("simulation length", sBytes, nStop, kLengthBeforeEnd);
+    if (sError == "Wrong step time in file") return StoredSeconds("step time", sBytes, nStop, kStepBeforeEnd);
+    if (sError == "File version not match !") return "";
+    return "reading stopped" + At(nStop) + " of " + std::to_string(sBytes.size());
+}

@@ -1,0 +1,86 @@
+#include "RunRecord.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include "Commands.h"
+#include "CsvFile.h"
+#include "CsvFormat.h"
+#include "model/Compiler.h"
+#include "model/CModelDoc.h"
+#include "model/CVariable.h"
+#include "model/CoreHooks.h"
+#include "script/RunFlag.h"
+#include "Network.h"
+
+namespace {
+
+// The record of the run under way: the core's message hook has no context.
+RunRecord* s_pRunning = nullptr;
+
+}  // namespace
+
+bool RunRecord::Start(CModelDoc& doc)
+{
+    doc.m_simHooks.AfterCycle = AfterCycle;
+    doc.m_simHooks.pContext = this;
+    s_pRunning = this;
+    m_pPassOn = g_hooks.AddMessage;
+    g_hooks.AddMessage = NoteMessage;
+    if (doc.Start()) return true;
+    Finish();
+    return false;
+}
+
+void RunRecord::Finish()
+{
+    g_hooks.AddMessage = m_pPassOn;
+    s_pRunning = nullptr;
+}
+
+int RunRecord::ReportFailure() const
+{
+    std::string sTime;
+    AppendShortest(sTime, m_dFailTime);
+    if (m_vMessages.empty()) std::fprintf(stderr, "corvane-sim: the run failed at simulated time %s s\n", sTime.c_str());
+    for (const std::string& sMessage : m_vMessages)
+        std::fprintf(stderr, "corvane-sim: run failed at simulated time %s s: %s\n", sTime.c_str(), sMessage.c_str());
+    return kExitRunError;
+}
+
+// The failing cycle's row is written too, whatever --every says: it holds the
+// values as the failure left them.
+void RunRecord::AfterCycle(void* pContext, double dTime, int bOk)
+{
+    RunRecord& record = *static_cast<RunRecord*>(pContext);
+    long long nCycle = record.m_nCycles.fetch_add(1, std::memory_order_relaxed);
+    if (!bOk) {
+        record.m_bFailed = true;
+        record.m_dFailTime = dTime;
+    }
+    bool bDue = nCycle % record.nEvery == 0;
+    if (record.pCsv != nullptr && (bDue || !bOk)) record.WriteRow(dTime);
+}
+
+void RunRecord::NoteMessage(const char* pBlock, unsigned nLine, unsigned nColumn, const char* pText)
+{
+    std::string sMessage = g_pBlock != nullptr ? BlockPath(*g_pBlock) : pBlock;
+    if (nLine != 0 || nColumn != 0) sMessage += ":" + std::to_string(nLine) + ":" + std::to_string(nColumn);
+    sMessage += std::string(": ") + pText;
+    if (sMessage.back() == '\n') sMessage.pop_back();
+    s_pRunning->m_vMessages.push_back(sMessage);
+}
+
+// A row that cannot be written ends the run: the rest could not be either.
+void RunRecord::WriteRow(double dTime)
+{
+    std::string sRow;
+    AppendShortest(sRow, dTime);
+    for (const CVariable* pVar : vProbes) {
+        sRow += ',';
+        AppendShortest(sRow, pVar->m_dValue);
+    }
+    if (pCsv->WriteLine(sRow)) return;
+    m_nWriteError = errno != 0 ? errno : EIO;
+    g_bRun = false;
+}

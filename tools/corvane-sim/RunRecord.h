@@ -1,0 +1,48 @@
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+class CModelDoc;
+class CsvFile;
+class CVariable;
+
+// What a run leaves behind: the CSV rows, the number of cycles, and why it
+// failed. Written on the simulation thread while the run goes on and read
+// after it ended; only the cycle count may be read meanwhile.
+class RunRecord {
+public:
+    RunRecord() = default;
+    RunRecord(const RunRecord&) = delete;
+    RunRecord& operator=(const RunRecord&) = delete;
+
+    // Starts the run, this record taking every cycle and block message.
+    bool Start(CModelDoc& doc);
+    // After the worker ended: block messages go where they went before.
+    void Finish();
+
+    long long Cycles() const { return m_nCycles.load(std::memory_order_relaxed); }
+    // The errno of a failed CSV write, which stopped the run; 0 when none.
+    int WriteError() const { return m_nWriteError; }
+    bool Failed() const { return m_bFailed; }
+    // Names the failing blocks by path with the simulated time; returns the
+    // exit status.
+    int ReportFailure() const;
+
+    CsvFile* pCsv = nullptr;
+    std::vector<CVariable*> vProbes;
+    long long nEvery = 1;
+
+private:
+    static void AfterCycle(void* pContext, double dTime, int bOk);
+    static void NoteMessage(const char* pBlock, unsigned nLine, unsigned nColumn, const char* pText);
+    void WriteRow(double dTime);
+
+    std::atomic<long long> m_nCycles{0};
+    bool m_bFailed = false;
+    double m_dFailTime = 0;
+    int m_nWriteError = 0;
+    std::vector<std::string> m_vMessages;  // "Sub/Deep: Error: ..."
+    void (*m_pPassOn)(const char*, unsigned, unsigned, const char*) = nullptr;
+};
