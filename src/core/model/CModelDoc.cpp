@@ -27,7 +27,7 @@ const std::chrono::milliseconds kRaiseWait(100);
 
 }  // namespace
 
-CModelDoc::CModelDoc() : m_rcView{CW_USEDEFAULT, CW_USEDEFAULT, 600, 400} {}
+CModelDoc::CModelDoc() : m_rcView{kUseDefault, kUseDefault, 600, 400} {}
 
 CModelDoc::CModelDoc(CBlockUnit* pParent) : CModelDoc() { m_pParentBlock = pParent; }
 

@@ -6,7 +6,6 @@
 #include <mutex>
 #include <thread>
 
-#include "app/CMainFrame.h"
 #include "model/CBlockUnit.h"
 #include "model/CLinkUnit.h"
 #include "model/CModelDoc.h"
@@ -17,7 +16,8 @@
 #include "platform/Pen.h"
 #include "platform/WindowSystem.h"
 #include "model/CoreHooks.h"
-#include "app/resources/ResourceTables.h"
+#include "windows/FrameServices.h"
+#include "windows/ResourceIds.h"
 
 CBlockUnit* g_pTmpBlk = nullptr;
 
@@ -107,7 +107,7 @@ CModelDoc* RootOf(CModelDoc* pDoc)
 
 }  // namespace
 
-CModelView::CModelView(CMainFrame* pFrame, CModelDoc* pDoc) : m_pFrame(pFrame), m_pDocument(pDoc)
+CModelView::CModelView(FrameServices* pFrame, CModelDoc* pDoc) : m_pFrame(pFrame), m_pDocument(pDoc)
 {
     FATAL_IF(pDoc == NULL);
     m_hCursor = Cursor(IDC_ARROW);
@@ -172,7 +172,7 @@ void CModelView::OnDestroy(WPARAM, LPARAM)
         } else {
             g_bRun = false;
             WaitForSimulation();
-            if (m_pFrame) m_pFrame->m_pRootView = nullptr;
+            if (m_pFrame) m_pFrame->RootViewClosed();
             // Closing the subsystem views of the document re-arranges the MDI
             // children, which may resize this view meanwhile.
             CModelDoc* pDoc = m_pDocument;
