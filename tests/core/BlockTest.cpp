@@ -77,8 +77,8 @@ TEST(Block, NewBlockIsTheMinimumSizeWithDefaultPlacements)
     EXPECT_EQ(block.m_rcBlock.y, 40);
     EXPECT_EQ(block.m_rcBlock.width, 10);
     EXPECT_EQ(block.m_rcBlock.height, 20);
-    EXPECT_EQ(block.m_rcEditor.x, CW_USEDEFAULT);
-    EXPECT_EQ(block.m_rcScope.y, CW_USEDEFAULT);
+    EXPECT_EQ(block.m_rcEditor.x, kUseDefault);
+    EXPECT_EQ(block.m_rcScope.y, kUseDefault);
     EXPECT_EQ(block.m_rcScope.width, 640);
     EXPECT_EQ(block.m_rcEditor.height, 480);
 }

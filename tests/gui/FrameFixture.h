@@ -34,6 +34,7 @@ protected:
         SetCommandLineArgs(vArgs);
         InstallFrameHooks();
         theApp.m_pMainFrame = new CMainFrame;
+        SetFrameServices(theApp.m_pMainFrame);
         theApp.m_pMainFrame->Create("Corvane R2005");
         m_pFrame = theApp.m_pMainFrame;
         MoveWindow(m_pFrame->m_hWnd, 0, 0, 800, 600, TRUE);
@@ -47,6 +48,7 @@ protected:
             delete m_pFrame;
         }
         theApp.m_pMainFrame = nullptr;
+        SetFrameServices(nullptr);
         g_bRun = false;
         ResetCoreHooks();
         SetCommandLineArgs({});

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "FrameFixture.h"
+#include "app/resources/ResourceTables.h"
 #include "model/CBlockUnit.h"
 #include "model/CVariable.h"
 
@@ -40,6 +41,24 @@ TEST_F(FrameTest, WithoutArgumentsNoDocumentAndItsCommandsDoNothing)
         EXPECT_EQ(Status(), "Stopped") << nId;
         EXPECT_TRUE(Modal::Log().empty()) << nId;
     }
+}
+
+// The windows reach the application only through what start-up hands them:
+// the resource tables, the frame they live in and the core's message boxes.
+TEST_F(FrameTest, StartUpHandsTheWindowsResourcesFrameAndMessageBoxes)
+{
+    SetResourceTables(nullptr, nullptr, nullptr);
+    SetFrameServices(nullptr);
+    ResetCoreHooks();
+    theApp.OnInit();
+    m_pFrame = theApp.m_pMainFrame;
+    ASSERT_NE(m_pFrame, nullptr);
+    EXPECT_EQ(GetMenuItemCount(m_pFrame->m_hMenu), 7);
+    EXPECT_NE(m_pFrame->m_hToolBar, nullptr);
+    EXPECT_EQ(GetFrameServices(), m_pFrame);
+    g_hooks.MessageBox("Wrong file format", "Error", MB_ICON_ERROR);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Error: Wrong file format"});
+    RegisterResources();  // for the tests after this one, should start-up have failed to
 }
 
 TEST_F(FrameTest, CommandLineOpensExactlyOneArgument)

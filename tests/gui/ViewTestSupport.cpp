@@ -13,7 +13,7 @@ BlockWindowLog g_blockWindows;
 namespace {
 
 CoreHooks g_savedHooks;
-CMainFrame* g_pSavedFrame = nullptr;
+FrameServices* g_pSavedFrame = nullptr;
 
 void CountClear() { g_blockWindows.nClears++; }
 
@@ -44,8 +44,8 @@ void ViewTest::SetUp()
                                m_frame.m_hWnd, reinterpret_cast<HMENU>(50000), nullptr, &ccs);
     m_frame.m_hMDIClient = m_hClient;
     // Blocks open their editors, scopes and subsystem views in the frame's area.
-    g_pSavedFrame = theApp.m_pMainFrame;
-    theApp.m_pMainFrame = &m_frame;
+    g_pSavedFrame = GetFrameServices();
+    SetFrameServices(&m_frame);
 }
 
 void ViewTest::TearDown()
@@ -55,7 +55,7 @@ void ViewTest::TearDown()
     delete g_pTmpBlk;
     g_pTmpBlk = nullptr;
     DestroyWindow(m_frame.m_hWnd);
-    theApp.m_pMainFrame = g_pSavedFrame;
+    SetFrameServices(g_pSavedFrame);
     g_hooks = g_savedHooks;
     WindowTest::TearDown();
 }

@@ -5,6 +5,7 @@
 
 #include "model/CoreHooks.h"
 #include "WindowTestSupport.h"
+#include "app/CModelApp.h"
 #include "app/resources/ResourceTables.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "app/resources/ResourceTables.h"
 #include "platform/DrawingStartup.h"
 
 int main(int argc, char** argv)
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     DrawingStartup();
+    RegisterResources();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-const Rect kDefaultPlacement{CW_USEDEFAULT, CW_USEDEFAULT, 640, 480};
+const Rect kDefaultPlacement{kUseDefault, kUseDefault, 640, 480};
 
 void DeleteAll(std::vector<CVariable*>& vList)
 {

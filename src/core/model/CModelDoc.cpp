@@ -18,7 +18,7 @@ const char kDefaultScript[] = "module [Output] = Function(Input)\r\n{\r\n\r\n}";
 
 }  // namespace
 
-CModelDoc::CModelDoc() : m_rcView{CW_USEDEFAULT, CW_USEDEFAULT, 600, 400} {}
+CModelDoc::CModelDoc() : m_rcView{kUseDefault, kUseDefault, 600, 400} {}
 
 CModelDoc::CModelDoc(CBlockUnit* pParent) : CModelDoc() { m_pParentBlock = pParent; }
 

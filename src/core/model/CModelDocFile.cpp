@@ -160,11 +160,11 @@ bool InRange(const Rect& rc)
 // the way they were saved.
 void ClampPlacement(Rect& rc)
 {
-    if (rc.x != CW_USEDEFAULT) {
+    if (rc.x != kUseDefault) {
         rc.x = std::clamp(rc.x, -kMaxWindowExtent, kMaxWindowExtent);
         rc.y = std::clamp(rc.y, -kMaxWindowExtent, kMaxWindowExtent);
     }
-    if (rc.width != CW_USEDEFAULT) {
+    if (rc.width != kUseDefault) {
         rc.width = std::clamp(rc.width, 0, kMaxWindowExtent);
         rc.height = std::clamp(rc.height, 0, kMaxWindowExtent);
     }

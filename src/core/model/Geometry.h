@@ -21,8 +21,9 @@ struct Rect {
     int32_t height = 0;
 };
 
-// Marker that lets the window system choose a window's position.
-constexpr int32_t CW_USEDEFAULT = INT32_MIN;
+// Marker of a window position or size that the window system chooses; the
+// desktop program's window system uses the same value.
+constexpr int32_t kUseDefault = INT32_MIN;
 
 // Snaps one coordinate to the 10-pixel grid, rounding halves up.
 inline int32_t SnapToGrid(int32_t v) { return (v + 5) / 10 * 10; }

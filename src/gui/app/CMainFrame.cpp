@@ -9,6 +9,7 @@
 #include "script/RunFlag.h"
 #include "platform/afx.h"
 #include "app/resources/Commands.h"
+#include "app/resources/ResourceTables.h"
 
 namespace {
 
@@ -16,11 +17,6 @@ enum : UINT {
     ID_MDICLIENT = 50000,
     ID_STATUSBAR = 50001,
     ID_REBAR = 50002,
-    IDR_MAINMENU = 122,
-    IDR_TOOLBAR = 117,
-    IDI_FRAME = 130,
-    IDD_ABOUT = 126,
-    IDD_PARAMETER = 129,
     FIRST_MDI_CHILD = 3,
     WINDOW_MENU = 5,
     TIMER_RUN = 0,
@@ -56,7 +52,7 @@ void OpenHomePage(HWND hOwner)
 
 HWND CMainFrame::Create(const char* pTitle)
 {
-    m_hMenu = LoadMenu(GetModuleHandle(nullptr), IDR_MAINMENU);
+    m_hMenu = LoadMenu(GetModuleHandle(nullptr), IDR_MAIN_MENU);
     return CWnd::Create(pTitle, WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, CW_USEDEFAULT,
                         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, m_hMenu);
 }
@@ -98,7 +94,7 @@ void CMainFrame::OnCreate()
     m_hMDIClient = CreateWindowEx(0, "MDICLIENT", nullptr, 0x52300000, 0, 0, 0, 0, m_hWnd,
                                   reinterpret_cast<HMENU>(ID_MDICLIENT), GetModuleHandle(nullptr), &ccs);
     CreateBars();
-    m_hIcon = LoadIcon(GetModuleHandle(nullptr), IDI_FRAME);
+    m_hIcon = LoadIcon(GetModuleHandle(nullptr), IDI_APPLICATION_ICON);
     SendMessage(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessage(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     const std::vector<std::string>& vArgs = GetCommandLineArgs();
@@ -123,6 +119,26 @@ void CMainFrame::OnDestroy()
     DestroyIcon(m_hIcon);
     m_hIcon = nullptr;
     PostQuitMessage(0);
+}
+
+HWND CMainFrame::FrameWindow() const
+{
+    return m_hWnd;
+}
+
+HWND CMainFrame::DocumentArea() const
+{
+    return m_hMDIClient;
+}
+
+void CMainFrame::MessageWindowClosed()
+{
+    m_pMessageWnd = nullptr;
+}
+
+void CMainFrame::RootViewClosed()
+{
+    m_pRootView = nullptr;
 }
 
 void CMainFrame::OnSize()

@@ -5,12 +5,13 @@
 #include <string>
 
 #include "platform/CWnd.h"
+#include "windows/FrameServices.h"
 
 class CModelDoc;
 class CModelView;
 class CMessageWnd;
 
-class CMainFrame : public CWnd {
+class CMainFrame : public CWnd, public FrameServices {
 public:
     using CWnd::Create;  // a bare frame window, without the menu and title
     HWND Create(const char* pTitle);
@@ -20,7 +21,12 @@ public:
     // before the call returns.
     void AddMessage(const char* pBlock, unsigned nLine, unsigned nColumn, const char* pText);
     void ClrMessage();
-    void OnSize();
+
+    HWND FrameWindow() const override;
+    HWND DocumentArea() const override;
+    void OnSize() override;
+    void MessageWindowClosed() override;
+    void RootViewClosed() override;
 
     HICON m_hIcon = nullptr;
     HMENU m_hMenu = nullptr;

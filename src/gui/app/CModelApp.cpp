@@ -1,13 +1,24 @@
 #include "app/CModelApp.h"
 
 #include "app/CMainFrame.h"
+#include "app/resources/ResourceTables.h"
 #include "windows/BlockWindows.h"
+#include "platform/Dialogs.h"
 #include "platform/DrawingStartup.h"
 #include "model/CoreHooks.h"
 
 CModelApp theApp;
 
+// The core's icon codes are the window system's.
+static_assert(unsigned(MB_ICON_ERROR) == MB_ICONERROR && unsigned(MB_ICON_WARNING) == MB_ICONWARNING &&
+              unsigned(MB_ICON_INFORMATION) == MB_ICONINFORMATION);
+
 namespace {
+
+void CoreMessageBox(const char* pText, const char* pCaption, unsigned nIcon)
+{
+    MessageBox(nullptr, pText, pCaption, MB_OK | nIcon);
+}
 
 void FrameAddMessage(const char* pBlock, unsigned nLine, unsigned nColumn, const char* pText)
 {
@@ -21,6 +32,11 @@ void FrameClearMessages()
 
 }  // namespace
 
+void InstallCoreMessageBox()
+{
+    g_hooks.MessageBox = CoreMessageBox;
+}
+
 void InstallFrameHooks()
 {
     InstallCoreMessageBox();
@@ -32,10 +48,12 @@ void InstallFrameHooks()
 void CModelApp::OnInit()
 {
     DrawingStartup();
+    RegisterResources();
     InstallFrameHooks();
     // Set before the window exists: opening a file at creation already
     // reports compiler messages to the frame.
     m_pMainFrame = new CMainFrame;
+    SetFrameServices(m_pMainFrame);
     m_pMainFrame->Create("Corvane R2005");
 }
 

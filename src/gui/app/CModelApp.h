@@ -18,3 +18,6 @@ extern CModelApp theApp;
 // Points the core's messages, message boxes and message-list clearing at the
 // main frame, and a block's windows at the frame's document area.
 void InstallFrameHooks();
+
+// Points the core's message boxes at the window system's.
+void InstallCoreMessageBox();

@@ -9,8 +9,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ModalInternal.h"
 #include "platform/WindowInternal.h"
-#include "model/CoreHooks.h"
-#include "app/resources/ResourceTables.h"
+#include "platform/ResourceTables.h"
 
 namespace {
 
@@ -145,11 +144,6 @@ BOOL RunFileDialog(bool bSave, OPENFILENAME* pOfn)
     return TRUE;
 }
 
-void CoreMessageBox(const char* pText, const char* pCaption, unsigned nIcon)
-{
-    MessageBox(nullptr, pText, pCaption, MB_OK | nIcon);
-}
-
 }  // namespace
 
 int DialogUnitsToPixelsX(int nUnits)
@@ -255,9 +249,4 @@ BOOL ShellExecute(HWND, const char* pVerb, const char* pFile, const char*, const
     if (!pFile || (pVerb && std::string(pVerb) != "open")) return FALSE;
     Modal::OpenUrl(pFile);
     return TRUE;
-}
-
-void InstallCoreMessageBox()
-{
-    g_hooks.MessageBox = CoreMessageBox;
 }

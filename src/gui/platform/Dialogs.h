@@ -43,6 +43,3 @@ BOOL GetSaveFileName(OPENFILENAME* pOfn);
 // Opens a web address ("open" verb) in the system's browser.
 BOOL ShellExecute(HWND hWnd, const char* pVerb, const char* pFile, const char* pParameters, const char* pDirectory,
                   int nShowCmd);
-
-// Points the core's message boxes at this layer.
-void InstallCoreMessageBox();

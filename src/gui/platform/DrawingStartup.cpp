@@ -18,7 +18,6 @@ void RegisterTrueTypeFonts(const QString& sDir) {
 }  // namespace
 
 void DrawingStartup() {
-    Q_INIT_RESOURCE(images);
     RegisterTrueTypeFonts(kWineFontDir);
     // Usually known through the system's font configuration already; added
     // here so the Chinese menu texts have glyphs wherever Qt looks for fonts.

@@ -5,7 +5,7 @@
 #include "platform/Menus.h"
 #include "platform/ModalInternal.h"
 #include "platform/WindowInternal.h"
-#include "app/resources/ResourceTables.h"
+#include "platform/ResourceTables.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "platform/Resources.h"
 #include "platform/Window.h"
-#include "app/resources/ResourceTables.h"
+#include "platform/ResourceTables.h"
 
 namespace {
 

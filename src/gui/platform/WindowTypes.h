@@ -4,8 +4,11 @@
 
 #include <cstdint>
 
-#include "model/Geometry.h"
-#include "model/CoreHooks.h"
+// The two values of BOOL. The core defines the same pair for itself.
+#ifndef TRUE
+#define TRUE 1
+#define FALSE 0
+#endif
 
 class QWidget;
 class QMenu;
@@ -109,6 +112,9 @@ struct TBBUTTON {
     uintptr_t dwData = 0;
     intptr_t iString = 0;
 };
+
+// Lets the window system choose a window's position or size.
+constexpr int32_t CW_USEDEFAULT = INT32_MIN;
 
 // Packing of message parameters.
 constexpr unsigned LOWORD(unsigned long v) { return v & 0xFFFF; }

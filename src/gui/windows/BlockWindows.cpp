@@ -2,20 +2,25 @@
 
 #include <mutex>
 
-#include "app/CMainFrame.h"
-#include "app/CModelApp.h"
 #include "model/CBlockUnit.h"
 #include "windows/CDataScope.h"
 #include "model/CModelDoc.h"
 #include "windows/CModelView.h"
 #include "windows/CSourceEditor.h"
+#include "windows/FrameServices.h"
 #include "model/CoreHooks.h"
+#include "model/Geometry.h"
+
+// Blocks keep their windows' placements, and pass the document's marker of a
+// placement left to the window system on as the window system's own.
+static_assert(kUseDefault == CW_USEDEFAULT);
 
 namespace {
 
 HWND DocumentArea()
 {
-    return theApp.m_pMainFrame ? theApp.m_pMainFrame->m_hMDIClient : nullptr;
+    FrameServices* pFrame = GetFrameServices();
+    return pFrame ? pFrame->DocumentArea() : nullptr;
 }
 
 void CloseBlockWindows(CBlockUnit* pBlock)

@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "app/CMainFrame.h"
-#include "app/CModelApp.h"
 #include "model/CBlockUnit.h"
 #include "model/CVariable.h"
 #include "platform/AdjustableArrowCap.h"
@@ -14,8 +12,10 @@
 #include "platform/Pen.h"
 #include "platform/SolidBrush.h"
 #include "platform/StringFormat.h"
+#include "windows/Commands.h"
+#include "windows/FrameServices.h"
+#include "windows/ResourceIds.h"
 #include "model/CoreHooks.h"
-#include "app/resources/Commands.h"
 
 namespace {
 
@@ -26,7 +26,6 @@ constexpr int kAxisEnd = 12;
 constexpr size_t kHistoryLimit = 10000;
 constexpr double kSamplesPerSecond = 100.0;
 constexpr double kZoom = 0.9;
-constexpr unsigned IDI_SCOPE = 136;
 const char kCaption[] = "Corvane Data Scope";
 
 std::string Number(double d)
@@ -82,7 +81,7 @@ LRESULT CDataScope::MsgProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
 void CDataScope::OnCreate(WPARAM, LPARAM)
 {
     Reload();
-    m_hIcon = LoadIcon(GetModuleHandle(nullptr), IDI_SCOPE);
+    m_hIcon = LoadIcon(GetModuleHandle(nullptr), IDI_SCOPE_ICON);
     SendMessage(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
 }
 
@@ -162,9 +161,9 @@ void CDataScope::OnMouseWheel(WPARAM wParam, LPARAM)
 
 void CDataScope::OnKeyDown(WPARAM wParam, LPARAM)
 {
+    FrameServices* pFrame = GetFrameServices();
     for (const FunctionKey& key : kFunctionKeys)
-        if (wParam == key.nKey && theApp.m_pMainFrame)
-            SendMessage(theApp.m_pMainFrame->m_hWnd, WM_COMMAND, key.nCommand, 0);
+        if (wParam == key.nKey && pFrame) SendMessage(pFrame->FrameWindow(), WM_COMMAND, key.nCommand, 0);
 }
 
 void CDataScope::OnCommand(WPARAM wParam, LPARAM)

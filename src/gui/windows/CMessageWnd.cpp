@@ -1,6 +1,6 @@
 #include "windows/CMessageWnd.h"
 
-#include "app/CMainFrame.h"
+#include "windows/FrameServices.h"
 #include "model/CoreHooks.h"
 
 namespace {
@@ -17,7 +17,7 @@ struct Column {
 
 }  // namespace
 
-CMessageWnd::CMessageWnd(CMainFrame* pParent) : m_pParent(pParent)
+CMessageWnd::CMessageWnd(FrameServices* pParent) : m_pParent(pParent)
 {
     FATAL_IF(pParent == NULL);
 }
@@ -25,7 +25,7 @@ CMessageWnd::CMessageWnd(CMainFrame* pParent) : m_pParent(pParent)
 HWND CMessageWnd::Create()
 {
     return CreateWindowEx(WS_EX_TOOLWINDOW, "WINDOW", "Message", kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT, 100, 200,
-                          m_pParent->m_hWnd, nullptr, GetModuleHandle(nullptr), nullptr);
+                          m_pParent->FrameWindow(), nullptr, GetModuleHandle(nullptr), nullptr);
 }
 
 LRESULT CMessageWnd::MsgProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
@@ -106,7 +106,7 @@ LRESULT CMessageWnd::OnNCHitTest(WPARAM wParam, LPARAM lParam)
 
 void CMessageWnd::OnDestroy()
 {
-    m_pParent->m_pMessageWnd = nullptr;
+    m_pParent->MessageWindowClosed();
     ClrMessage();
     DestroyWindow(m_hListView);
     m_pParent->OnSize();

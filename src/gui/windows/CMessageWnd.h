@@ -6,7 +6,7 @@
 
 #include "platform/CWnd.h"
 
-class CMainFrame;
+class FrameServices;
 
 struct Message {
     std::string m_sBlockName;
@@ -17,7 +17,7 @@ struct Message {
 
 class CMessageWnd : public CWnd {
 public:
-    explicit CMessageWnd(CMainFrame* pParent);
+    explicit CMessageWnd(FrameServices* pParent);
 
     HWND Create();
     void AddMessage(const char* pBlockName, unsigned nLine, unsigned nColumn, const char* pText);
@@ -25,7 +25,7 @@ public:
     LRESULT MsgProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override;
 
     HWND m_hListView = nullptr;
-    CMainFrame* m_pParent;
+    FrameServices* m_pParent;
     std::vector<Message> m_vMessage;
 
 private:

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <thread>
 
-#include "app/CMainFrame.h"
 #include "model/CBlockUnit.h"
 #include "model/CLinkUnit.h"
 #include "model/CModelDoc.h"
@@ -16,8 +15,9 @@
 #include "platform/Pen.h"
 #include "platform/WindowSystem.h"
 #include "model/CoreHooks.h"
-#include "app/resources/ResourceTables.h"
+#include "windows/FrameServices.h"
 #include "windows/Rendering.h"
+#include "windows/ResourceIds.h"
 
 CBlockUnit* g_pTmpBlk = nullptr;
 
@@ -52,7 +52,7 @@ CModelDoc* RootOf(CModelDoc* pDoc)
 
 }  // namespace
 
-CModelView::CModelView(CMainFrame* pFrame, CModelDoc* pDoc) : m_pFrame(pFrame), m_pDocument(pDoc)
+CModelView::CModelView(FrameServices* pFrame, CModelDoc* pDoc) : m_pFrame(pFrame), m_pDocument(pDoc)
 {
     FATAL_IF(pDoc == NULL);
     m_hCursor = Cursor(IDC_ARROW);
@@ -117,7 +117,7 @@ void CModelView::OnDestroy(WPARAM, LPARAM)
         } else {
             g_bRun = false;
             WaitForSimulation();
-            if (m_pFrame) m_pFrame->m_pRootView = nullptr;
+            if (m_pFrame) m_pFrame->RootViewClosed();
             // Closing the subsystem views of the document re-arranges the MDI
             // children, which may resize this view meanwhile.
             CModelDoc* pDoc = m_pDocument;

@@ -4,11 +4,12 @@
 #include <string>
 
 #include "platform/CWnd.h"
-#include "app/resources/Commands.h"
+#include "windows/Commands.h"
+#include "model/Geometry.h"
 
 class CBlockUnit;
-class CMainFrame;
 class CModelDoc;
+class FrameServices;
 
 enum ViewState {
     VS_IDLE = 0,
@@ -32,7 +33,7 @@ enum ViewState {
 class CModelView : public CWnd {
 public:
     // pFrame is null for the view of a subsystem.
-    CModelView(CMainFrame* pFrame, CModelDoc* pDoc);
+    CModelView(FrameServices* pFrame, CModelDoc* pDoc);
 
     HWND Create(const std::string& sTitle, HWND hMDIClient);
     LRESULT MsgProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override;
@@ -46,7 +47,7 @@ public:
     HICON m_hIcon = nullptr;
     HMENU m_hMenu = nullptr;
     HCURSOR m_hCursor = nullptr;
-    CMainFrame* m_pFrame;
+    FrameServices* m_pFrame;
     CModelDoc* m_pDocument;
 
 private:

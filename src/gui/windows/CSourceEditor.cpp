@@ -1,16 +1,14 @@
 #include "windows/CSourceEditor.h"
 
-#include "app/CMainFrame.h"
-#include "app/CModelApp.h"
 #include "script/BuiltIns.h"
 #include "model/CBlockUnit.h"
 #include "model/CoreHooks.h"
-#include "app/resources/Commands.h"
+#include "windows/Commands.h"
+#include "windows/FrameServices.h"
+#include "windows/ResourceIds.h"
 
 namespace {
 
-constexpr unsigned IDR_EDITOR_MENU = 141;
-constexpr unsigned IDI_EDITOR = 138;
 constexpr unsigned GB2312_CHARSET = 134;
 constexpr UINT kEditStyle =
     WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL;
@@ -67,7 +65,7 @@ void CSourceEditor::OnCreate()
     m_hMenu = LoadMenu(GetModuleHandle(nullptr), IDR_EDITOR_MENU);
     m_hFont = CreateFont(12, 400, GB2312_CHARSET, "FixedSys");
     SetWindowFont(m_hEdit, m_hFont);
-    m_hIcon = LoadIcon(GetModuleHandle(nullptr), IDI_EDITOR);
+    m_hIcon = LoadIcon(GetModuleHandle(nullptr), IDI_EDITOR_ICON);
     SendMessage(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
     RichEdit_SetTabStops(m_hEdit, 8);
     RichEdit_SetMargins(m_hEdit, 3, 3);
@@ -126,9 +124,9 @@ LRESULT CSourceEditor::OnNotify(LPARAM lParam)
     const MSGFILTER* pFilter = reinterpret_cast<const MSGFILTER*>(lParam);
     if (pFilter->nmhdr.code != EN_MSGFILTER) return 0;
     if (pFilter->msg == WM_KEYDOWN) {
+        FrameServices* pFrame = GetFrameServices();
         for (const FunctionKey& key : kFunctionKeys)
-            if (pFilter->wParam == key.nKey && theApp.m_pMainFrame)
-                SendMessage(theApp.m_pMainFrame->m_hWnd, WM_COMMAND, key.nCommand, 0);
+            if (pFilter->wParam == key.nKey && pFrame) SendMessage(pFrame->FrameWindow(), WM_COMMAND, key.nCommand, 0);
     } else if (pFilter->msg == WM_RBUTTONDOWN) {
         POINT pt;
         GetCursorPos(&pt);

@@ -5,7 +5,9 @@ namespace {
 
 using K = DialogControlKind;
 
-const std::vector<DialogRes>& Dialogs()
+}  // namespace
+
+const std::vector<DialogRes>& DialogTable()
 {
     static const std::vector<DialogRes> dialogs = {
         {126,
@@ -55,13 +57,4 @@ const std::vector<DialogRes>& Dialogs()
          }},
     };
     return dialogs;
-}
-
-}  // namespace
-
-const DialogRes* FindDialogRes(unsigned nId)
-{
-    for (const DialogRes& dialog : Dialogs())
-        if (dialog.nId == nId) return &dialog;
-    return nullptr;
 }

@@ -20,7 +20,9 @@ MenuItemRes Popup(const char* pText, std::vector<MenuItemRes> vItems)
     return {pText, 0, false, std::move(vItems)};
 }
 
-const std::vector<MenuRes>& Menus()
+}  // namespace
+
+const std::vector<MenuRes>& MenuTable()
 {
     static const std::vector<MenuRes> menus = {
         {122,
@@ -67,13 +69,4 @@ const std::vector<MenuRes>& Menus()
          }},
     };
     return menus;
-}
-
-}  // namespace
-
-const MenuRes* FindMenuRes(unsigned nId)
-{
-    for (const MenuRes& menu : Menus())
-        if (menu.nId == nId) return &menu;
-    return nullptr;
 }

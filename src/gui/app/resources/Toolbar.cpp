@@ -14,7 +14,9 @@ std::vector<uint8_t> LittleEndianWords(std::initializer_list<uint32_t> words)
     return vBytes;
 }
 
-const std::vector<RawRes>& RawResources()
+}  // namespace
+
+const std::vector<RawRes>& RawTable()
 {
     static const std::vector<RawRes> raws = {
         {RT_TOOLBAR, IDR_TOOLBAR,
@@ -25,13 +27,4 @@ const std::vector<RawRes>& RawResources()
                             40004, 40006, 40018, 40005})},     // compile, start, stop, generate
     };
     return raws;
-}
-
-}  // namespace
-
-const RawRes* FindRawRes(unsigned nType, unsigned nId)
-{
-    for (const RawRes& raw : RawResources())
-        if (raw.nType == nType && raw.nId == nId) return &raw;
-    return nullptr;
 }
