@@ -8,10 +8,10 @@
 #include <sstream>
 #include <string>
 
+#include "script/RunFlag.h"
 #include "model/CBlockUnit.h"
 #include "model/CModelDoc.h"
 #include "model/CVariable.h"
-#include "script/RunFlag.h"
 #include "model/CoreHooks.h"
 #include "WorstCaseFiles.h"
 

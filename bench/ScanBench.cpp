@@ -10,10 +10,10 @@
 
 #include <unistd.h>
 
-#include "model/BlockScriptHost.h"
-#include "model/Compiler.h"
 #include "script/Lexical.h"
+#include "model/BlockScriptHost.h"
 #include "model/CBlockUnit.h"
+#include "model/Compiler.h"
 #include "model/CoreHooks.h"
 #include "Syntax.hpp"
 

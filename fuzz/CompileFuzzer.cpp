@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "model/CBlockUnit.h"
-#include "model/CVariable.h"
 #include "script/RunFlag.h"
 #include "script/SimulationStack.h"
+#include "model/CBlockUnit.h"
+#include "model/CVariable.h"
 #include "engine/Watchdog.h"
 #include "ReferenceEvaluator.h"
 #include "SameValue.h"

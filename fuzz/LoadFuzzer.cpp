@@ -9,16 +9,16 @@
 #include <sstream>
 #include <string>
 
-#include "app/CMainFrame.h"
-#include "app/CModelApp.h"
 #include "model/CModelDoc.h"
-#include "windows/CModelView.h"
-#include "windows/Rendering.h"
+#include "model/CoreHooks.h"
 #include "platform/Bitmap.h"
 #include "platform/DrawingStartup.h"
 #include "platform/Graphics.h"
 #include "platform/Modal.h"
-#include "model/CoreHooks.h"
+#include "windows/CModelView.h"
+#include "windows/Rendering.h"
+#include "app/CMainFrame.h"
+#include "app/CModelApp.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "model/Compiler.h"
 #include "script/Statement.h"
 #include "model/CBlockUnit.h"
 #include "model/CLinkUnit.h"
 #include "model/CVariable.h"
+#include "model/Compiler.h"
 #include "model/CoreHooks.h"
 #include "TestHooks.h"
 

@@ -7,9 +7,9 @@
 #include <iomanip>
 #include <limits>
 
-#include "model/CVariable.h"
 #include "script/RunFlag.h"
 #include "script/SimulationStack.h"
+#include "model/CVariable.h"
 #include "engine/Watchdog.h"
 #include "RandomScript.h"
 #include "ReferenceEvaluator.h"

@@ -7,12 +7,12 @@
 #include <thread>
 #include <vector>
 
+#include "script/RunFlag.h"
 #include "model/CBlockUnit.h"
 #include "model/CModelDoc.h"
 #include "model/CVariable.h"
-#include "engine/RunPause.h"
 #include "model/CoreHooks.h"
-#include "script/RunFlag.h"
+#include "engine/RunPause.h"
 #include "TestHooks.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "script/Expression.h"
-#include "model/CVariable.h"
 #include "script/RunFlag.h"
 #include "script/SimulationStack.h"
+#include "model/CVariable.h"
 #include "TestHooks.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "script/Lexical.h"
 #include "model/BlockScriptHost.h"
 #include "model/Compiler.h"
-#include "script/Lexical.h"
 #include "Syntax.hpp"
 #include "TestHooks.h"
 

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <vector>
 
-#include "model/Compiler.h"
 #include "script/Expression.h"
+#include "script/RunFlag.h"
 #include "script/Statement.h"
 #include "model/CBlockUnit.h"
 #include "model/CVariable.h"
-#include "script/RunFlag.h"
+#include "model/Compiler.h"
 #include "model/CoreHooks.h"
 
 // Every node yields its value through an out parameter and never writes into

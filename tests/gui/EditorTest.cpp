@@ -6,8 +6,8 @@
 
 #include "FrameFixture.h"
 #include "model/CBlockUnit.h"
-#include "windows/CSourceEditor.h"
 #include "model/CVariable.h"
+#include "windows/CSourceEditor.h"
 
 namespace {
 

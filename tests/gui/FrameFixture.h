@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "script/RunFlag.h"
+#include "model/CModelDoc.h"
+#include "model/CoreHooks.h"
+#include "windows/CMessageWnd.h"
+#include "windows/CModelView.h"
 #include "app/CMainFrame.h"
 #include "app/CModelApp.h"
-#include "windows/CMessageWnd.h"
-#include "model/CModelDoc.h"
-#include "windows/CModelView.h"
-#include "script/RunFlag.h"
-#include "model/CoreHooks.h"
 #include "WindowTestSupport.h"
 
 inline std::string ExamplePath(const char* pName)

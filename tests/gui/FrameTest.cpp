@@ -5,9 +5,9 @@
 #include <iterator>
 
 #include "FrameFixture.h"
-#include "app/resources/ResourceTables.h"
 #include "model/CBlockUnit.h"
 #include "model/CVariable.h"
+#include "app/resources/ResourceTables.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "FrameFixture.h"
 #include "model/CBlockUnit.h"
-#include "windows/CDataScope.h"
 #include "model/CVariable.h"
+#include "windows/CDataScope.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "ViewTestSupport.h"
 
-#include "app/CModelApp.h"
-#include "windows/BlockWindows.h"
 #include "platform/Bitmap.h"
 #include "platform/Graphics.h"
+#include "windows/BlockWindows.h"
 #include "windows/Rendering.h"
+#include "app/CModelApp.h"
 
 #include <unistd.h>
 

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "app/CMainFrame.h"
+#include "script/RunFlag.h"
 #include "model/CBlockUnit.h"
 #include "model/CLinkUnit.h"
 #include "model/CModelDoc.h"
-#include "windows/CModelView.h"
 #include "model/CVariable.h"
-#include "script/RunFlag.h"
 #include "model/CoreHooks.h"
+#include "windows/CModelView.h"
+#include "app/CMainFrame.h"
 #include "WindowTestSupport.h"
 
 // How often compile and start cleared the message list.

@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <cstdlib>
 
-#include "app/resources/ResourceTables.h"
 #include "platform/DrawingStartup.h"
+#include "app/resources/ResourceTables.h"
 
 int main(int argc, char** argv)
 {

@@ -7,11 +7,11 @@
 #include <streambuf>
 #include <vector>
 
-#include "model/Compiler.h"
 #include "model/CBlockUnit.h"
 #include "model/CLinkUnit.h"
 #include "model/CModelDoc.h"
 #include "model/CVariable.h"
+#include "model/Compiler.h"
 #include "InputFile.h"
 #include "LoadFailure.h"
 #include "model/CoreHooks.h"

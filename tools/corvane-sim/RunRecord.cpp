@@ -6,11 +6,11 @@
 #include "Commands.h"
 #include "CsvFile.h"
 #include "CsvFormat.h"
-#include "model/Compiler.h"
+#include "script/RunFlag.h"
 #include "model/CModelDoc.h"
 #include "model/CVariable.h"
+#include "model/Compiler.h"
 #include "model/CoreHooks.h"
-#include "script/RunFlag.h"
 #include "Network.h"
 
 namespace {

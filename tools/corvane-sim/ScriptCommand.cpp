@@ -7,11 +7,11 @@
 #include "Arguments.h"
 #include "Commands.h"
 #include "Deadline.h"
+#include "script/RunFlag.h"
+#include "script/SimulationStack.h"
 #include "model/CBlockUnit.h"
 #include "model/CModelDoc.h"
 #include "model/CVariable.h"
-#include "script/RunFlag.h"
-#include "script/SimulationStack.h"
 #include "InputFile.h"
 
 namespace {

@@ -6,14 +6,14 @@
 #include <chrono>
 #include <thread>
 
+#include "script/RunFlag.h"
+#include "script/SimulationStack.h"
 #include "model/CBlockUnit.h"
 #include "model/CLinkUnit.h"
 #include "model/CModelDoc.h"
 #include "model/CVariable.h"
-#include "engine/RunPause.h"
-#include "script/RunFlag.h"
-#include "script/SimulationStack.h"
 #include "model/CoreHooks.h"
+#include "engine/RunPause.h"
 
 struct SimWorker {
     pthread_t hThread;

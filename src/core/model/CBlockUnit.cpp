@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "script/Code.h"
-#include "model/Compiler.h"
 #include "script/Statement.h"
 #include "script/Symbols.h"
 #include "model/BlockNames.h"
 #include "model/CModelDoc.h"
 #include "model/CVariable.h"
+#include "model/Compiler.h"
 #include "model/CoreHooks.h"
 
 namespace {

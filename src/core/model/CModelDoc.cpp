@@ -7,10 +7,10 @@
 #include "model/CBlockUnit.h"
 #include "model/CLinkUnit.h"
 #include "model/CVariable.h"
+#include "model/CoreHooks.h"
 #include "model/LinkGeometryIndex.h"
 #include "model/LinkQueryLog.h"
 #include "model/PortIndex.h"
-#include "model/CoreHooks.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #include "app/CMainFrame.h"
 
 
-#include "app/CAboutDlg.h"
-#include "windows/CMessageWnd.h"
+#include "script/RunFlag.h"
 #include "model/CModelDoc.h"
+#include "platform/afx.h"
+#include "windows/CMessageWnd.h"
 #include "windows/CModelView.h"
 #include "windows/CParameterDlg.h"
-#include "script/RunFlag.h"
-#include "platform/afx.h"
+#include "app/CAboutDlg.h"
 #include "app/resources/Commands.h"
 #include "app/resources/ResourceTables.h"
 

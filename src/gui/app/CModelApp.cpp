@@ -1,11 +1,11 @@
 #include "app/CModelApp.h"
 
-#include "app/CMainFrame.h"
-#include "app/resources/ResourceTables.h"
-#include "windows/BlockWindows.h"
+#include "model/CoreHooks.h"
 #include "platform/Dialogs.h"
 #include "platform/DrawingStartup.h"
-#include "model/CoreHooks.h"
+#include "windows/BlockWindows.h"
+#include "app/CMainFrame.h"
+#include "app/resources/ResourceTables.h"
 
 CModelApp theApp;
 

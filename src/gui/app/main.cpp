@@ -1,5 +1,5 @@
-#include "app/CModelApp.h"
 #include "platform/CommandLine.h"
+#include "app/CModelApp.h"
 
 int main(int argc, char** argv)
 {

@@ -8,8 +8,8 @@
 
 #include "platform/Dialogs.h"
 #include "platform/ModalInternal.h"
-#include "platform/WindowInternal.h"
 #include "platform/ResourceTables.h"
+#include "platform/WindowInternal.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "platform/Menus.h"
 #include "platform/ModalInternal.h"
-#include "platform/WindowInternal.h"
 #include "platform/ResourceTables.h"
+#include "platform/WindowInternal.h"
 
 namespace {
 

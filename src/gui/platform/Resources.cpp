@@ -3,8 +3,8 @@
 #include <map>
 
 #include "platform/Resources.h"
-#include "platform/Window.h"
 #include "platform/ResourceTables.h"
+#include "platform/Window.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <mutex>
 
 #include "model/CBlockUnit.h"
-#include "windows/CDataScope.h"
 #include "model/CModelDoc.h"
+#include "model/CoreHooks.h"
+#include "model/Geometry.h"
+#include "windows/CDataScope.h"
 #include "windows/CModelView.h"
 #include "windows/CSourceEditor.h"
 #include "windows/FrameServices.h"
-#include "model/CoreHooks.h"
-#include "model/Geometry.h"
 
 // Blocks keep their windows' placements, and pass the document's marker of a
 // placement left to the window system on as the window system's own.

@@ -4,6 +4,7 @@
 
 #include "model/CBlockUnit.h"
 #include "model/CVariable.h"
+#include "model/CoreHooks.h"
 #include "platform/AdjustableArrowCap.h"
 #include "platform/Bitmap.h"
 #include "platform/Font.h"
@@ -15,7 +16,6 @@
 #include "windows/Commands.h"
 #include "windows/FrameServices.h"
 #include "windows/ResourceIds.h"
-#include "model/CoreHooks.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "windows/CMessageWnd.h"
 
-#include "windows/FrameServices.h"
 #include "model/CoreHooks.h"
+#include "windows/FrameServices.h"
 
 namespace {
 

@@ -4,17 +4,17 @@
 #include <cstdlib>
 #include <thread>
 
+#include "script/RunFlag.h"
 #include "model/CBlockUnit.h"
 #include "model/CLinkUnit.h"
 #include "model/CModelDoc.h"
 #include "model/CVariable.h"
+#include "model/CoreHooks.h"
 #include "engine/RunPause.h"
-#include "script/RunFlag.h"
 #include "platform/Bitmap.h"
 #include "platform/Graphics.h"
 #include "platform/Pen.h"
 #include "platform/WindowSystem.h"
-#include "model/CoreHooks.h"
 #include "windows/FrameServices.h"
 #include "windows/Rendering.h"
 #include "windows/ResourceIds.h"

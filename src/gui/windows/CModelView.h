@@ -3,9 +3,9 @@
 
 #include <string>
 
+#include "model/Geometry.h"
 #include "platform/CWnd.h"
 #include "windows/Commands.h"
-#include "model/Geometry.h"
 
 class CBlockUnit;
 class CModelDoc;
