@@ -32,7 +32,12 @@ SCROLLINFO ScrollState(HWND hWnd, int nBar)
     return si;
 }
 
-class ViewWindowTest : public ViewTest {};
+class ViewWindowTest : public ViewTest {
+protected:
+    // A root whose function block fails to compile: on a start the worker
+    // sends its report to the UI thread from inside its cycle and waits there.
+    void OpenRootReportingFromWorker();
+};
 
 TEST_F(ViewWindowTest, OpensAtTheDocumentPlacementAndWritesMovesBack)
 {
@@ -225,7 +230,7 @@ void SendFromWorker(const char*, unsigned, unsigned, const char*)
     g_nDelivered++;
 }
 
-TEST_F(ViewWindowTest, ClosingTheRootViewDuringARunStopsItWithoutDeadlock)
+void ViewWindowTest::OpenRootReportingFromWorker()
 {
     g_hooks.AddMessage = SendFromWorker;
     g_hMessageTarget = m_frame.m_hWnd;
@@ -235,6 +240,11 @@ TEST_F(ViewWindowTest, ClosingTheRootViewDuringARunStopsItWithoutDeadlock)
     pDoc->AddBlock(BLOCK_FUNCTION, 20, 20);
     pDoc->m_pBlockCurr->m_sScript = "module [y] = Bad() { var a; var a; }";
     OpenRoot(pDoc);
+}
+
+TEST_F(ViewWindowTest, ClosingTheRootViewDuringARunStopsItWithoutDeadlock)
+{
+    OpenRootReportingFromWorker();
 
     Command(ID_START);
     // The worker reports its run-time error and waits for the UI thread.
@@ -250,14 +260,7 @@ TEST_F(ViewWindowTest, ClosingTheRootViewDuringARunStopsItWithoutDeadlock)
 
 TEST_F(ViewWindowTest, RenameDuringARunWaitsForTheCycleWhileServingItsReport)
 {
-    g_hooks.AddMessage = SendFromWorker;
-    g_hMessageTarget = m_frame.m_hWnd;
-    g_bSending = false;
-    g_nDelivered = 0;
-    auto* pDoc = new CModelDoc;
-    pDoc->AddBlock(BLOCK_FUNCTION, 20, 20);
-    pDoc->m_pBlockCurr->m_sScript = "module [y] = Bad() { var a; var a; }";
-    OpenRoot(pDoc);
+    OpenRootReportingFromWorker();
     CBlockUnit* pNote = AddBlock(BLOCK_TEXT, 200, 200, 100, 60);
     Click(210, 210);
     SendMessage(View()->m_hWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(210, 210));
@@ -276,14 +279,7 @@ TEST_F(ViewWindowTest, RenameDuringARunWaitsForTheCycleWhileServingItsReport)
 
 TEST_F(ViewWindowTest, ClickDuringARunWaitsForTheCycleAndRaisesTheBlock)
 {
-    g_hooks.AddMessage = SendFromWorker;
-    g_hMessageTarget = m_frame.m_hWnd;
-    g_bSending = false;
-    g_nDelivered = 0;
-    auto* pDoc = new CModelDoc;
-    pDoc->AddBlock(BLOCK_FUNCTION, 20, 20);
-    pDoc->m_pBlockCurr->m_sScript = "module [y] = Bad() { var a; var a; }";
-    OpenRoot(pDoc);
+    OpenRootReportingFromWorker();
     CBlockUnit* pLower = AddBlock(BLOCK_TEXT, 200, 200, 100, 60);
     AddBlock(BLOCK_TEXT, 400, 200, 100, 60);
 
