@@ -38,11 +38,6 @@ enum ContextPopup { POPUP_BOARD = 0, POPUP_BLOCK = 1, POPUP_SYS_BLOCK = 2, POPUP
 
 HCURSOR Cursor(int nId) { return LoadCursor(nullptr, nId); }
 
-bool IsPortBlock(const CBlockUnit* pBlock)
-{
-    return pBlock->m_nType == BLOCK_INPUT || pBlock->m_nType == BLOCK_OUTPUT;
-}
-
 // The document whose worker runs this one: the root of the owner chain.
 CModelDoc* RootOf(CModelDoc* pDoc)
 {
@@ -540,7 +535,7 @@ void CModelView::OnLButtonDblClk(WPARAM, LPARAM lParam)
     }
     const Point pt = DocPoint(lParam);
     constexpr UINT kOneLine = ES_AUTOHSCROLL;
-    if (IsPortBlock(pBlock))
+    if (pBlock->IsPortBlock())
         OpenInPlaceEditor(pBlock->m_rcBlock.height, kOneLine);
     else if (pBlock->m_nType == BLOCK_TEXT)
         OpenInPlaceEditor(pBlock->m_rcBlock.height,
@@ -570,7 +565,7 @@ void CModelView::CommitInPlaceEditor()
         // A run reports errors under the block's and the ports' names.
         RunPause pause;
         pBlock->m_sName = sText;
-        if (IsPortBlock(pBlock)) {
+        if (pBlock->IsPortBlock()) {
             if (!pBlock->m_vInput.empty()) pBlock->m_vInput.front()->m_sName = sText;
             if (!pBlock->m_vOutput.empty()) pBlock->m_vOutput.front()->m_sName = sText;
         }
@@ -666,7 +661,7 @@ void CModelView::Copy()
     pCopy->m_rcEditor = pSource->m_rcEditor;
     pCopy->m_rcScope = pSource->m_rcScope;
     pCopy->m_sName = "Copy of " + pSource->m_sName;
-    if (IsPortBlock(pCopy)) {
+    if (pCopy->IsPortBlock()) {
         pCopy->AddInput(new CVariable(pCopy->m_sName));
         pCopy->AddOutput(new CVariable(pCopy->m_sName));
     } else if (pCopy->m_nType == BLOCK_SUBSYSTEM) {
