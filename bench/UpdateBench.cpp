@@ -16,7 +16,6 @@
 
 namespace {
 
-
 void AddLink(CModelDoc& doc, const std::vector<Point>& vPoints)
 {
     CLinkUnit* pLink = new CLinkUnit();
@@ -69,19 +68,40 @@ void BM_UpdateNetwork(benchmark::State& state)
     }
     TimeUpdate(state, doc);
 }
-BENCHMARK(BM_UpdateNetwork)->Arg(1000)->Unit(benchmark::kMillisecond);
+// 10,000 blocks make a network of about 20,000 links.
+BENCHMARK(BM_UpdateNetwork)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// As many two-point links as a 4 MB file holds.
+// As many two-point links as a 4 MB file holds, and as many as a large network has.
 const int kLinksIn4MB = (4 << 20) / worst_case::kLinkBytes;
+const int kNetworkLinks = 20000;
 
 void BM_UpdateIdenticalLongLinks(benchmark::State& state)
 {
     CModelDoc doc;
     const int nFar = worst_case::kFar;
-    for (int i = 0; i < kLinksIn4MB; i++) AddLink(doc, {{-nFar, -nFar}, {nFar, nFar}});
+    for (int i = 0; i < state.range(0); i++) AddLink(doc, {{-nFar, -nFar}, {nFar, nFar}});
     TimeUpdate(state, doc);
 }
-BENCHMARK(BM_UpdateIdenticalLongLinks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateIdenticalLongLinks)->Arg(kNetworkLinks)->Arg(kLinksIn4MB)->Unit(benchmark::kMillisecond);
+
+// The crowding drawings of the worst-case files with more links than a file
+// may hold. Arguments: the kind and the number of links.
+void BM_UpdateCrowdingLinks(benchmark::State& state)
+{
+    const int nKind = static_cast<int>(state.range(0));
+    const size_t nLinks = static_cast<size_t>(state.range(1));
+    CModelDoc doc;
+    for (size_t i = 0; i < nLinks; i++) {
+        const worst_case::LinkEnds e = worst_case::CrowdingLink(nKind, i, nLinks);
+        AddLink(doc, {{e.x0, e.y0}, {e.x1, e.y1}});
+    }
+    state.SetLabel(worst_case::KindName(nKind));
+    TimeUpdate(state, doc);
+}
+BENCHMARK(BM_UpdateCrowdingLinks)
+    ->ArgsProduct({{worst_case::CROSSING_LINKS, worst_case::PARALLEL_LINKS, worst_case::CONVERGING_LINKS},
+                   {kNetworkLinks}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

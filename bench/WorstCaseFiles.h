@@ -96,23 +96,35 @@ const size_t kMaxLinks = 10000;
 const int32_t kFar = 1 << 30;
 const size_t kLinkBytes = 28;
 
-// A long link through the centre at turn nUnit / nUnits.
-inline void AddCrossingLink(Writer& w, size_t nUnit, size_t nUnits)
+struct LinkEnds {
+    int32_t x0, y0, x1, y1;
+};
+
+// The nUnit-th of nUnits two-point links of a crowding kind: crossing links
+// run through the centre at turn nUnit / nUnits, parallel links lie a unit
+// apart, converging links end in one point.
+inline LinkEnds CrowdingLink(int nKind, size_t nUnit, size_t nUnits)
 {
+    const int32_t n = static_cast<int32_t>(nUnit);
+    if (nKind == PARALLEL_LINKS) return {-kFar, n, kFar, n};
+    if (nKind == CONVERGING_LINKS) return {(n % 1000) * 1000, (n / 1000) * 1000, 500, 500};
     const double dAngle = 6.283185307179586 * static_cast<double>(nUnit) / static_cast<double>(nUnits);
     const int32_t x = static_cast<int32_t>(kFar * std::cos(dAngle)), y = static_cast<int32_t>(kFar * std::sin(dAngle));
-    w.Link(x, y, -x, -y);
+    return {x, y, -x, -y};
 }
 
 // One unit of the kind, the nUnit-th of about nUnits: what repeats until the
 // file has its size.
 inline void AddUnit(Writer& w, int nKind, size_t nUnit, size_t nUnits)
 {
-    const int32_t n = static_cast<int32_t>(nUnit);
     switch (nKind) {
-    case CROSSING_LINKS: AddCrossingLink(w, nUnit, nUnits); break;
-    case PARALLEL_LINKS: w.Link(-kFar, n, kFar, n); break;
-    case CONVERGING_LINKS: w.Link((n % 1000) * 1000, (n / 1000) * 1000, 500, 500); break;
+    case CROSSING_LINKS:
+    case PARALLEL_LINKS:
+    case CONVERGING_LINKS: {
+        const LinkEnds e = CrowdingLink(nKind, nUnit, nUnits);
+        w.Link(e.x0, e.y0, e.x1, e.y1);
+        break;
+    }
     case EMPTY_LINKS: w.Int(kTagLink); break;
     case ONE_POINT_LINKS: w.Int(kTagLink).Int(kTagPoint).Int(10).Int(10); break;
     case POINTS: w.Int(kTagPoint).Int(10).Int(10); break;
@@ -128,8 +140,7 @@ inline void AddUnit(Writer& w, int nKind, size_t nUnit, size_t nUnits)
 }
 
 // A file of about nBytes of one kind, or of the most links a file may hold. Points go on one link; port blocks are
-// the ports of one subsystem. Crossing links all run through one centre,
-// parallel links lie a unit apart, converging links end in one point.
+// the ports of one subsystem.
 inline std::string Build(int nKind, size_t nBytes)
 {
     Writer w;

@@ -91,7 +91,7 @@ public:
     }
 
 private:
-    enum Crowd { NOT_CROWDED, THROUGH_ONE_POINT, PARALLEL, ENDING_IN_ONE_POINT, CROWD_KINDS };
+    enum Crowd { NOT_CROWDED, THROUGH_ONE_POINT, PARALLEL, ENDING_IN_ONE_POINT, ON_SHARED_LINES, CROWD_KINDS };
 
     int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_rng); }
     int Coordinate() { return std::uniform_int_distribution<int>(-m_nSpan, m_nSpan)(m_rng); }
@@ -153,6 +153,7 @@ private:
             return {ClampPoint(cx - ux * nRadius + ox, cy - uy * nRadius + oy),
                     ClampPoint(cx + ux * nRadius + ox, cy + uy * nRadius + oy)};
         }
+        case ON_SHARED_LINES: return SharedLinePoints();
         default: {
             std::vector<Point> vPoints{Coordinates()};
             if (Pick(3) == 0) vPoints.push_back(Coordinates());
@@ -160,6 +161,26 @@ private:
             return vPoints;
         }
         }
+    }
+
+    // Along one of three lines through the centre, level, upright or
+    // diagonal: spans on a coarse grid so they overlap, touch end to end or
+    // repeat, sometimes reversed, bent back on themselves or a few units off
+    // the line.
+    std::vector<Point> SharedLinePoints()
+    {
+        const int nDirection = Pick(3);
+        const int64_t ux = nDirection == 1 ? 0 : 1, uy = nDirection == 0 ? 0 : 1;
+        const int64_t nStep = std::max(1, m_nSpan / 4);
+        const int64_t nBeside = Pick(3) == 0 ? Pick(9) - 4 : 0;
+        auto along = [&](int64_t t) {
+            return ClampPoint(m_ptCentre.x + ux * t - uy * nBeside, m_ptCentre.y + uy * t + ux * nBeside);
+        };
+        const int64_t t0 = (Pick(7) - 3) * nStep, t1 = t0 + (1 + Pick(3)) * nStep;
+        std::vector<Point> vPoints{along(t0), along(t1)};
+        if (Pick(4) == 0) vPoints.push_back(along((t0 + t1) / 2));
+        if (Pick(2) == 0) std::reverse(vPoints.begin(), vPoints.end());
+        return vPoints;
     }
 
     Point Beside(const Point& pt, int nReach)
@@ -328,6 +349,50 @@ TEST(UpdateIndex, FindMatchesTestingEveryLink)
         }
     }
     EXPECT_GT(nFarHits, 0) << "no hit where single precision stretches the slack: the margin went untested";
+}
+
+// One segment in several links, forwards and backwards, alone and beside
+// another segment of its link: every link excluded in turn, the index must
+// still find the first copy left, with the current point its own test leaves.
+TEST(UpdateIndex, CopiesOfOneSegmentStayFoundWhateverIsExcluded)
+{
+    struct Scale {
+        int32_t nOrigin;
+        int32_t nUnit;
+    };
+    const Scale kScales[] = {{0, 10}, {-(1 << 30), 1 << 27}, {(1 << 30) - (1 << 29), 1 << 26}};
+    for (const Scale& scale : kScales) {
+        auto at = [&scale](int64_t x, int64_t y) {
+            return Point{static_cast<int32_t>(scale.nOrigin + x * scale.nUnit),
+                         static_cast<int32_t>(scale.nOrigin + y * scale.nUnit)};
+        };
+        const std::vector<std::vector<Point>> vShapes = {
+            {at(0, 0), at(4, 0)},           {at(0, 0), at(4, 0)},           {at(0, 0), at(4, 0), at(4, 4)},
+            {at(4, 0), at(0, 0)},           {at(0, 0), at(4, 0), at(0, 0)}, {at(0, 0), at(4, 0)},
+            {at(4, 4), at(0, 0), at(4, 0)}, {at(0, 0), at(4, 0)}};
+        CModelDoc doc;
+        for (const std::vector<Point>& vShape : vShapes) {
+            CLinkUnit* pLink = new CLinkUnit();
+            pLink->m_vPoint = vShape;
+            doc.m_lLinkLst.push_back(pLink);
+        }
+        const std::vector<CLinkUnit*> vLinks(doc.m_lLinkLst.begin(), doc.m_lLinkLst.end());
+        const LinkGeometryIndex index(vLinks);
+        std::vector<Point> vQueries;
+        for (const Point& pt : {at(0, 0), at(2, 0), at(4, 0), at(4, 2), at(2, 2)})
+            for (int nOff : {-7, -3, -2, 0, 2, 3, 7}) vQueries.push_back(Point{pt.x, pt.y + nOff});
+        for (int32_t nExclude = -1; nExclude < static_cast<int32_t>(vLinks.size()); nExclude++) {
+            for (const Point& pt : vQueries) {
+                CLinkUnit* pFound = doc.GetLink(pt.x, pt.y, nExclude < 0 ? nullptr : vLinks[nExclude]);
+                const LinkGeometryIndex::Hit hit = index.Find(pt.x, pt.y, nExclude);
+                ASSERT_EQ(hit.nLink == LinkGeometryIndex::kNone ? nullptr : vLinks[hit.nLink], pFound)
+                    << "unit " << scale.nUnit << " excluding " << nExclude << " at " << pt.x << "," << pt.y;
+                if (pFound == nullptr) continue;
+                ASSERT_EQ(hit.nCurrPoint, pFound->m_nCurrPoint)
+                    << "unit " << scale.nUnit << " excluding " << nExclude << " at " << pt.x << "," << pt.y;
+            }
+        }
+    }
 }
 
 }  // namespace

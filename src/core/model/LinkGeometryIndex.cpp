@@ -10,10 +10,12 @@
 namespace {
 
 // SelectLink measures in single precision, so along a long segment it hits
-// points farther off than its slack of 3: a little over a thousandth of the
-// length. Segments are found within this much wider margin, which also covers
-// rounding where the index itself measures in double.
-double MarginOf(double dLength) { return 5.0 + dLength / 64; }
+// points farther off than its slack of 3. Its half perimeter is off by a few
+// single-precision steps of the length, which in the middle of a segment
+// reaches about sqrt(length * step) = length / 2^11.5 away and near an end
+// only a few steps. Segments are found within a margin four times that, which
+// also covers rounding where the index itself measures in double.
+double MarginOf(double dLength) { return 8.0 + dLength / 512; }
 
 // Cells are squares of 2^level, at least twice the margin and a sixteenth of
 // the segment, so each segment lands in a few dozen cells of its own level
@@ -47,6 +49,25 @@ uint64_t CellKey(int nLevel, int64_t nCellX, int64_t nCellY)
 
 }  // namespace
 
+size_t LinkGeometryIndex::SegmentCopies::Hash::operator()(const Key& key) const
+{
+    return CellHash()(key.first * 0x9e3779b97f4a7c15ULL ^ key.second);
+}
+
+// Two links are kept per segment, as one of them may be the link excluded
+// from a lookup.
+bool LinkGeometryIndex::SegmentCopies::Needed(const std::vector<Point>& vPoints, uint32_t nLink, uint32_t nSegment)
+{
+    auto packed = [](const Point& pt) { return uint64_t(uint32_t(pt.x)) << 32 | uint32_t(pt.y); };
+    Links& links = m_mLinks.try_emplace(Key{packed(vPoints[nSegment]), packed(vPoints[nSegment + 1])},
+                                        Links{nLink, kNoLink})
+                       .first->second;
+    if (links.first == nLink || links.second == nLink) return true;
+    if (links.second != kNoLink) return false;
+    links.second = nLink;
+    return true;
+}
+
 size_t LinkGeometryIndex::CellHash::operator()(uint64_t nKey) const
 {
     nKey ^= nKey >> 30;
@@ -59,11 +80,12 @@ size_t LinkGeometryIndex::CellHash::operator()(uint64_t nKey) const
 LinkGeometryIndex::LinkGeometryIndex(const std::vector<CLinkUnit*>& vLinks) : m_vLinks(vLinks)
 {
     std::vector<std::pair<uint64_t, Entry>> vCells;
+    SegmentCopies copies;
     m_vFirstReach.reserve(vLinks.size());
     for (uint32_t nLink = 0; nLink < vLinks.size(); nLink++) {
         m_vFirstReach.push_back(static_cast<uint32_t>(m_vReaches.size()));
         for (uint32_t nSegment = 0; nSegment + 1 < vLinks[nLink]->m_vPoint.size(); nSegment++)
-            AddSegment(nLink, nSegment, vCells);
+            AddSegment(nLink, nSegment, copies.Needed(vLinks[nLink]->m_vPoint, nLink, nSegment), vCells);
     }
     auto key = [](const std::pair<uint64_t, Entry>& c) {
         return std::make_tuple(c.first, c.second.nLink, c.second.nSegment);
@@ -81,8 +103,11 @@ LinkGeometryIndex::LinkGeometryIndex(const std::vector<CLinkUnit*>& vLinks) : m_
     m_vLevels.erase(std::unique(m_vLevels.begin(), m_vLevels.end()), m_vLevels.end());
 }
 
-// The segment goes in pieces into every cell its margin reaches.
-void LinkGeometryIndex::AddSegment(uint32_t nLink, uint32_t nSegment, std::vector<std::pair<uint64_t, Entry>>& vCells)
+// The segment goes in pieces into every cell its margin reaches, unless it
+// runs exactly where it does in two earlier links: a point it hits, it hits
+// there too, so its link can never be the first one found.
+void LinkGeometryIndex::AddSegment(uint32_t nLink, uint32_t nSegment, bool bNeeded,
+                                   std::vector<std::pair<uint64_t, Entry>>& vCells)
 {
     const Point& p = m_vLinks[nLink]->m_vPoint[nSegment];
     const Point& q = m_vLinks[nLink]->m_vPoint[nSegment + 1];
@@ -90,6 +115,7 @@ void LinkGeometryIndex::AddSegment(uint32_t nLink, uint32_t nSegment, std::vecto
     const double dLength = std::hypot(dx, dy);
     const double dMargin = MarginOf(dLength);
     m_vReaches.push_back(Reach{double(p.x), double(p.y), dx, dy, dx * dx + dy * dy, dMargin * dMargin});
+    if (!bNeeded) return;
     if (dLength > 0) m_dShortest = std::min(m_dShortest, dLength);
     m_dMinX = std::min({m_dMinX, double(p.x), double(q.x)});
     m_dMaxX = std::max({m_dMaxX, double(p.x), double(q.x)});

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "model/Geometry.h"
+
 class CLinkUnit;
 
 // The segments of a document's links by where they run, answering which link
@@ -41,9 +43,23 @@ private:
     struct CellHash {
         size_t operator()(uint64_t nKey) const;
     };
+    // The first two links in which each segment, by its ends in order, is seen.
+    class SegmentCopies {
+    public:
+        bool Needed(const std::vector<Point>& vPoints, uint32_t nLink, uint32_t nSegment);
+
+    private:
+        static constexpr uint32_t kNoLink = UINT32_MAX;
+        using Key = std::pair<uint64_t, uint64_t>;
+        using Links = std::pair<uint32_t, uint32_t>;
+        struct Hash {
+            size_t operator()(const Key& key) const;
+        };
+        std::unordered_map<Key, Links, Hash> m_mLinks;
+    };
     using Range = std::pair<uint32_t, uint32_t>;
 
-    void AddSegment(uint32_t nLink, uint32_t nSegment, std::vector<std::pair<uint64_t, Entry>>& vCells);
+    void AddSegment(uint32_t nLink, uint32_t nSegment, bool bNeeded, std::vector<std::pair<uint64_t, Entry>>& vCells);
     const Range* CellAt(int nLevel, int x, int y) const;
     bool FarHitPossible(int x, int y) const;
     bool WithinReach(const Entry& e, int x, int y) const;
