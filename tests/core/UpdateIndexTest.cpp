@@ -351,6 +351,94 @@ TEST(UpdateIndex, FindMatchesTestingEveryLink)
     EXPECT_GT(nFarHits, 0) << "no hit where single precision stretches the slack: the margin went untested";
 }
 
+// Where a point lies against a segment, in double: how far beyond its nearer
+// end along its line (0 inside), how far from that end inside (0 beyond), and
+// how far off the line.
+struct Placement {
+    double dBeyond;
+    double dFromEnd;
+    double dAcross;
+};
+
+Placement PlacementOf(const Point& p, const Point& q, const Point& pt)
+{
+    const double dx = double(q.x) - p.x, dy = double(q.y) - p.y, ex = double(pt.x) - p.x, ey = double(pt.y) - p.y;
+    const double dLength = std::hypot(dx, dy);
+    if (dLength == 0) return {std::hypot(ex, ey), 0, std::hypot(ex, ey)};
+    const double dAlong = (ex * dx + ey * dy) / dLength;
+    const double dBeyond = std::max({0.0, -dAlong, dAlong - dLength});
+    return {dBeyond, dBeyond > 0 ? dBeyond : std::min(dAlong, dLength - dAlong), std::abs(ex * dy - ey * dx) / dLength};
+}
+
+// Segments up to 2^31 long anywhere within +-2^30 and a little beyond, level,
+// upright, diagonal or at any angle, probed near their ends and in the middle
+// out to half as far again as the bound allows: no hit of the float test may
+// lie beyond it.
+TEST(UpdateIndex, HitsStayWithinTheReachOfTheirSegment)
+{
+    std::mt19937 rng(7);
+    auto uniform = [&rng](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+    auto clamp = [](double d) { return static_cast<int32_t>(std::clamp<double>(std::llround(d), INT32_MIN, INT32_MAX)); };
+    long nBlurredHits = 0;
+    for (int nSegment = 0; nSegment < 100000; nSegment++) {
+        const double kFar = 1 << 30;
+        const int nShape = nSegment % 4;
+        const double dAngle = nShape == 0 ? 0 : nShape == 1 ? M_PI / 2 : nShape == 2 ? M_PI / 4 : uniform(0, 2 * M_PI);
+        const double dLength = nSegment % 3 == 0 ? 2 * kFar - uniform(0, 4096) : std::exp2(uniform(0, 31));
+        const double cx = uniform(-kFar, kFar), cy = uniform(-kFar, kFar);
+        const double ux = std::cos(dAngle), uy = std::sin(dAngle);
+        CLinkUnit link;
+        link.m_vPoint = {Point{clamp(cx - ux * dLength / 2), clamp(cy - uy * dLength / 2)},
+                         Point{clamp(cx + ux * dLength / 2), clamp(cy + uy * dLength / 2)}};
+        const Point p = link.m_vPoint[0], q = link.m_vPoint[1];
+        const double dTrueLength = std::hypot(double(q.x) - p.x, double(q.y) - p.y);
+        for (int nProbe = 0; nProbe < 24; nProbe++) {
+            // Along: at an end, just beyond it, a little inside, or anywhere.
+            const double dOvershoot = LinkGeometryIndex::OvershootOf(dTrueLength);
+            const double kAlong[] = {0, -uniform(0, 1.5 * dOvershoot), uniform(0, 4 * dOvershoot),
+                                     uniform(0, dTrueLength)};
+            double dAlong = kAlong[nProbe % 4];
+            if (nProbe % 8 >= 4) dAlong = dTrueLength - dAlong;
+            const double dFromEnd = std::min(std::abs(dAlong), std::abs(dTrueLength - dAlong));
+            const double dAcross = LinkGeometryIndex::ReachAt(dTrueLength, dFromEnd) * uniform(-1.5, 1.5);
+            const double dx = (double(q.x) - p.x) / dTrueLength, dy = (double(q.y) - p.y) / dTrueLength;
+            const Point pt{clamp(p.x + dx * dAlong - dy * dAcross), clamp(p.y + dy * dAlong + dx * dAcross)};
+            if (link.HitSegment(0, pt.x, pt.y) == CLinkUnit::kSegmentMissed) continue;
+            const Placement at = PlacementOf(p, q, pt);
+            ASSERT_LE(at.dBeyond, LinkGeometryIndex::OvershootOf(dTrueLength))
+                << "(" << p.x << "," << p.y << ")-(" << q.x << "," << q.y << ") at " << pt.x << "," << pt.y;
+            ASSERT_LE(at.dAcross, LinkGeometryIndex::ReachAt(dTrueLength, at.dFromEnd))
+                << "(" << p.x << "," << p.y << ")-(" << q.x << "," << q.y << ") at " << pt.x << "," << pt.y;
+            nBlurredHits += at.dAcross > 16;
+        }
+    }
+    EXPECT_GT(nBlurredHits, 1000) << "too few hits where single precision stretches the slack: the bound went untested";
+}
+
+// A level and an upright segment 2^31 long, points beside each end one unit
+// apart: the hits reach no further than the bound, and the bound there is no
+// more than six times what the float test reaches.
+TEST(UpdateIndex, ReachBesideTheEndsOfLongSegmentsIsTight)
+{
+    const int32_t kFar = 1 << 30;
+    const std::vector<std::vector<Point>> vSegments = {{{-kFar, 5}, {kFar, 5}}, {{-7, -kFar}, {-7, kFar}}};
+    for (const std::vector<Point>& vPoints : vSegments) {
+        CLinkUnit link;
+        link.m_vPoint = vPoints;
+        const double dReach = LinkGeometryIndex::ReachAt(2.0 * kFar, 0);
+        const bool bLevel = vPoints[0].y == vPoints[1].y;
+        for (const Point& end : vPoints) {
+            int nFarthest = 0;
+            for (int nOff = -2 * static_cast<int>(dReach); nOff <= 2 * dReach; nOff++) {
+                const Point pt = bLevel ? Point{end.x, end.y + nOff} : Point{end.x + nOff, end.y};
+                if (link.HitSegment(0, pt.x, pt.y) != CLinkUnit::kSegmentMissed) nFarthest = std::max(nFarthest, std::abs(nOff));
+            }
+            EXPECT_LE(nFarthest, dReach);
+            EXPECT_GT(6 * nFarthest, dReach);
+        }
+    }
+}
+
 // One segment in several links, forwards and backwards, alone and beside
 // another segment of its link: every link excluded in turn, the index must
 // still find the first copy left, with the current point its own test leaves.

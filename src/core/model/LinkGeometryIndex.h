@@ -29,6 +29,13 @@ public:
 
     Hit Find(int x, int y, int32_t nExclude) const;
 
+    // How far from the line of a segment dLength long CLinkUnit::HitSegment
+    // may report a hit at a point whose foot lies dFromEnd from the nearer end,
+    // inside the segment or beyond that end.
+    static double ReachAt(double dLength, double dFromEnd);
+    // How far beyond an end, along the line, a hit may lie.
+    static double OvershootOf(double dLength);
+
 private:
     struct Entry {
         uint32_t nLink;
@@ -37,8 +44,25 @@ private:
     // Where a segment runs, in double, and how near it a hit can be.
     struct Reach {
         double dPx, dPy, dDx, dDy;
-        double dLengthSquare;
-        double dMarginSquare;
+        double dLength;
+        double dOvershoot;
+        double dWidestSquare;  // the widest reach times the length, squared
+    };
+    // A level or upright segment, in pieces along it that each have their own
+    // reach: thin near the ends, where Update looks for links, and wide in the
+    // middle. Pieces of one class (direction, length, distance from the end)
+    // are kept per stretch of the axis, by the coordinate the segment keeps.
+    struct AxisPiece {
+        int32_t nFixed;
+        int32_t nFrom, nTo;  // along the axis, both included
+        Entry entry;
+    };
+    struct AxisClass {
+        bool bUpright;
+        int nLengthStep;
+        int nPiece;
+        double dStretch;  // the length of the stretches of the axis
+        double dHalfWidth;  // the reach of any piece of the class
     };
     struct CellHash {
         size_t operator()(uint64_t nKey) const;
@@ -59,7 +83,16 @@ private:
     };
     using Range = std::pair<uint32_t, uint32_t>;
 
-    void AddSegment(uint32_t nLink, uint32_t nSegment, bool bNeeded, std::vector<std::pair<uint64_t, Entry>>& vCells);
+    void AddSegment(uint32_t nLink, uint32_t nSegment, bool bNeeded, std::vector<std::pair<uint64_t, Entry>>& vCells,
+                    std::vector<std::pair<uint64_t, AxisPiece>>& vPieces);
+    void AddToCells(const Entry& entry, std::vector<std::pair<uint64_t, Entry>>& vCells);
+    static AxisClass MakeAxisClass(bool bUpright, int nStep, int nPiece);
+    void AddAxisPieces(const Entry& entry, std::vector<std::pair<uint64_t, AxisPiece>>& vPieces);
+    void AddAxisPiece(const AxisClass& c, const AxisPiece& piece, std::vector<std::pair<uint64_t, AxisPiece>>& vPieces);
+    void IndexCells(std::vector<std::pair<uint64_t, Entry>>& vCells);
+    void IndexAxisPieces(std::vector<std::pair<uint64_t, AxisPiece>>& vPieces);
+    template <typename Visit>
+    void ForEachAxisCandidate(int x, int y, Visit visit) const;
     const Range* CellAt(int nLevel, int x, int y) const;
     bool FarHitPossible(int x, int y) const;
     bool WithinReach(const Entry& e, int x, int y) const;
@@ -67,6 +100,8 @@ private:
     Hit FindByTestingAll(int x, int y, int32_t nExclude) const;
     int32_t FirstLinkHit(const Range& cell, int x, int y, int32_t nExclude, int32_t nBefore) const;
     void LastSegmentHit(const Range& cell, int x, int y, int32_t& nLastSegment, Hit& hit) const;
+    int32_t FirstAxisLinkHit(int x, int y, int32_t nExclude, int32_t nBefore) const;
+    void LastAxisSegmentHit(int x, int y, int32_t& nLastSegment, Hit& hit) const;
 
     const std::vector<CLinkUnit*>& m_vLinks;
     std::vector<int> m_vLevels;  // cell sizes in use, as powers of two
@@ -74,6 +109,9 @@ private:
     std::vector<uint32_t> m_vFirstReach;  // per link, its first segment in m_vReaches
     std::vector<Reach> m_vReaches;  // per segment, by link then segment
     std::unordered_map<uint64_t, Range, CellHash> m_mCells;
+    std::vector<AxisClass> m_vAxisClasses;
+    std::vector<AxisPiece> m_vAxisPieces;  // per class and stretch, by fixed coordinate
+    std::unordered_map<uint64_t, Range, CellHash> m_mAxisStretches;
     double m_dShortest = INFINITY;  // the shortest segment of non-zero length
     double m_dMinX = INFINITY, m_dMaxX = -INFINITY, m_dMinY = INFINITY, m_dMaxY = -INFINITY;  // around all segments
 };
