@@ -88,6 +88,11 @@ public:
     // Only a regular file of at most kMaxFileBytes is read.
     int Load(const char* pPath);
     static constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
+    // Beyond this the geometry arithmetic of blocks and links would overflow;
+    // the program itself never makes such files.
+    static constexpr int32_t kMaxCoordinate = int32_t{1} << 30;
+    // Each level of nesting costs stack in every pass over the document.
+    static constexpr int kMaxNesting = 100;
     // Finding link ends again compares every link with the ones before it
     // when many lie within single-precision reach of each other; this many
     // links in one file keep that under about two seconds.

@@ -27,11 +27,6 @@ const int32_t kVersion = 100;
 
 enum { TAG_LINK = 0, TAG_POINT = 1, TAG_BLOCK = 2, TAG_DOCUMENT = 3, TAG_END = 4 };
 
-// Beyond these the geometry arithmetic of blocks and links would overflow;
-// the program itself never makes such files.
-const int32_t kMaxCoordinate = 1 << 30;
-// Each level of nesting costs stack in every pass over the document.
-const int kMaxNesting = 100;
 // Strings are read piecewise, so a length that the file cannot back never
 // turns into one huge allocation.
 const size_t kStringChunk = 64 * 1024;
@@ -147,7 +142,7 @@ const char* GetString(std::istream& file, std::string& sText)
     return nullptr;
 }
 
-bool InRange(int64_t v) { return -kMaxCoordinate <= v && v <= kMaxCoordinate; }
+bool InRange(int64_t v) { return -CModelDoc::kMaxCoordinate <= v && v <= CModelDoc::kMaxCoordinate; }
 
 // The far edges too: sizes and positions are added up everywhere.
 bool InRange(const Rect& rc)
