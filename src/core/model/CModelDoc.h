@@ -80,8 +80,9 @@ public:
     void WaitForWorker();
 
     // File form. Save to a path replaces the file only once the whole new
-    // content is on disk; a failure is reported through the core's hooks, and
-    // so is every reason Load refuses a file for.
+    // content is on disk, through a symbolic link the file it leads to; a
+    // failure is reported through the core's hooks, and so is every reason
+    // Load refuses a file for.
     int Save(std::ostream* pFile) const;
     int Save(const char* pPath) const;
     int Load(std::istream* pFile);
