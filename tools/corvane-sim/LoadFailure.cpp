@@ -45,8 +45,10 @@ std::string ExplainLoadFailure(const std::string& sError, const std::string& sBy
                           : "a nested document lacks the signature of a model file" + At(nStop);
     if (sError == "Unexpected end of file")
         return "the file ends" + At(sBytes.size()) + " inside a record: it is damaged or cut short";
-    if (sError == "Subsystems nested too deeply in file")
-        return "subsystems nest deeper than the limit of " + std::to_string(CModelDoc::kMaxNesting) + " levels" + At(nStop);
+    if (sError == "Subsystems nested too deeply in file") {
+        const std::string sLimit = std::to_string(CModelDoc::kMaxNesting);
+        return "subsystems nest deeper than the limit of " + sLimit + " levels" + At(nStop);
+    }
     if (sError == "Coordinate out of range in file")
         return "a coordinate lies beyond " + CoordinateLimit() + " in the record ending" + At(nStop);
     if (sError == "Wrong simulation length in file")
