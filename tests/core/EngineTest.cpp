@@ -17,6 +17,14 @@
 
 namespace {
 
+double OutputOf(const CBlockUnit& block, const char* pName)
+{
+    for (const CVariable* pVar : block.m_vOutput)
+        if (pVar->m_sName == pName) return pVar->m_dValue;
+    ADD_FAILURE() << "no output " << pName;
+    return 0;
+}
+
 // A document whose blocks are function blocks with the given scripts, in
 // this list order, compiled; no links.
 struct ScriptedDoc {
@@ -44,13 +52,7 @@ struct ScriptedDoc {
     }
 
     // Reads an output; a running worker must be held in a RunPause.
-    double Output(size_t nBlock, const char* pName) const
-    {
-        for (const CVariable* pVar : vBlocks[nBlock]->m_vOutput)
-            if (pVar->m_sName == pName) return pVar->m_dValue;
-        ADD_FAILURE() << "no output " << pName;
-        return 0;
-    }
+    double Output(size_t nBlock, const char* pName) const { return OutputOf(*vBlocks[nBlock], pName); }
 };
 
 const char kClock[] = "module [t, dt, n] = Clock() { t = TIME; dt = DTIME; n += 1; }";
@@ -346,6 +348,40 @@ TEST(EngineThread, DeletingARunningDocumentStopsItsWorker)
     ASSERT_TRUE(WaitFor([&] { return pNet->Value(0, "n") >= 1; }));
     delete pNet;
     EXPECT_FALSE(g_bRun);
+}
+
+// A script that declares TIME or DTIME itself reads its own globals, which the
+// engine must set; in a top-level block and in a block inside a subsystem.
+TEST(Engine, EveryScriptSeesTheTimeAndStepItReads)
+{
+    const char* vScripts[] = {
+        "module [t, dt] = Plain() { t = TIME; dt = DTIME; }",
+        "var TIME, DTIME;\nmodule [t, dt] = Own() { t = TIME; dt = DTIME; }",
+        "var DTIME, g, TIME;\nmodule [t, dt] = Swapped() { t = TIME; dt = DTIME; }",
+        "var TIME;\nmodule [t, dt] = OwnTime() { t = TIME; dt = DTIME; }",
+        "var DTIME;\nmodule [t, dt] = OwnStep() { t = TIME; dt = DTIME; }",
+    };
+    for (const char* pScript : vScripts) {
+        for (bool bNested : {false, true}) {
+            CModelDoc doc;
+            CModelDoc* pInner = &doc;
+            if (bNested) {
+                doc.AddBlock(BLOCK_SUBSYSTEM, 0, 0);
+                pInner = doc.m_pBlockCurr->m_pSubDoc;
+            }
+            pInner->AddBlock(BLOCK_FUNCTION, 100, 0);
+            CBlockUnit* pBlock = pInner->m_pBlockCurr;
+            pBlock->m_sScript = pScript;
+            ASSERT_EQ(doc.Compile(), 1) << pScript;
+            doc.m_nSimMode = 1;
+            doc.m_dSimLength = 0.01;
+            doc.m_dStepTime = 0.001;
+            ASSERT_EQ(doc.Start(), 1);
+            doc.WaitForWorker();
+            EXPECT_EQ(OutputOf(*pBlock, "t"), 0.010000000000000002) << pScript << (bNested ? " nested" : "");
+            EXPECT_DOUBLE_EQ(OutputOf(*pBlock, "dt"), 0.001) << pScript << (bNested ? " nested" : "");
+        }
+    }
 }
 
 TEST(Engine, UncompiledFunctionBlockIsAnAssertion)

@@ -1,9 +1,13 @@
 // Tokens, values and positions of the script scanner, and include handling.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <climits>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -142,6 +146,51 @@ TEST(Lexer, Values)
         ASSERT_FALSE(vTokens.empty()) << c.pText;
         EXPECT_EQ(vTokens[0].nCode, c.nCode) << c.pText;
         EXPECT_EQ(vTokens[0].sText, c.sValue) << c.pText;
+    }
+}
+
+// The value of a text that scans as one number.
+double NumberValue(const std::string& sText)
+{
+    CBlockUnit block(BLOCK_FUNCTION, 0, 0);
+    g_pBlock = &block;
+    BlockScriptHost host(block);
+    lex_start(sText.c_str(), host);
+    YYSTYPE value{};
+    YYLTYPE loc{};
+    EXPECT_EQ(yylex(&value, &loc), NUM) << sText;
+    EXPECT_EQ(yylex(&value, &loc), 0) << sText;
+    g_pBlock = nullptr;
+    return value.num;
+}
+
+TEST(Lexer, DecimalsBeyondTheRangeOfADoubleReadAsTheCLibraryReadsThem)
+{
+    const double dInfinity = std::numeric_limits<double>::infinity();
+    char szLargest[400];
+    std::snprintf(szLargest, sizeof szLargest, "%.0f", DBL_MAX);
+    struct Case {
+        std::string sText;
+        double dValue;
+    };
+    const Case vCases[] = {
+        {"1" + Repeat("0", 400), dInfinity},
+        {"-1" + Repeat("0", 400), -dInfinity},
+        {"+1" + Repeat("0", 400), dInfinity},
+        {"0001" + Repeat("0", 400), dInfinity},
+        {"1" + Repeat("0", 400) + ".5", dInfinity},
+        {"1" + Repeat("0", 308), 1e308},
+        {szLargest, DBL_MAX},
+        {"0." + Repeat("0", 400) + "1", 0.0},
+        {"0." + Repeat("0", 323) + "1", 0.0},
+        {"0." + Repeat("0", 400), 0.0},
+        {"0." + Repeat("0", 319) + "1", 1e-320},
+        {"0." + Repeat("0", 307) + "22250738585072014", DBL_MIN},
+    };
+    for (const Case& c : vCases) {
+        double dValue = NumberValue(c.sText);
+        EXPECT_EQ(dValue, c.dValue) << c.sText;
+        EXPECT_EQ(std::signbit(dValue), std::signbit(c.dValue)) << c.sText;
     }
 }
 

@@ -563,6 +563,108 @@ TEST_F(SaveToPath, RefusesMoreLinksThanLoadTakes)
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "old content");
 }
 
+// A symbolic link to make: where it stands and what it says, both under the
+// case's folder; a text starting with '/' says the absolute path there.
+struct Link {
+    const char* pAt;
+    const char* pText;
+};
+
+// Makes folders a, b and c and the links in a fresh folder.
+std::filesystem::path LinkFixture(const std::filesystem::path& dir, const std::vector<Link>& vLinks)
+{
+    for (const char* pFolder : {"a", "b", "c"}) std::filesystem::create_directories(dir / pFolder);
+    for (const Link& link : vLinks) {
+        std::string sText = link.pText[0] == '/' ? dir.string() + link.pText : link.pText;
+        std::filesystem::create_symlink(sText, dir / link.pAt);
+    }
+    return dir;
+}
+
+void ExpectLinksKept(const std::filesystem::path& dir, const std::vector<Link>& vLinks, const std::string& sCase)
+{
+    for (const Link& link : vLinks) {
+        ASSERT_TRUE(std::filesystem::is_symlink(dir / link.pAt)) << sCase << ": " << link.pAt;
+        std::string sText = link.pText[0] == '/' ? dir.string() + link.pText : link.pText;
+        EXPECT_EQ(std::filesystem::read_symlink(dir / link.pAt).string(), sText) << sCase;
+    }
+}
+
+long EntriesIn(const std::filesystem::path& folder)
+{
+    return std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator());
+}
+
+// Saving over a link replaces the file at the end of its chain, beside that
+// file, with that file's permissions; the links stay as they were.
+TEST_F(SaveToPath, WritesThroughSymbolicLinksToTheFileTheyName)
+{
+    const struct {
+        const char* pCase;
+        std::vector<Link> vLinks;
+        bool bTargetExists;
+    } kCases[] = {
+        {"absolute link to another folder", {{"a/net.crv", "/b/net.crv"}}, true},
+        {"relative link", {{"a/net.crv", "../b/net.crv"}}, true},
+        {"chain of two relative links", {{"a/net.crv", "../c/hop.crv"}, {"c/hop.crv", "../b/net.crv"}}, true},
+        {"relative link to an absolute link", {{"a/net.crv", "hop.crv"}, {"a/hop.crv", "/b/net.crv"}}, true},
+        {"dangling link", {{"a/net.crv", "../b/net.crv"}}, false},
+    };
+    CModelDoc doc;
+    doc.AddBlock(BLOCK_TEXT, 0, 0);
+    int nCase = 0;
+    for (const auto& c : kCases) {
+        MessageLog log;
+        std::filesystem::path dir = LinkFixture(m_dir / std::to_string(nCase++), c.vLinks);
+        std::filesystem::path target = dir / "b" / "net.crv";
+        if (c.bTargetExists) {
+            std::ofstream(target) << "old content";
+            ASSERT_EQ(chmod(target.c_str(), 0604), 0);
+        }
+        ASSERT_EQ(doc.Save((dir / "a" / "net.crv").c_str()), 1) << c.pCase;
+        EXPECT_TRUE(log.Boxes().empty()) << c.pCase;
+        ExpectLinksKept(dir, c.vLinks, c.pCase);
+        std::ifstream in(target, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), SaveToString(doc))
+            << c.pCase;
+        struct stat info;
+        ASSERT_EQ(lstat(target.c_str(), &info), 0) << c.pCase;
+        EXPECT_TRUE(S_ISREG(info.st_mode)) << c.pCase;
+        if (c.bTargetExists) {
+            EXPECT_EQ(info.st_mode & 07777, 0604u) << c.pCase;
+        }
+        EXPECT_EQ(EntriesIn(dir / "b"), 1) << c.pCase << ": the temporary file is renamed or removed";
+    }
+}
+
+TEST_F(SaveToPath, LinkThatLeadsNowhereIsReported)
+{
+    const struct {
+        const char* pCase;
+        Link link;
+        std::string sWhy;
+    } kCases[] = {
+        // % stands for the case's folder.
+        {"link into a missing folder", {"a/net.crv", "../missing/net.crv"},
+         "it links to '%/a/../missing/net.crv', whose folder does not exist"},
+        {"link to itself", {"a/net.crv", "net.crv"}, "Too many levels of symbolic links"},
+    };
+    CModelDoc doc;
+    int nCase = 0;
+    for (const auto& c : kCases) {
+        MessageLog log;
+        std::filesystem::path dir = LinkFixture(m_dir / std::to_string(nCase++), {c.link});
+        std::string sPath = (dir / c.link.pAt).string();
+        std::string sWhy = c.sWhy;
+        std::size_t nFolder = sWhy.find('%');
+        if (nFolder != std::string::npos) sWhy.replace(nFolder, 1, dir.string());
+        EXPECT_EQ(doc.Save(sPath.c_str()), 0) << c.pCase;
+        EXPECT_EQ(log.Boxes(), std::vector<std::string>{"Error: Cannot save '" + sPath + "': " + sWhy}) << c.pCase;
+        ExpectLinksKept(dir, {c.link}, c.pCase);
+        EXPECT_EQ(EntriesIn(dir / "a"), 1) << c.pCase;
+    }
+}
+
 using LoadFromPath = SaveToPath;
 
 TEST_F(LoadFromPath, ReadsWhatSaveWrote)

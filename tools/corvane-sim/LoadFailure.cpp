@@ -1,15 +1,20 @@
 #include "LoadFailure.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
 #include "CsvFormat.h"
+#include "model/CModelDoc.h"
 
 namespace {
 
-// The loader's limits, as its refusals name them.
-const int kMaxNesting = 100;
-const char* const kCoordinateLimit = "+-2^30 (1073741824)";
+// The loader's coordinate limit as a power of two and in digits.
+std::string CoordinateLimit()
+{
+    const int32_t nLimit = CModelDoc::kMaxCoordinate;
+    return "+-2^" + std::to_string(std::ilogb(nLimit)) + " (" + std::to_string(nLimit) + ")";
+}
 
 // Where a document header ends: the simulation length and the step time are
 // its doubles at these distances before its end.
@@ -40,10 +45,12 @@ std::string ExplainLoadFailure(const std::string& sError, const std::string& sBy
                           : "a nested document lacks the signature of a model file" + At(nStop);
     if (sError == "Unexpected end of file")
         return "the file ends" + At(sBytes.size()) + " inside a record: it is damaged or cut short";
-    if (sError == "Subsystems nested too deeply in file")
-        return "subsystems nest deeper than the limit of " + std::to_string(kMaxNesting) + " levels" + At(nStop);
+    if (sError == "Subsystems nested too deeply in file") {
+        const std::string sLimit = std::to_string(CModelDoc::kMaxNesting);
+        return "subsystems nest deeper than the limit of " + sLimit + " levels" + At(nStop);
+    }
     if (sError == "Coordinate out of range in file")
-        return std::string("a coordinate lies beyond ") + kCoordinateLimit + " in the record ending" + At(nStop);
+        return "a coordinate lies beyond " + CoordinateLimit() + " in the record ending" + At(nStop);
     if (sError == "Wrong simulation length in file")
         return StoredSeconds("simulation length", sBytes, nStop, kLengthBeforeEnd);
     if (sError == "Wrong step time in file") return StoredSeconds("step time", sBytes, nStop, kStepBeforeEnd);

@@ -110,9 +110,13 @@ int CModelDoc::Check()
     return bOk;
 }
 
+// Nested documents start through their subsystem blocks.
 void CModelDoc::PreExecute()
 {
-    for (CBlockUnit* pBlock : m_lBlockLst) pBlock->PreExecute();
+    for (CBlockUnit* pBlock : m_lBlockLst) {
+        if (pBlock->m_nType == BLOCK_FUNCTION) pBlock->FindTimeVariables();
+        pBlock->PreExecute();
+    }
 }
 
 // Links copy before blocks run, so every link adds one cycle of delay.

@@ -265,6 +265,12 @@ CVariable* CBlockUnit::GetVariable(const char* pName, int nLocal) const
 
 CVariable* CBlockUnit::FindStatic(int nSym) const { return Names().FindStatic(nSym); }
 
+void CBlockUnit::FindTimeVariables()
+{
+    m_pTime = FindStatic(sym_find("TIME"));
+    m_pDTime = FindStatic(sym_find("DTIME"));
+}
+
 void CBlockUnit::AddLibrary(const char* pName, stmt* pBody)
 {
     const int nSym = sym_intern(pName);  // so a lookup by name finds it
@@ -306,9 +312,11 @@ int CBlockUnit::CompileFunction()
     ClrLibrary();
     m_pCode.reset();
     m_bError = !CompileBlock(this);
-    // Every function block carries the simulated time and step.
-    AddGlobal(m_pTime = new CVariable("TIME"));
-    AddGlobal(m_pDTime = new CVariable("DTIME"));
+    // Every function block carries the simulated time and step. Found here as
+    // well as at the start of a run, for a block compiled during one.
+    AddGlobal(new CVariable("TIME"));
+    AddGlobal(new CVariable("DTIME"));
+    FindTimeVariables();
     LinkBlock(this);
     return m_bError == 0;
 }

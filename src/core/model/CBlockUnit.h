@@ -82,6 +82,9 @@ public:
     // The global, input or output of that interned name, as GetVariable finds
     // it when no local hides it.
     CVariable* FindStatic(int nSym) const;
+    // Points m_pTime and m_pDTime at the TIME and DTIME the script reads: its
+    // own globals of those names come before the pair compiling appends.
+    void FindTimeVariables();
 
     // Function library; the first of two functions of one name is found.
     void AddLibrary(const char* pName, stmt* pBody);
@@ -106,7 +109,8 @@ public:
     Relaxed<int32_t> m_bError = 0;  // the canvas draws it while a run sets it
     std::unique_ptr<BlockCode> m_pCode;  // the module body and library as the machine runs them
     double m_dScopeTime = 0.0;
-    // The globals the engine sets before every step, found once per compile.
+    // The TIME and DTIME the engine sets before every step, found by
+    // FindTimeVariables.
     CVariable* m_pTime = nullptr;
     CVariable* m_pDTime = nullptr;
     std::vector<CVariable*> m_vStack;

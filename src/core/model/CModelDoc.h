@@ -80,14 +80,20 @@ public:
     void WaitForWorker();
 
     // File form. Save to a path replaces the file only once the whole new
-    // content is on disk; a failure is reported through the core's hooks, and
-    // so is every reason Load refuses a file for.
+    // content is on disk, through a symbolic link the file it leads to; a
+    // failure is reported through the core's hooks, and so is every reason
+    // Load refuses a file for.
     int Save(std::ostream* pFile) const;
     int Save(const char* pPath) const;
     int Load(std::istream* pFile);
     // Only a regular file of at most kMaxFileBytes is read.
     int Load(const char* pPath);
     static constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
+    // Beyond this the geometry arithmetic of blocks and links would overflow;
+    // the program itself never makes such files.
+    static constexpr int32_t kMaxCoordinate = int32_t{1} << 30;
+    // Each level of nesting costs stack in every pass over the document.
+    static constexpr int kMaxNesting = 100;
     // Finding link ends again compares every link with the ones before it
     // when many lie within single-precision reach of each other; this many
     // links in one file keep that under about two seconds.

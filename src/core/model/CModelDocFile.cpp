@@ -1,9 +1,5 @@
 // The file form of a document: little-endian integers and doubles, strings
 // with their NUL, links before blocks, nested documents inline.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -27,11 +23,6 @@ const int32_t kVersion = 100;
 
 enum { TAG_LINK = 0, TAG_POINT = 1, TAG_BLOCK = 2, TAG_DOCUMENT = 3, TAG_END = 4 };
 
-// Beyond these the geometry arithmetic of blocks and links would overflow;
-// the program itself never makes such files.
-const int32_t kMaxCoordinate = 1 << 30;
-// Each level of nesting costs stack in every pass over the document.
-const int kMaxNesting = 100;
 // Strings are read piecewise, so a length that the file cannot back never
 // turns into one huge allocation.
 const size_t kStringChunk = 64 * 1024;
@@ -147,7 +138,7 @@ const char* GetString(std::istream& file, std::string& sText)
     return nullptr;
 }
 
-bool InRange(int64_t v) { return -kMaxCoordinate <= v && v <= kMaxCoordinate; }
+bool InRange(int64_t v) { return -CModelDoc::kMaxCoordinate <= v && v <= CModelDoc::kMaxCoordinate; }
 
 // The far edges too: sizes and positions are added up everywhere.
 bool InRange(const Rect& rc)
@@ -215,50 +206,6 @@ int CModelDoc::Save(std::ostream* pFile) const
     return file.good() ? 1 : 0;
 }
 
-namespace {
-
-// Writes the whole file beside the target, then renames it over the target,
-// so a failure never leaves the old file damaged or half replaced.
-bool WriteReplacing(const std::string& sPath, const std::string& sContent, std::string& sWhy)
-{
-    std::string sTemp = sPath + ".XXXXXX";
-    int fd = mkstemp(&sTemp[0]);
-    if (fd < 0) {
-        sWhy = std::strerror(errno);
-        return false;
-    }
-    struct stat st;
-    mode_t nMode;
-    if (stat(sPath.c_str(), &st) == 0) {
-        nMode = st.st_mode & 07777;
-    } else {
-        mode_t nMask = umask(0);
-        umask(nMask);
-        nMode = 0666 & ~nMask;
-    }
-    bool bOk = true;
-    for (size_t nDone = 0; bOk && nDone < sContent.size();) {
-        ssize_t nWritten = write(fd, sContent.data() + nDone, sContent.size() - nDone);
-        if (nWritten < 0 && errno == EINTR) continue;
-        bOk = nWritten > 0;
-        if (bOk) nDone += static_cast<size_t>(nWritten);
-    }
-    bOk = bOk && fchmod(fd, nMode) == 0 && fsync(fd) == 0;
-    if (!bOk) sWhy = std::strerror(errno);
-    if (close(fd) != 0 && bOk) {
-        sWhy = std::strerror(errno);
-        bOk = false;
-    }
-    if (bOk && rename(sTemp.c_str(), sPath.c_str()) != 0) {
-        sWhy = std::strerror(errno);
-        bOk = false;
-    }
-    if (!bOk) unlink(sTemp.c_str());
-    return bOk;
-}
-
-}  // namespace
-
 size_t CModelDoc::CountLinks() const
 {
     size_t nLinks = m_lLinkLst.size();
@@ -275,7 +222,7 @@ int CModelDoc::Save(const char* pPath) const
     if (CountLinks() <= kMaxLinks) {
         std::ostringstream content;
         Save(&content);
-        if (WriteReplacing(pPath, content.str(), sWhy)) return 1;
+        if (ReplaceRegularFile(pPath, content.str(), sWhy)) return 1;
     }
     std::string sText = std::string("Cannot save '") + pPath + "': " + sWhy;
     ErrorBox(sText.c_str());

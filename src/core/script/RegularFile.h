@@ -15,3 +15,10 @@ enum class FileRead {
 // Reads a whole regular file of at most nMaxBytes. A folder, device or pipe is
 // refused without waiting on it; the type is checked on what was opened.
 FileRead ReadRegularFile(const char* pPath, std::size_t nMaxBytes, std::string& sText);
+
+// Replaces the file at pPath with sContent: written whole beside it, then
+// renamed over it, so a failure never leaves the old file damaged or half
+// replaced. Through a symbolic link the file it leads to is replaced and the
+// link stays; the new file keeps the old one's permissions. On failure sWhy
+// says why.
+bool ReplaceRegularFile(const char* pPath, const std::string& sContent, std::string& sWhy);
