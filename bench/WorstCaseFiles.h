@@ -9,6 +9,8 @@
 #include <string>
 #include <utility>
 
+#include "model/CModelDoc.h"
+
 namespace worst_case {
 
 enum Kind {
@@ -88,8 +90,8 @@ private:
 };
 
 // Nesting deeper than this is refused, and so are more links in one file.
-const int kMaxNesting = 100;
-const size_t kMaxLinks = 10000;
+const int kMaxNesting = CModelDoc::kMaxNesting;
+const size_t kMaxLinks = CModelDoc::kMaxLinks;
 
 // Long two-point links: far enough out that single precision blurs the slack
 // by thousands of units.

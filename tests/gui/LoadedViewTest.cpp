@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int32_t kMaxCoordinate = 1 << 30;
+constexpr int32_t kMaxCoordinate = CModelDoc::kMaxCoordinate;
 constexpr QRgb kWhite = 0xFFFFFFFF;
 constexpr QRgb kTextFill = 0xFFFFFFE6;
 
