@@ -558,7 +558,8 @@ TEST_F(SaveToPath, RefusesMoreLinksThanLoadTakes)
     CModelDoc doc;
     for (size_t i = 0; i <= CModelDoc::kMaxLinks; i++) doc.AddLink(10, 10);
     EXPECT_EQ(doc.Save(target.c_str()), 0);
-    EXPECT_EQ(log.Boxes(), std::vector<std::string>{"Error: Cannot save '" + target.string() + "': more than 10000 links"});
+    EXPECT_EQ(log.Boxes(), std::vector<std::string>{"Error: Cannot save '" + target.string() + "': more than " +
+                                                    std::to_string(CModelDoc::kMaxLinks) + " links"});
     std::ifstream in(target);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "old content");
 }

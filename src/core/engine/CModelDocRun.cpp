@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "script/RunFlag.h"
 #include "script/SimulationStack.h"
@@ -90,13 +91,18 @@ SimHooks DefaultSimHooks() { return SimHooks{MonotonicSeconds, PauseWhileRunning
 
 int CModelDoc::Compile()
 {
-    int bOk = 1;
-    for (CBlockUnit* pBlock : m_lBlockLst) {
-        // A function block's compile replaces its ports; Update finds the
-        // link ends again.
-        if (pBlock->m_nType == BLOCK_FUNCTION) ReleasePortsOf(pBlock);
-        if (!pBlock->Compile()) bOk = 0;
+    // A function block's compile replaces its ports; Update finds the link
+    // ends again. Released in one pass over the links, not one per block.
+    std::vector<CVariable*> vReplaced;
+    for (const CBlockUnit* pBlock : m_lBlockLst) {
+        if (pBlock->m_nType != BLOCK_FUNCTION) continue;
+        vReplaced.insert(vReplaced.end(), pBlock->m_vInput.begin(), pBlock->m_vInput.end());
+        vReplaced.insert(vReplaced.end(), pBlock->m_vOutput.begin(), pBlock->m_vOutput.end());
     }
+    ReleaseLinksTo(vReplaced);
+    int bOk = 1;
+    for (CBlockUnit* pBlock : m_lBlockLst)
+        if (!pBlock->Compile()) bOk = 0;
     return bOk;
 }
 

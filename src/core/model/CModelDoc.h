@@ -94,10 +94,10 @@ public:
     static constexpr int32_t kMaxCoordinate = int32_t{1} << 30;
     // Each level of nesting costs stack in every pass over the document.
     static constexpr int kMaxNesting = 100;
-    // Finding link ends again compares every link with the ones before it
-    // when many lie within single-precision reach of each other; this many
-    // links in one file keep that under about two seconds.
-    static constexpr std::size_t kMaxLinks = 10000;
+    // Finding link ends again still tests many links per end where long
+    // links lie side by side within single-precision reach of each other: at
+    // this many links such a file loads and connects in about two seconds.
+    static constexpr std::size_t kMaxLinks = 20000;
     // The links of this document and of all nested ones.
     std::size_t CountLinks() const;
 
