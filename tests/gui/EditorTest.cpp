@@ -105,6 +105,7 @@ TEST_F(EditorTest, SaveCopiesTheTextAndClosingWithoutSaveKeepsTheScript)
     CSourceEditor* pEditor = Open(sScript);
     Type("// more");
     HWND hEditor = pEditor->m_hWnd;
+    Modal::Push({IDNO, "", {}});
     SendMessage(hEditor, WM_CLOSE, 0, 0);
     EXPECT_EQ(m_pBlock->m_pEditor, nullptr);
     EXPECT_EQ(m_pBlock->m_sScript, sScript);

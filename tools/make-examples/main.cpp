@@ -101,7 +101,7 @@ void Finish(CModelDoc& doc)
     doc.m_pLinkCurr = nullptr;
 }
 
-bool SaveTo(const CModelDoc& doc, const std::string& sPath)
+bool SaveTo(CModelDoc& doc, const std::string& sPath)
 {
     if (doc.Save(sPath.c_str())) return true;
     std::fprintf(stderr, "make-examples: cannot write %s\n", sPath.c_str());

@@ -322,6 +322,20 @@ CModelDoc* CModelDoc::OuterDoc() const
     return m_pParentBlock != nullptr ? m_pParentBlock->m_pParentDoc : nullptr;
 }
 
+void CModelDoc::MarkModified()
+{
+    if (CModelDoc* pOuter = OuterDoc())
+        pOuter->MarkModified();
+    else
+        m_bModified = true;
+}
+
+bool CModelDoc::IsModified() const
+{
+    const CModelDoc* pOuter = OuterDoc();
+    return pOuter ? pOuter->IsModified() : m_bModified;
+}
+
 // The link must already be out of the list.
 void CModelDoc::DestroyLink(CLinkUnit* pLink)
 {

@@ -67,6 +67,13 @@ public:
     // Connectivity.
     void Update();
 
+    // Whether the network changed since it was loaded or saved. The answer
+    // lives on the root document: every edit of a nested one marks it there.
+    // Only the edits a user makes mark it, through this one function, so the
+    // passes that rebuild derived state (compile, connect) leave it alone.
+    void MarkModified();
+    bool IsModified() const;
+
     // Simulation passes and the run.
     int Compile();
     int Check();
@@ -83,8 +90,9 @@ public:
     // content is on disk, through a symbolic link the file it leads to; a
     // failure is reported through the core's hooks, and so is every reason
     // Load refuses a file for.
+    // Saved to a path or loaded, a document counts as unmodified.
     int Save(std::ostream* pFile) const;
-    int Save(const char* pPath) const;
+    int Save(const char* pPath);
     int Load(std::istream* pFile);
     // Only a regular file of at most kMaxFileBytes is read.
     int Load(const char* pPath);
@@ -137,6 +145,7 @@ private:
     const char* LoadBlock(std::istream& file, int nDepth, std::size_t& nLinks);
 
     SimWorker* m_pWorker = nullptr;
+    bool m_bModified = false;
 };
 
 // The simulation thread's procedure; runs cycles of the root document pDoc

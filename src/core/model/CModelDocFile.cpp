@@ -216,13 +216,17 @@ size_t CModelDoc::CountLinks() const
 
 // A file that Load would refuse is not written: the network stays open to be
 // trimmed instead of being lost on the next open.
-int CModelDoc::Save(const char* pPath) const
+// A nested document saved to a file of its own leaves its root's mark as it is.
+int CModelDoc::Save(const char* pPath)
 {
     std::string sWhy = "more than " + std::to_string(kMaxLinks) + " links";
     if (CountLinks() <= kMaxLinks) {
         std::ostringstream content;
         Save(&content);
-        if (ReplaceRegularFile(pPath, content.str(), sWhy)) return 1;
+        if (ReplaceRegularFile(pPath, content.str(), sWhy)) {
+            m_bModified = false;
+            return 1;
+        }
     }
     std::string sText = std::string("Cannot save '") + pPath + "': " + sWhy;
     ErrorBox(sText.c_str());
@@ -234,7 +238,10 @@ int CModelDoc::Load(std::istream* pFile)
     FATAL_IF(pFile == NULL);
     size_t nLinks = 0;
     const char* pError = LoadDocument(*pFile, 0, nLinks);
-    if (pError == nullptr) return 1;
+    if (pError == nullptr) {
+        m_bModified = false;
+        return 1;
+    }
     ErrorBox(pFile->bad() ? kCannotRead : pError);
     return 0;
 }

@@ -1,9 +1,11 @@
 #include "app/CMainFrame.h"
 
+#include <filesystem>
 
 #include "script/RunFlag.h"
 #include "model/CModelDoc.h"
 #include "platform/afx.h"
+#include "windows/BlockWindows.h"
 #include "windows/CMessageWnd.h"
 #include "windows/CModelView.h"
 #include "windows/CParameterDlg.h"
@@ -63,6 +65,9 @@ LRESULT CMainFrame::MsgProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
     case WM_CREATE:
         OnCreate();
         break;
+    case WM_CLOSE:
+        OnExit();
+        return 0;
     case WM_DESTROY:
         OnDestroy();
         break;
@@ -193,7 +198,7 @@ void CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
     case ID_FILE_OPEN: OnOpen(); break;
     case ID_FILE_SAVE: OnSave(wParam, lParam); break;
     case ID_FILE_SAVE_AS: OnSaveAs(); break;
-    case ID_EXIT: DestroyWindow(m_hWnd); break;
+    case ID_EXIT: OnExit(); break;
     case ID_MESSAGES: OnMessages(); break;
     case ID_ABOUT: OnAbout(); break;
     case ID_PARAMETERS: OnParameters(); break;
@@ -245,6 +250,7 @@ void CMainFrame::OnNew()
 
 void CMainFrame::OnOpen()
 {
+    if (!AskToSaveChanges()) return;
     std::string sPath;
     if (!AskPath(false, sPath)) return;
     CloseRootView();
@@ -275,8 +281,7 @@ void CMainFrame::OnSave(WPARAM wParam, LPARAM lParam)
     if (!m_pRootView) return;
     // An open script editor puts its text into its block first.
     if (HWND hChild = ActiveChild()) SendMessage(hChild, WM_COMMAND, wParam, lParam);
-    if (m_sFileName.empty() && !AskPath(true, m_sFileName)) return;
-    WriteFile();
+    SaveDocument();
 }
 
 void CMainFrame::OnSaveAs()
@@ -288,10 +293,53 @@ void CMainFrame::OnSaveAs()
     WriteFile();
 }
 
-// A failed write says so and leaves the previous file as it was.
-void CMainFrame::WriteFile()
+void CMainFrame::OnExit()
 {
-    m_pRootView->m_pDocument->Save(m_sFileName.c_str());
+    if (AskToSaveChanges()) DestroyWindow(m_hWnd);
+}
+
+// Asks for a path when the document has no file yet.
+bool CMainFrame::SaveDocument()
+{
+    if (m_sFileName.empty() && !AskPath(true, m_sFileName)) return false;
+    return WriteFile();
+}
+
+// A failed write says so and leaves the previous file as it was.
+bool CMainFrame::WriteFile()
+{
+    const bool bSaved = m_pRootView->m_pDocument->Save(m_sFileName.c_str()) != 0;
+    ShowModified();
+    return bSaved;
+}
+
+// The text of open script editors counts as a change of the document too.
+bool CMainFrame::AskToSaveChanges()
+{
+    if (!m_pRootView) return true;
+    CModelDoc* pDoc = m_pRootView->m_pDocument;
+    if (!pDoc->IsModified() && !HasUnsavedScripts(pDoc)) return true;
+    const std::string sText = "保存对 " + DocumentName() + " 的修改吗?";
+    switch (MessageBox(m_hWnd, sText.c_str(), GetWindowTextString(m_hWnd).c_str(), MB_YESNOCANCEL | MB_ICONWARNING)) {
+    case IDYES:
+        SaveScripts(pDoc);
+        return SaveDocument();
+    case IDNO: return true;
+    default: return false;
+    }
+}
+
+void CMainFrame::ShowModified()
+{
+    if (!m_pRootView) return;
+    const std::string sCaption = std::string(kRootTitle) + (m_pRootView->m_pDocument->IsModified() ? "*" : "");
+    SetWindowText(m_pRootView->m_hWnd, sCaption.c_str());
+}
+
+std::string CMainFrame::DocumentName() const
+{
+    if (m_sFileName.empty()) return kRootTitle;
+    return std::filesystem::path(m_sFileName).filename().string();
 }
 
 bool CMainFrame::AskPath(bool bSave, std::string& sPath)

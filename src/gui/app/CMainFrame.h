@@ -27,6 +27,8 @@ public:
     void OnSize() override;
     void MessageWindowClosed() override;
     void RootViewClosed() override;
+    void ShowModified() override;
+    bool AskToSaveChanges() override;
 
     HICON m_hIcon = nullptr;
     HMENU m_hMenu = nullptr;
@@ -49,6 +51,7 @@ private:
     void OnOpen();
     void OnSave(WPARAM wParam, LPARAM lParam);
     void OnSaveAs();
+    void OnExit();
     void OnMessages();
     void OnAbout();
     void OnParameters();
@@ -58,7 +61,9 @@ private:
 
     void CreateBars();
     void OpenFile(const std::string& sPath);
-    void WriteFile();
+    bool SaveDocument();
+    bool WriteFile();
+    std::string DocumentName() const;
     bool AskPath(bool bSave, std::string& sPath);
     void NewRootView(CModelDoc* pDoc);
     void CloseRootView();

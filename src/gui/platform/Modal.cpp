@@ -3,8 +3,10 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QUrl>
 #include <deque>
+#include <iterator>
 
 #include "platform/ModalInternal.h"
 #include "platform/WindowInternal.h"
@@ -81,16 +83,47 @@ void Reset()
     g_nUnanswered = 0;
 }
 
+namespace {
+
+struct BoxButton {
+    QMessageBox::StandardButton nButton;
+    const char* pText;
+    int nResult;
+};
+
+const BoxButton kOkButtons[] = {{QMessageBox::Ok, "OK", IDOK}};
+const BoxButton kOkCancelButtons[] = {{QMessageBox::Ok, "OK", IDOK}, {QMessageBox::Cancel, "Cancel", IDCANCEL}};
+const BoxButton kYesNoCancelButtons[] = {{QMessageBox::Yes, "是", IDYES},
+                                         {QMessageBox::No, "否", IDNO},
+                                         {QMessageBox::Cancel, "取消", IDCANCEL}};
+
+std::vector<BoxButton> ButtonsOf(UINT nType)
+{
+    switch (nType & 0xF) {
+    case MB_OKCANCEL: return {std::begin(kOkCancelButtons), std::end(kOkCancelButtons)};
+    case MB_YESNOCANCEL: return {std::begin(kYesNoCancelButtons), std::end(kYesNoCancelButtons)};
+    default: return {std::begin(kOkButtons), std::end(kOkButtons)};
+    }
+}
+
+}  // namespace
+
+// Closing a box with a cancel button cancels; one with only OK answers OK.
 int RunMessageBox(HWND hOwner, const std::string& sText, const std::string& sCaption, UINT nType)
 {
-    bool bOkCancel = (nType & 0xF) == MB_OKCANCEL;
+    const std::vector<BoxButton> vButtons = ButtonsOf(nType);
+    const int nDefault = vButtons.size() > 1 ? IDCANCEL : IDOK;
     Answer answer;
     if (Scripted({Kind::MessageBox, sText, sCaption, nType, {}}, answer))
-        return answer.nResult ? answer.nResult : (bOkCancel ? IDCANCEL : IDOK);
+        return answer.nResult ? answer.nResult : nDefault;
     QMessageBox box(IconOf(nType), QString::fromUtf8(sCaption.c_str()), QString::fromUtf8(sText.c_str()),
-                    bOkCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
-                    hOwner ? hOwner->window() : nullptr);
-    return box.exec() == QMessageBox::Ok ? IDOK : IDCANCEL;
+                    QMessageBox::NoButton, hOwner ? hOwner->window() : nullptr);
+    for (const BoxButton& button : vButtons)
+        box.addButton(button.nButton)->setText(QString::fromUtf8(button.pText));
+    const int nChosen = box.exec();
+    for (const BoxButton& button : vButtons)
+        if (nChosen == button.nButton) return button.nResult;
+    return nDefault;
 }
 
 bool RunFileDialog(bool bSave, HWND hOwner, const std::string& sFilter, const std::string& sDefExt, bool bMustExist,

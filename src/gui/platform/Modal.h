@@ -24,9 +24,9 @@ struct Shown {
     std::vector<std::string> vItems;
 };
 
-// One answer: the button (IDOK, IDCANCEL) or the command id of a chosen menu
-// item (0 for none); the path of a file dialog (empty cancels); for a modal
-// dialog, what the user does in it once it is initialised.
+// One answer: the button (IDOK, IDCANCEL, IDYES, IDNO) or the command id of
+// a chosen menu item (0 for none); the path of a file dialog (empty cancels);
+// for a modal dialog, what the user does in it once it is initialised.
 struct Answer {
     int nResult = 0;
     std::string sPath;

@@ -1,6 +1,8 @@
 #include "windows/BlockWindows.h"
 
+#include <algorithm>
 #include <mutex>
+#include <vector>
 
 #include "model/CBlockUnit.h"
 #include "model/CModelDoc.h"
@@ -47,7 +49,31 @@ void UpdateScope(CBlockUnit* pBlock)
     if (pBlock->m_pScope) pBlock->m_pScope->Update(1);
 }
 
+// The editors of the document's blocks and of its nested documents' blocks.
+std::vector<CSourceEditor*> OpenEditors(const CModelDoc* pDoc)
+{
+    std::vector<CSourceEditor*> vEditors;
+    for (const CBlockUnit* pBlock : pDoc->m_lBlockLst) {
+        if (pBlock->m_pEditor) vEditors.push_back(pBlock->m_pEditor);
+        if (!pBlock->m_pSubDoc) continue;
+        std::vector<CSourceEditor*> vNested = OpenEditors(pBlock->m_pSubDoc);
+        vEditors.insert(vEditors.end(), vNested.begin(), vNested.end());
+    }
+    return vEditors;
+}
+
 }  // namespace
+
+bool HasUnsavedScripts(const CModelDoc* pDoc)
+{
+    const std::vector<CSourceEditor*> vEditors = OpenEditors(pDoc);
+    return std::any_of(vEditors.begin(), vEditors.end(), [](const CSourceEditor* p) { return p->HasUnsavedText(); });
+}
+
+void SaveScripts(CModelDoc* pDoc)
+{
+    for (CSourceEditor* pEditor : OpenEditors(pDoc)) pEditor->Save();
+}
 
 void InstallBlockWindowHooks()
 {

@@ -69,6 +69,9 @@ LRESULT CModelView::MsgProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
     HWND hWnd = m_hWnd;  // OnDestroy deletes this object
     switch (nMessage) {
     case WM_CREATE: OnCreate(wParam, lParam); break;
+    case WM_CLOSE:
+        if (m_pFrame && !m_pFrame->AskToSaveChanges()) return 0;
+        break;
     case WM_DESTROY: OnDestroy(wParam, lParam); break;
     case WM_MOVE: OnMove(wParam, lParam); break;
     case WM_SIZE: OnSize(wParam, lParam); break;
@@ -391,6 +394,7 @@ void CModelView::StartLink(int sx, int sy)
         RunPause pause;
         m_pDocument->AddLink(sx, sy);
     }
+    MarkEdited(m_pDocument);
     m_hCursor = Cursor(IDC_CROSS);
     m_nState = VS_DRAW_LINK;
 }
@@ -406,6 +410,7 @@ void CModelView::DrawLinkPoint(int x, int y)
     if (bEnds) m_nState = VS_IDLE;
     m_pDocument->Update();
     m_pDocument->Check();
+    MarkEdited(m_pDocument);
 }
 
 // A click on a block raises it in the list a run walks.
@@ -433,6 +438,7 @@ void CModelView::OnLButtonDown(WPARAM wParam, LPARAM lParam)
         // Armed before a run began, the press may come during it.
         RunPause pause;
         m_pDocument->AddBlock(static_cast<unsigned>(m_nState - VS_NEW_FUNCTION), sx, sy);
+        MarkEdited(m_pDocument);
         m_nState = VS_SIZE_NEW_BLOCK;
         break;
     }
@@ -453,6 +459,7 @@ void CModelView::FinishEdit()
     RunPause pause;
     m_pDocument->Update();
     m_pDocument->Check();
+    MarkEdited(m_pDocument);
 }
 
 void CModelView::OnLButtonUp(WPARAM, LPARAM lParam)
@@ -562,6 +569,7 @@ void CModelView::CommitInPlaceEditor()
     if (!m_hEdit) return;
     std::string sText = GetWindowTextString(m_hEdit);
     if (CBlockUnit* pBlock = m_pDocument->m_pBlockCurr) {
+        const bool bRenamed = pBlock->m_sName != sText;
         // A run reports errors under the block's and the ports' names.
         RunPause pause;
         pBlock->m_sName = sText;
@@ -569,6 +577,7 @@ void CModelView::CommitInPlaceEditor()
             if (!pBlock->m_vInput.empty()) pBlock->m_vInput.front()->m_sName = sText;
             if (!pBlock->m_vOutput.empty()) pBlock->m_vOutput.front()->m_sName = sText;
         }
+        if (bRenamed) MarkEdited(m_pDocument);
     }
     DestroyWindow(m_hEdit);
     m_hEdit = nullptr;
@@ -608,15 +617,13 @@ void CModelView::OnCommand(WPARAM wParam, LPARAM)
         m_pDocument->DelCurrLinkPoint();
         m_pDocument->Update();
         m_pDocument->Check();
+        MarkEdited(m_pDocument);
         Repaint();
         break;
     case ID_CUT: Cut(); break;
     case ID_COPY: Copy(); break;
     case ID_PASTE: Paste(); break;
-    case ID_DELETE:
-        m_pDocument->DelSelection();
-        Repaint();
-        break;
+    case ID_DELETE: DeleteSelection(); break;
     default: break;
     }
 }
@@ -645,6 +652,15 @@ void CModelView::CompileAndStart()
     Repaint();
     if (!bOk) return;
     m_pDocument->Start();
+    Repaint();
+}
+
+void CModelView::DeleteSelection()
+{
+    auto nItems = [this] { return m_pDocument->m_lBlockLst.size() + m_pDocument->m_lLinkLst.size(); };
+    const size_t nBefore = nItems();
+    m_pDocument->DelSelection();
+    if (nItems() != nBefore) MarkEdited(m_pDocument);
     Repaint();
 }
 
@@ -677,6 +693,7 @@ void CModelView::Cut()
     delete g_pTmpBlk;
     g_pTmpBlk = pBlock;
     m_pDocument->DelCurrBlock();
+    MarkEdited(m_pDocument);
     Repaint();
 }
 
@@ -690,6 +707,7 @@ void CModelView::Paste()
         }
     }
     m_pDocument->AddBlock(g_pTmpBlk);
+    MarkEdited(m_pDocument);
     g_pTmpBlk = nullptr;
     m_nState = VS_PLACE_PASTED;
 }
@@ -737,6 +755,7 @@ void CModelView::LoadSubsystem()
         pBlock->m_pSubDoc->Update();
         pBlock->m_pSubDoc->Check();
     }
+    MarkEdited(m_pDocument);
     Repaint();
 }
 

@@ -97,6 +97,7 @@ private:
     void Copy();
     void Cut();
     void Paste();
+    void DeleteSelection();
     void OpenBlockWindow(bool bScope);
     void LoadSubsystem();
     void SaveSubsystem();

@@ -4,6 +4,7 @@
 
 #include "model/CModelDoc.h"
 #include "model/CoreHooks.h"
+#include "windows/FrameServices.h"
 
 namespace {
 
@@ -77,14 +78,27 @@ void CParameterDlg::OnCommand(WPARAM wParam)
     }
 }
 
+namespace {
+
+template <typename T>
+bool Assign(Relaxed<T>& value, T newValue)
+{
+    if (value == newValue) return false;
+    value = newValue;
+    return true;
+}
+
+}  // namespace
+
 // Written before they are checked: a refused OK keeps what it read.
 void CParameterDlg::ReadValues()
 {
-    m_pDoc->m_nSimMode = ComboBox_GetCurSel(GetDlgItem(m_hWnd, IDC_SIM_MODE));
-    m_pDoc->m_nCpuLoad = ComboBox_GetCurSel(GetDlgItem(m_hWnd, IDC_CPU_LOAD));
-    m_pDoc->m_nSleepTime = static_cast<int32_t>(GetDlgItemInt(m_hWnd, IDC_SLEEP, nullptr, FALSE));
-    m_pDoc->m_dSimLength = static_cast<double>(GetDlgItemInt(m_hWnd, IDC_LENGTH, nullptr, FALSE));
-    m_pDoc->m_dStepTime = GetDlgItemInt(m_hWnd, IDC_STEP, nullptr, FALSE) / 1000.0;
+    bool bChanged = Assign(m_pDoc->m_nSimMode, int32_t{ComboBox_GetCurSel(GetDlgItem(m_hWnd, IDC_SIM_MODE))});
+    bChanged |= Assign(m_pDoc->m_nCpuLoad, int32_t{ComboBox_GetCurSel(GetDlgItem(m_hWnd, IDC_CPU_LOAD))});
+    bChanged |= Assign(m_pDoc->m_nSleepTime, static_cast<int32_t>(GetDlgItemInt(m_hWnd, IDC_SLEEP, nullptr, FALSE)));
+    bChanged |= Assign(m_pDoc->m_dSimLength, static_cast<double>(GetDlgItemInt(m_hWnd, IDC_LENGTH, nullptr, FALSE)));
+    bChanged |= Assign(m_pDoc->m_dStepTime, GetDlgItemInt(m_hWnd, IDC_STEP, nullptr, FALSE) / 1000.0);
+    if (bChanged) MarkEdited(m_pDoc);
 }
 
 void CParameterDlg::OnClose()

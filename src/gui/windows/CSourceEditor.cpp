@@ -2,6 +2,7 @@
 
 #include "script/BuiltIns.h"
 #include "model/CBlockUnit.h"
+#include "model/CModelDoc.h"
 #include "model/CoreHooks.h"
 #include "windows/Commands.h"
 #include "windows/FrameServices.h"
@@ -47,6 +48,9 @@ LRESULT CSourceEditor::MsgProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
     HWND hWnd = m_hWnd;  // the destroy handler deletes this object
     switch (nMessage) {
     case WM_CREATE: OnCreate(); break;
+    case WM_CLOSE:
+        if (!OnClose()) return 0;
+        break;
     case WM_DESTROY: OnDestroy(); break;
     case WM_MOVE: OnMove(); break;
     case WM_SIZE: OnSize(lParam); break;
@@ -70,6 +74,7 @@ void CSourceEditor::OnCreate()
     RichEdit_SetTabStops(m_hEdit, 8);
     RichEdit_SetMargins(m_hEdit, 3, 3);
     Render(0, -1);
+    m_sSavedText = GetWindowTextString(m_hEdit);
     RichEdit_SetEventMask(m_hEdit, ENM_CHANGE | ENM_KEYEVENTS | ENM_MOUSEEVENTS);
 }
 
@@ -103,7 +108,36 @@ void CSourceEditor::RenderCurrLine()
 
 void CSourceEditor::Save()
 {
-    m_pBlock->m_sScript = GetWindowTextString(m_hEdit);
+    m_sSavedText = GetWindowTextString(m_hEdit);
+    if (m_sSavedText != m_pBlock->m_sScript) {
+        m_pBlock->m_sScript = m_sSavedText;
+        if (m_pBlock->m_pParentDoc) MarkEdited(m_pBlock->m_pParentDoc);
+    }
+    ShowUnsaved();
+}
+
+bool CSourceEditor::HasUnsavedText() const
+{
+    return GetWindowTextString(m_hEdit) != m_sSavedText;
+}
+
+void CSourceEditor::ShowUnsaved()
+{
+    SetWindowText(m_hWnd, (m_pBlock->m_sName + (HasUnsavedText() ? "*" : "")).c_str());
+}
+
+// False when the user goes back to the text.
+bool CSourceEditor::OnClose()
+{
+    if (!HasUnsavedText()) return true;
+    FrameServices* pFrame = GetFrameServices();
+    const std::string sCaption = pFrame ? GetWindowTextString(pFrame->FrameWindow()) : std::string();
+    const std::string sText = "保存对 " + m_pBlock->m_sName + " 脚本的修改吗?";
+    switch (MessageBox(m_hWnd, sText.c_str(), sCaption.c_str(), MB_YESNOCANCEL | MB_ICONWARNING)) {
+    case IDYES: Save(); return true;
+    case IDNO: return true;
+    default: return false;
+    }
 }
 
 void CSourceEditor::OnCommand(WPARAM wParam)
@@ -116,7 +150,9 @@ void CSourceEditor::OnCommand(WPARAM wParam)
     case ID_DELETE: SendMessage(m_hEdit, WM_CLEAR, 0, 0); break;
     default: break;
     }
-    if (HIWORD(wParam) == EN_CHANGE) RenderCurrLine();
+    if (HIWORD(wParam) != EN_CHANGE) return;
+    RenderCurrLine();
+    ShowUnsaved();
 }
 
 LRESULT CSourceEditor::OnNotify(LPARAM lParam)

@@ -17,7 +17,10 @@ public:
     LRESULT MsgProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override;
     void Render(int nStart, int nEnd);
     void RenderCurrLine();
+    // Puts the text into the block's script.
     void Save();
+    // Whether the text differs from the block's script.
+    bool HasUnsavedText() const;
 
     CBlockUnit* m_pBlock;
     HWND m_hEdit = nullptr;
@@ -26,10 +29,15 @@ public:
     HICON m_hIcon = nullptr;
     std::vector<std::string> m_vKeywords;
     std::vector<std::string> m_vNames;
+    // The block's script as the control holds it, which may differ in bytes
+    // the control cannot show, since it was opened or last saved.
+    std::string m_sSavedText;
 
 private:
     void OnCreate();
     void OnDestroy();
+    bool OnClose();
+    void ShowUnsaved();
     void OnMove();
     void OnSize(LPARAM lParam);
     void OnSetFocus();

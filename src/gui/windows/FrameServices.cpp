@@ -1,5 +1,7 @@
 #include "windows/FrameServices.h"
 
+#include "model/CModelDoc.h"
+
 namespace {
 
 FrameServices* g_pFrameServices = nullptr;
@@ -14,4 +16,10 @@ void SetFrameServices(FrameServices* pFrame)
 FrameServices* GetFrameServices()
 {
     return g_pFrameServices;
+}
+
+void MarkEdited(CModelDoc* pDoc)
+{
+    pDoc->MarkModified();
+    if (g_pFrameServices) g_pFrameServices->ShowModified();
 }
