@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <charconv>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <QPixmap>
 #include <QWidget>
 
@@ -11,6 +15,7 @@
 #include "model/CVariable.h"
 #include "platform/Graphics.h"
 #include "windows/CDataScope.h"
+#include "windows/ScopeCsv.h"
 
 namespace {
 
@@ -377,6 +382,23 @@ TEST_F(ScopeTest, DeletingTheBlockClosesItsScope)
     EXPECT_EQ(g_lWndLst.size(), nWindows - 1);
 }
 
+TEST(ScopeCsvTest, ColumnsFollowTheHistoriesAndNumbersAreShortest)
+{
+    struct Case {
+        const char* pName;
+        std::vector<std::string> vNames;
+        std::vector<std::deque<double>> vHistory;
+        std::string sCsv;
+    } cases[] = {
+        {"no variables", {}, {}, "time\n"},
+        {"no samples", {"u"}, {{}}, "time,u\n"},
+        {"shortest forms", {"u", "y"}, {{0.1, -2.5e-300}, {1.0 / 3, 1e300}},
+         "time,u,y\n0,0.1,0.3333333333333333\n0.01,-2.5e-300,1e+300\n"},
+        {"a shorter history leaves blanks", {"u", "y"}, {{}, {7, 8}}, "time,u,y\n0,,7\n0.01,,8\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ScopeCsv(c.vNames, c.vHistory, 100.0), c.sCsv) << c.pName;
+}
+
 class ScopeRunTest : public FrameTest {
 protected:
     CBlockUnit* Plant()
@@ -385,7 +407,115 @@ protected:
             if (pBlock->m_sName == "Plant") return pBlock;
         return nullptr;
     }
+
+    // A scope of the example's plant after a ten-second run.
+    CDataScope* RunPlantScope()
+    {
+        StartFrame({ExamplePath("pid-loop.crv")});
+        CBlockUnit* pPlant = Plant();
+        pPlant->OpenScope();
+        CDataScope* pScope = pPlant->m_pScope;
+        SendMessage(pScope->m_hWnd, WM_KEYDOWN, VK_F6, 0);
+        RootDoc()->WaitForWorker();
+        return pScope;
+    }
+
+    // Right-click, choose the menu item, answer the file dialog with sPath.
+    static void ChooseAndSave(CDataScope* pScope, int nCommand, const std::string& sPath)
+    {
+        Modal::Push({nCommand, "", {}});
+        Modal::Push({0, sPath, {}});
+        SendMessage(pScope->m_hWnd, WM_RBUTTONDOWN, 0, MAKELPARAM(100, 100));
+    }
+
+    static std::vector<std::string> Split(const std::string& sLine)
+    {
+        std::vector<std::string> vCells;
+        std::istringstream in(sLine);
+        for (std::string sCell; std::getline(in, sCell, ',');) vCells.push_back(sCell);
+        return vCells;
+    }
+
+    static bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 };
+
+TEST_F(ScopeRunTest, ExportedDataReadsBackToTheStoredSamplesBitForBit)
+{
+    CDataScope* pScope = RunPlantScope();
+    ASSERT_GT(pScope->m_vHistory[0].size(), 900u);
+    const std::string sPath = TempPath("scope-export.csv");
+    std::remove(sPath.c_str());
+    ChooseAndSave(pScope, 40036, sPath);
+
+    ASSERT_EQ(Modal::Log().size(), 2u);
+    EXPECT_EQ(Modal::Log()[0].nKind, Modal::Kind::PopupMenu);
+    EXPECT_EQ(Modal::Log()[0].vItems, (std::vector<std::string>{"导出数据(&E)…", "保存图像(&I)…"}));
+    EXPECT_EQ(Modal::Log()[1].nKind, Modal::Kind::SaveFile);
+    EXPECT_TRUE(Boxes().empty());
+
+    std::ifstream in(sPath);
+    std::string sLine;
+    ASSERT_TRUE(std::getline(in, sLine));
+    EXPECT_EQ(sLine, "time,u,y");
+    size_t k = 0;
+    for (; std::getline(in, sLine); ++k) {
+        std::vector<std::string> vCells = Split(sLine);
+        ASSERT_EQ(vCells.size(), 3u) << sLine;
+        std::vector<double> vValues(3);
+        for (size_t i = 0; i < 3; ++i) {
+            const std::string& sCell = vCells[i];
+            auto result = std::from_chars(sCell.data(), sCell.data() + sCell.size(), vValues[i]);
+            ASSERT_TRUE(result.ec == std::errc() && result.ptr == sCell.data() + sCell.size()) << sCell;
+        }
+        ASSERT_LT(k, pScope->m_vHistory[0].size());
+        EXPECT_TRUE(SameBits(vValues[0], k / 100.0)) << k;
+        EXPECT_TRUE(SameBits(vValues[1], pScope->m_vHistory[0][k])) << k << ": " << vCells[1];
+        EXPECT_TRUE(SameBits(vValues[2], pScope->m_vHistory[1][k])) << k << ": " << vCells[2];
+    }
+    EXPECT_EQ(k, pScope->m_vHistory[0].size());
+}
+
+TEST_F(ScopeRunTest, SavedImageIsTheScopeAsDrawn)
+{
+    CDataScope* pScope = RunPlantScope();
+    const std::string sPath = TempPath("scope-image.png");
+    std::remove(sPath.c_str());
+    ChooseAndSave(pScope, 40037, sPath);
+    EXPECT_TRUE(Boxes().empty());
+
+    QImage saved(QString::fromStdString(sPath));
+    ASSERT_FALSE(saved.isNull());
+    RECT rc;
+    GetClientRect(pScope->m_hWnd, &rc);
+    EXPECT_EQ(saved.width(), rc.right);
+    EXPECT_EQ(saved.height(), rc.bottom);
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_ARGB32), Shot(pScope));
+}
+
+TEST_F(ScopeRunTest, AFailedWriteNamesTheFileAndTheReason)
+{
+    CDataScope* pScope = RunPlantScope();
+    const std::string sPath = TempPath("no-such-folder/scope.out");
+    for (int nCommand : {40036, 40037}) {
+        Modal::Reset();
+        Modal::Script();
+        ChooseAndSave(pScope, nCommand, sPath);
+        std::vector<std::string> vBoxes = Boxes();
+        ASSERT_EQ(vBoxes.size(), 1u) << nCommand;
+        const std::string sPrefix = "Error: Cannot save '" + sPath + "': ";
+        EXPECT_EQ(vBoxes[0].rfind(sPrefix, 0), 0u) << vBoxes[0];
+        EXPECT_GT(vBoxes[0].size(), sPrefix.size()) << "no reason given";
+        EXPECT_FALSE(std::ifstream(sPath).good());
+    }
+}
+
+TEST_F(ScopeRunTest, CancellingTheFileDialogWritesNothing)
+{
+    CDataScope* pScope = RunPlantScope();
+    ChooseAndSave(pScope, 40036, "");
+    EXPECT_EQ(Modal::Log().size(), 2u);
+    EXPECT_TRUE(Boxes().empty());
+}
 
 TEST_F(ScopeRunTest, ARealRunFillsTheScopeAndARecompileLeavesItShowingTheLastRun)
 {

@@ -7,17 +7,21 @@
 #include "model/CBlockUnit.h"
 #include "model/CVariable.h"
 #include "model/CoreHooks.h"
+#include "script/RegularFile.h"
 #include "platform/AdjustableArrowCap.h"
 #include "platform/Bitmap.h"
+#include "platform/Dialogs.h"
 #include "platform/Font.h"
 #include "platform/FontFamily.h"
 #include "platform/Graphics.h"
+#include "platform/Menus.h"
 #include "platform/Pen.h"
 #include "platform/SolidBrush.h"
 #include "platform/StringFormat.h"
 #include "windows/Commands.h"
 #include "windows/FrameServices.h"
 #include "windows/ResourceIds.h"
+#include "windows/ScopeCsv.h"
 
 namespace {
 
@@ -123,6 +127,7 @@ LRESULT CDataScope::MsgProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND: OnCommand(wParam, lParam); break;
     case WM_MOUSEMOVE: OnMouseMove(wParam, lParam); break;
     case WM_MOUSEWHEEL: OnMouseWheel(wParam, lParam); break;
+    case WM_RBUTTONDOWN: OnRButtonDown(wParam, lParam); break;
     case WM_ERASEBKGND: return 0;
     default: break;
     }
@@ -134,6 +139,7 @@ void CDataScope::OnCreate(WPARAM, LPARAM)
     Reload();
     m_hIcon = LoadIcon(GetModuleHandle(nullptr), IDI_SCOPE_ICON);
     SendMessage(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+    m_hMenu = LoadMenu(GetModuleHandle(nullptr), IDR_SCOPE_MENU);
 }
 
 void CDataScope::Reload()
@@ -219,7 +225,64 @@ void CDataScope::OnKeyDown(WPARAM wParam, LPARAM)
 
 void CDataScope::OnCommand(WPARAM wParam, LPARAM)
 {
-    if (LOWORD(wParam) == ID_EXIT) DestroyWindow(m_hWnd);
+    switch (LOWORD(wParam)) {
+    case ID_EXIT: DestroyWindow(m_hWnd); break;
+    case ID_EXPORT_DATA: ExportData(); break;
+    case ID_SAVE_IMAGE: SaveImage(); break;
+    default: break;
+    }
+}
+
+void CDataScope::OnRButtonDown(WPARAM, LPARAM)
+{
+    POINT pt;
+    GetCursorPos(&pt);
+    TrackPopupMenu(GetSubMenu(m_hMenu, 0), TPM_LEFTALIGN | TPM_TOPALIGN, pt.x, pt.y, 0, m_hWnd, nullptr);
+}
+
+void CDataScope::ExportData()
+{
+    std::string sPath;
+    if (!AskPath("CSV (*.csv)\0*.csv\0\0", ".csv", sPath)) return;
+    std::vector<std::string> vNames;
+    for (const Trace& trace : m_vTrace) vNames.push_back(trace.sName);
+    std::string sCsv;
+    {
+        std::lock_guard<std::mutex> lock(m_mtxHistory);
+        sCsv = ScopeCsv(vNames, m_vHistory, kSamplesPerSecond);
+    }
+    WriteOrSay(sPath, sCsv);
+}
+
+void CDataScope::SaveImage()
+{
+    std::string sPath;
+    if (!AskPath("PNG (*.png)\0*.png\0\0", ".png", sPath)) return;
+    WriteOrSay(sPath, Render().EncodePng());
+}
+
+bool CDataScope::AskPath(const char* pFilter, const char* pDefExt, std::string& sPath) const
+{
+    char szFile[260] = "";
+    OPENFILENAME ofn;
+    ofn.hwndOwner = m_hWnd;
+    ofn.lpstrFilter = pFilter;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = szFile;
+    ofn.nMaxFile = sizeof szFile;
+    ofn.lpstrDefExt = pDefExt;
+    ofn.Flags = OFN_PATHMUSTEXIST;
+    if (!GetSaveFileName(&ofn)) return false;
+    sPath = szFile;
+    return true;
+}
+
+void CDataScope::WriteOrSay(const std::string& sPath, const std::string& sContent) const
+{
+    std::string sWhy;
+    if (ReplaceRegularFile(sPath.c_str(), sContent, sWhy)) return;
+    const std::string sText = "Cannot save '" + sPath + "': " + sWhy;
+    MessageBox(m_hWnd, sText.c_str(), "Error", MB_ICONERROR);
 }
 
 void CDataScope::OnDestroy(WPARAM, LPARAM)
@@ -230,6 +293,8 @@ void CDataScope::OnDestroy(WPARAM, LPARAM)
     }
     DestroyIcon(m_hIcon);
     m_hIcon = nullptr;
+    DestroyMenu(m_hMenu);
+    m_hMenu = nullptr;
     delete this;
 }
 
@@ -238,17 +303,24 @@ void CDataScope::OnPaint(WPARAM, LPARAM)
     PAINTSTRUCT ps;
     HDC hDC = BeginPaint(m_hWnd, &ps);
     if (!m_bMinimized && hDC->pPainter) {
-        RECT rc;
-        GetClientRect(m_hWnd, &rc);
-        Bitmap bitmap(rc.right, rc.bottom);
-        {
-            Graphics g(&bitmap);
-            Draw(g, rc.right, rc.bottom);
-        }
+        const Bitmap bitmap = Render();
         Graphics screen(hDC->pPainter);
         screen.DrawImage(&bitmap, 0, 0);
     }
     EndPaint(m_hWnd, &ps);
+}
+
+// The client area as drawn, off screen.
+Bitmap CDataScope::Render()
+{
+    RECT rc;
+    GetClientRect(m_hWnd, &rc);
+    Bitmap bitmap(rc.right, rc.bottom);
+    {
+        Graphics g(&bitmap);
+        Draw(g, rc.right, rc.bottom);
+    }
+    return bitmap;
 }
 
 void CDataScope::Draw(Graphics& g, int W, int H)
