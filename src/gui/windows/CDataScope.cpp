@@ -243,7 +243,7 @@ void CDataScope::OnRButtonDown(WPARAM, LPARAM)
 void CDataScope::ExportData()
 {
     std::string sPath;
-    if (!AskPath("CSV (*.csv)\0*.csv\0\0", ".csv", sPath)) return;
+    if (!AskFilePath(true, m_hWnd, "CSV (*.csv)\0*.csv\0\0", ".csv", OFN_PATHMUSTEXIST, sPath)) return;
     std::vector<std::string> vNames;
     for (const Trace& trace : m_vTrace) vNames.push_back(trace.sName);
     std::string sCsv;
@@ -257,24 +257,8 @@ void CDataScope::ExportData()
 void CDataScope::SaveImage()
 {
     std::string sPath;
-    if (!AskPath("PNG (*.png)\0*.png\0\0", ".png", sPath)) return;
+    if (!AskFilePath(true, m_hWnd, "PNG (*.png)\0*.png\0\0", ".png", OFN_PATHMUSTEXIST, sPath)) return;
     WriteOrSay(sPath, Render().EncodePng());
-}
-
-bool CDataScope::AskPath(const char* pFilter, const char* pDefExt, std::string& sPath) const
-{
-    char szFile[260] = "";
-    OPENFILENAME ofn;
-    ofn.hwndOwner = m_hWnd;
-    ofn.lpstrFilter = pFilter;
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = szFile;
-    ofn.nMaxFile = sizeof szFile;
-    ofn.lpstrDefExt = pDefExt;
-    ofn.Flags = OFN_PATHMUSTEXIST;
-    if (!GetSaveFileName(&ofn)) return false;
-    sPath = szFile;
-    return true;
 }
 
 void CDataScope::WriteOrSay(const std::string& sPath, const std::string& sContent) const

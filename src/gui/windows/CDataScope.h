@@ -66,7 +66,6 @@ private:
     double SampleOf(size_t nHistory) const;
     void ExportData();
     void SaveImage();
-    bool AskPath(const char* pFilter, const char* pDefExt, std::string& sPath) const;
     void WriteOrSay(const std::string& sPath, const std::string& sContent) const;
 
     std::vector<Trace> m_vTrace;
