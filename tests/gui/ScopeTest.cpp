@@ -3,23 +3,50 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <charconv>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <QPixmap>
 #include <QWidget>
 
 #include "FrameFixture.h"
 #include "model/CBlockUnit.h"
 #include "model/CVariable.h"
+#include "platform/Graphics.h"
 #include "windows/CDataScope.h"
+#include "windows/ScopeCsv.h"
 
 namespace {
 
 constexpr uint32_t kRed = 0xFFFF0000;
 constexpr uint32_t kGreen = 0xFF00C000;
+constexpr float kLeftAxis = 50.0f;
 
 // The scope's window as painted.
 QImage Shot(CDataScope* pScope)
 {
     return pScope->m_hWnd->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+struct DrawnText {
+    std::string sText;
+    RectF rc;
+};
+
+// The strings one paint of the scope draws, with the rectangles they cover.
+std::vector<DrawnText> DrawnTexts(CDataScope* pScope)
+{
+    std::vector<DrawnText> vDrawn;
+    Graphics::SetTextSink([&](const std::string& sText, const RectF& rc) { vDrawn.push_back({sText, rc}); });
+    Shot(pScope);
+    Graphics::SetTextSink(nullptr);
+    return vDrawn;
+}
+
+bool Overlap(const RectF& a, const RectF& b)
+{
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
 // Counts the paints a scope receives.
@@ -223,6 +250,93 @@ TEST_F(ScopeTest, LegendRowsSitAtTheirIndexEvenAfterABlankOne)
     EXPECT_FALSE(HasColour(img, W - 200, 45, W - 20, 65, kRed));
 }
 
+// Numbers of every width, in the states a scope goes through: each label is
+// drawn whole on one line inside the window, where it was anchored, and no
+// two strings cover each other.
+TEST_F(ScopeTest, LabelsShowWholeNumbersWithoutOverlapInEveryState)
+{
+    struct Case {
+        const char* pName;
+        int W, H;
+        size_t nSamples;
+        double (*fn)(size_t);
+        int nWheel;                  // wheel messages, positive zooms out
+        int nMouseX, nMouseY;        // 0, 0: pointer outside the plot
+        std::vector<std::string> vLabels;  // read-outs, max, min, first time, last time
+    } cases[] = {
+        {"empty", 400, 452, 0, nullptr, 0, 0, 0, {"206.000000", "-206.000000", "0.000000", "3.300000"}},
+        {"after a 10 s run", 400, 300, 1000, [](size_t k) { return k / 1000.0; }, 0, 0, 0,
+         {"0.999000", "0.670000", "6.700000", "10.000000"}},
+        // 330 / (1 / 0.9 / 0.9) = 267.3: the last 267 samples of 1473.
+        {"zoomed in", 400, 300, 1473, [](size_t k) { return k * 0.01; }, -2, 0, 0,
+         {"14.720000", "12.060000", "12.060000", "14.730000"}},
+        // 330 / 0.9 = 366.7: the last 366 samples of 1000.
+        {"zoomed out", 400, 300, 1000, [](size_t k) { return 1.0 - k % 2; }, 1, 0, 0,
+         {"1.000000", "0.000000", "6.340000", "10.000000"}},
+        {"large and negative", 400, 300, 400, [](size_t k) { return k < 200 ? -123456.75 : 2.5e9; }, 0, 0, 0,
+         {"2.500000e+09", "-123456.750000", "0.700000", "4.000000"}},
+        {"huge", 400, 300, 2, [](size_t k) { return k ? 1e300 : -1e300; }, 0, 0, 0,
+         {"1.000000e+300", "-1.000000e+300", "0.000000", "3.300000"}},
+        // -999000 + 5 / 260 * 329000 under the pointer; the read-outs win over
+        // the minimum and both times, whose boxes they would cover.
+        {"cross-hair in a corner", 400, 300, 1000, [](size_t k) { return -1000.0 * k; }, 0, 370, 275,
+         {"-992673.076923", "9.900000", "-670000.000000"}},
+    };
+    for (const Case& c : cases) {
+        CDataScope* pScope = Open(c.W, c.H);
+        for (std::deque<double>& history : pScope->m_vHistory) history.clear();
+        if (c.fn) Fill(pScope, c.nSamples, c.fn);
+        for (int i = 0; i < std::abs(c.nWheel); ++i)
+            SendMessage(pScope->m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, c.nWheel > 0 ? 120 : -120), 0);
+        SendMessage(pScope->m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(c.nMouseX, c.nMouseY));
+        std::vector<DrawnText> vDrawn = DrawnTexts(pScope);
+
+        std::vector<std::string> vLabels;
+        for (const DrawnText& drawn : vDrawn) {
+            const RectF& rc = drawn.rc;
+            EXPECT_LE(rc.height, 20.0f) << c.pName << ": wrapped " << drawn.sText;
+            EXPECT_TRUE(rc.x >= 0 && rc.y >= 0 && rc.x + rc.width <= c.W && rc.y + rc.height <= c.H)
+                << c.pName << ": cut " << drawn.sText << " at " << rc.x << "," << rc.y << " " << rc.width;
+            for (const DrawnText& other : vDrawn) {
+                if (&other == &drawn) continue;
+                EXPECT_FALSE(Overlap(rc, other.rc)) << c.pName << ": " << drawn.sText << " on " << other.sText;
+            }
+            if (drawn.sText.find_first_of("0123456789") != std::string::npos) vLabels.push_back(drawn.sText);
+        }
+        EXPECT_EQ(vLabels, c.vLabels) << c.pName;
+        SendMessage(pScope->m_hWnd, WM_CLOSE, 0, 0);
+    }
+}
+
+// Where the axis labels sit: values left of the axis beside the top and the
+// bottom of the plot, times under the axis from its start and up to its end.
+TEST_F(ScopeTest, AxisLabelsKeepTheirAnchors)
+{
+    const int W = 400, H = 300;
+    CDataScope* pScope = Open(W, H);
+    Fill(pScope, 1000, [](size_t k) { return k < 800 ? -123456.75 : 1.0; });
+    std::vector<DrawnText> vDrawn = DrawnTexts(pScope);
+    auto Find = [&](const std::string& sText) {
+        for (const DrawnText& drawn : vDrawn)
+            if (drawn.sText == sText) return drawn.rc;
+        ADD_FAILURE() << sText << " not drawn";
+        return RectF{};
+    };
+    auto CentreY = [](const RectF& rc) { return rc.y + rc.height / 2; };
+    const RectF rcMax = Find("1.000000"), rcMin = Find("-123456.750000");
+    const RectF rcFirst = Find("6.700000"), rcLast = Find("10.000000");
+    EXPECT_NEAR(CentreY(rcMax), 20.0f, 2.0f);
+    EXPECT_NEAR(CentreY(rcMin), H - 30.0f, 2.0f);
+    EXPECT_NEAR(CentreY(rcFirst), H - 10.0f, 2.0f);
+    EXPECT_NEAR(CentreY(rcLast), H - 10.0f, 2.0f);
+    // Wider than their 45-pixel boxes, the values start at the window edge.
+    EXPECT_NEAR(rcMax.x, 0.0f, 1.0f);
+    EXPECT_NEAR(rcMin.x, 0.0f, 1.0f);
+    EXPECT_GT(rcMin.width, 45.0f);
+    EXPECT_GE(rcFirst.x, kLeftAxis - 1.0f);
+    EXPECT_LE(rcLast.x + rcLast.width, W - 5.0f + 1.0f);
+}
+
 TEST_F(ScopeTest, MinimizedFlagFollowsTheSizeType)
 {
     CDataScope* pScope = Open(300, 200);
@@ -268,6 +382,23 @@ TEST_F(ScopeTest, DeletingTheBlockClosesItsScope)
     EXPECT_EQ(g_lWndLst.size(), nWindows - 1);
 }
 
+TEST(ScopeCsvTest, ColumnsFollowTheHistoriesAndNumbersAreShortest)
+{
+    struct Case {
+        const char* pName;
+        std::vector<std::string> vNames;
+        std::vector<std::deque<double>> vHistory;
+        std::string sCsv;
+    } cases[] = {
+        {"no variables", {}, {}, "time\n"},
+        {"no samples", {"u"}, {{}}, "time,u\n"},
+        {"shortest forms", {"u", "y"}, {{0.1, -2.5e-300}, {1.0 / 3, 1e300}},
+         "time,u,y\n0,0.1,0.3333333333333333\n0.01,-2.5e-300,1e+300\n"},
+        {"a shorter history leaves blanks", {"u", "y"}, {{}, {7, 8}}, "time,u,y\n0,,7\n0.01,,8\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ScopeCsv(c.vNames, c.vHistory, 100.0), c.sCsv) << c.pName;
+}
+
 class ScopeRunTest : public FrameTest {
 protected:
     CBlockUnit* Plant()
@@ -276,7 +407,115 @@ protected:
             if (pBlock->m_sName == "Plant") return pBlock;
         return nullptr;
     }
+
+    // A scope of the example's plant after a ten-second run.
+    CDataScope* RunPlantScope()
+    {
+        StartFrame({ExamplePath("pid-loop.crv")});
+        CBlockUnit* pPlant = Plant();
+        pPlant->OpenScope();
+        CDataScope* pScope = pPlant->m_pScope;
+        SendMessage(pScope->m_hWnd, WM_KEYDOWN, VK_F6, 0);
+        RootDoc()->WaitForWorker();
+        return pScope;
+    }
+
+    // Right-click, choose the menu item, answer the file dialog with sPath.
+    static void ChooseAndSave(CDataScope* pScope, int nCommand, const std::string& sPath)
+    {
+        Modal::Push({nCommand, "", {}});
+        Modal::Push({0, sPath, {}});
+        SendMessage(pScope->m_hWnd, WM_RBUTTONDOWN, 0, MAKELPARAM(100, 100));
+    }
+
+    static std::vector<std::string> Split(const std::string& sLine)
+    {
+        std::vector<std::string> vCells;
+        std::istringstream in(sLine);
+        for (std::string sCell; std::getline(in, sCell, ',');) vCells.push_back(sCell);
+        return vCells;
+    }
+
+    static bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 };
+
+TEST_F(ScopeRunTest, ExportedDataReadsBackToTheStoredSamplesBitForBit)
+{
+    CDataScope* pScope = RunPlantScope();
+    ASSERT_GT(pScope->m_vHistory[0].size(), 900u);
+    const std::string sPath = TempPath("scope-export.csv");
+    std::remove(sPath.c_str());
+    ChooseAndSave(pScope, 40036, sPath);
+
+    ASSERT_EQ(Modal::Log().size(), 2u);
+    EXPECT_EQ(Modal::Log()[0].nKind, Modal::Kind::PopupMenu);
+    EXPECT_EQ(Modal::Log()[0].vItems, (std::vector<std::string>{"导出数据(&E)…", "保存图像(&I)…"}));
+    EXPECT_EQ(Modal::Log()[1].nKind, Modal::Kind::SaveFile);
+    EXPECT_TRUE(Boxes().empty());
+
+    std::ifstream in(sPath);
+    std::string sLine;
+    ASSERT_TRUE(std::getline(in, sLine));
+    EXPECT_EQ(sLine, "time,u,y");
+    size_t k = 0;
+    for (; std::getline(in, sLine); ++k) {
+        std::vector<std::string> vCells = Split(sLine);
+        ASSERT_EQ(vCells.size(), 3u) << sLine;
+        std::vector<double> vValues(3);
+        for (size_t i = 0; i < 3; ++i) {
+            const std::string& sCell = vCells[i];
+            auto result = std::from_chars(sCell.data(), sCell.data() + sCell.size(), vValues[i]);
+            ASSERT_TRUE(result.ec == std::errc() && result.ptr == sCell.data() + sCell.size()) << sCell;
+        }
+        ASSERT_LT(k, pScope->m_vHistory[0].size());
+        EXPECT_TRUE(SameBits(vValues[0], k / 100.0)) << k;
+        EXPECT_TRUE(SameBits(vValues[1], pScope->m_vHistory[0][k])) << k << ": " << vCells[1];
+        EXPECT_TRUE(SameBits(vValues[2], pScope->m_vHistory[1][k])) << k << ": " << vCells[2];
+    }
+    EXPECT_EQ(k, pScope->m_vHistory[0].size());
+}
+
+TEST_F(ScopeRunTest, SavedImageIsTheScopeAsDrawn)
+{
+    CDataScope* pScope = RunPlantScope();
+    const std::string sPath = TempPath("scope-image.png");
+    std::remove(sPath.c_str());
+    ChooseAndSave(pScope, 40037, sPath);
+    EXPECT_TRUE(Boxes().empty());
+
+    QImage saved(QString::fromStdString(sPath));
+    ASSERT_FALSE(saved.isNull());
+    RECT rc;
+    GetClientRect(pScope->m_hWnd, &rc);
+    EXPECT_EQ(saved.width(), rc.right);
+    EXPECT_EQ(saved.height(), rc.bottom);
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_ARGB32), Shot(pScope));
+}
+
+TEST_F(ScopeRunTest, AFailedWriteNamesTheFileAndTheReason)
+{
+    CDataScope* pScope = RunPlantScope();
+    const std::string sPath = TempPath("no-such-folder/scope.out");
+    for (int nCommand : {40036, 40037}) {
+        Modal::Reset();
+        Modal::Script();
+        ChooseAndSave(pScope, nCommand, sPath);
+        std::vector<std::string> vBoxes = Boxes();
+        ASSERT_EQ(vBoxes.size(), 1u) << nCommand;
+        const std::string sPrefix = "Error: Cannot save '" + sPath + "': ";
+        EXPECT_EQ(vBoxes[0].rfind(sPrefix, 0), 0u) << vBoxes[0];
+        EXPECT_GT(vBoxes[0].size(), sPrefix.size()) << "no reason given";
+        EXPECT_FALSE(std::ifstream(sPath).good());
+    }
+}
+
+TEST_F(ScopeRunTest, CancellingTheFileDialogWritesNothing)
+{
+    CDataScope* pScope = RunPlantScope();
+    ChooseAndSave(pScope, 40036, "");
+    EXPECT_EQ(Modal::Log().size(), 2u);
+    EXPECT_TRUE(Boxes().empty());
+}
 
 TEST_F(ScopeRunTest, ARealRunFillsTheScopeAndARecompileLeavesItShowingTheLastRun)
 {

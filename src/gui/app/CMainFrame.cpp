@@ -344,18 +344,7 @@ std::string CMainFrame::DocumentName() const
 
 bool CMainFrame::AskPath(bool bSave, std::string& sPath)
 {
-    char szFile[260] = "";
-    OPENFILENAME ofn;
-    ofn.hwndOwner = m_hWnd;
-    ofn.lpstrFilter = kFileFilter;
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = szFile;
-    ofn.nMaxFile = sizeof szFile;
-    ofn.lpstrDefExt = ".crv";
-    ofn.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
-    if (!(bSave ? GetSaveFileName(&ofn) : GetOpenFileName(&ofn))) return false;
-    sPath = szFile;
-    return true;
+    return AskFilePath(bSave, m_hWnd, kFileFilter, ".crv", OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST, sPath);
 }
 
 void CMainFrame::NewRootView(CModelDoc* pDoc)

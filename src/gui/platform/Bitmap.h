@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <string>
 
 #include "platform/DrawingTypes.h"
 
@@ -14,6 +15,8 @@ public:
     ARGB GetPixel(int x, int y) const { return m_image.pixel(x, y); }
     QImage& GetQImage() { return m_image; }
     const QImage& GetQImage() const { return m_image; }
+    // The surface as the bytes of a PNG file.
+    std::string EncodePng() const;
 
 private:
     QImage m_image;

@@ -244,6 +244,22 @@ BOOL GetSaveFileName(OPENFILENAME* pOfn)
     return RunFileDialog(true, pOfn);
 }
 
+bool AskFilePath(bool bSave, HWND hOwner, const char* pFilter, const char* pDefExt, UINT nFlags, std::string& sPath)
+{
+    char szFile[260] = "";
+    OPENFILENAME ofn;
+    ofn.hwndOwner = hOwner;
+    ofn.lpstrFilter = pFilter;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = szFile;
+    ofn.nMaxFile = sizeof szFile;
+    ofn.lpstrDefExt = pDefExt;
+    ofn.Flags = nFlags;
+    if (!(bSave ? GetSaveFileName(&ofn) : GetOpenFileName(&ofn))) return false;
+    sPath = szFile;
+    return true;
+}
+
 BOOL ShellExecute(HWND, const char* pVerb, const char* pFile, const char*, const char*, int)
 {
     if (!pFile || (pVerb && std::string(pVerb) != "open")) return FALSE;

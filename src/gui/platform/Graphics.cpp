@@ -46,6 +46,16 @@ qreal PlaceAtAnchor(qreal anchor, qreal extent, StringAlignment align) {
     }
 }
 
+Graphics::TextSink& TheTextSink() {
+    static Graphics::TextSink fnSink;
+    return fnSink;
+}
+
+RectF ToRectF(const QRectF& rc) {
+    return RectF{static_cast<float>(rc.x()), static_cast<float>(rc.y()), static_cast<float>(rc.width()),
+                 static_cast<float>(rc.height())};
+}
+
 }  // namespace
 
 Graphics::Graphics(Bitmap* pBitmap)
@@ -181,6 +191,8 @@ void Graphics::DrawString(const std::string& sText, const Font* pFont, const Rec
     m_pPainter->setFont(pFont->GetQFont());
     m_pPainter->setPen(pBrush->GetQColor());
     m_pPainter->drawText(rc, nFlags, s);
+    if (TheTextSink())
+        TheTextSink()(sText, ToRectF(QFontMetricsF(pFont->GetQFont()).boundingRect(rc, nFlags, s)));
 }
 
 RectF Graphics::MeasureString(const std::string& sText, const Font* pFont, const RectF& layout,
@@ -190,10 +202,10 @@ RectF Graphics::MeasureString(const std::string& sText, const Font* pFont, const
     const QString s = ToQString(sText);
     int nFlags = 0;
     const QRectF rc = TextRect(s, pFont, layout, pFormat, &nFlags);
-    const QRectF bound = QFontMetricsF(pFont->GetQFont()).boundingRect(rc, nFlags, s);
-    return RectF{static_cast<float>(bound.x()), static_cast<float>(bound.y()),
-                 static_cast<float>(bound.width()), static_cast<float>(bound.height())};
+    return ToRectF(QFontMetricsF(pFont->GetQFont()).boundingRect(rc, nFlags, s));
 }
+
+void Graphics::SetTextSink(TextSink fnSink) { TheTextSink() = std::move(fnSink); }
 
 void Graphics::DrawImage(const Bitmap* pBitmap, int x, int y) {
     m_pPainter->drawImage(QPoint(x, y), pBitmap->GetQImage());

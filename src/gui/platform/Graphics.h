@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -51,6 +52,11 @@ public:
                         const StringFormat* pFormat) const;
 
     void DrawImage(const Bitmap* pBitmap, int x, int y);
+
+    // Sees every string any context draws, with the rectangle its glyphs
+    // cover, so that tests can read what a window wrote. Empty: nobody looks.
+    using TextSink = std::function<void(const std::string& sText, const RectF& bounds)>;
+    static void SetTextSink(TextSink fnSink);
 
 private:
     void StrokeLine(const Pen* pPen, PointF from, PointF to);

@@ -1,21 +1,27 @@
 #include "windows/CDataScope.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "model/CBlockUnit.h"
 #include "model/CVariable.h"
 #include "model/CoreHooks.h"
+#include "script/RegularFile.h"
 #include "platform/AdjustableArrowCap.h"
 #include "platform/Bitmap.h"
+#include "platform/Dialogs.h"
 #include "platform/Font.h"
 #include "platform/FontFamily.h"
 #include "platform/Graphics.h"
+#include "platform/Menus.h"
 #include "platform/Pen.h"
 #include "platform/SolidBrush.h"
 #include "platform/StringFormat.h"
 #include "windows/Commands.h"
 #include "windows/FrameServices.h"
 #include "windows/ResourceIds.h"
+#include "windows/ScopeCsv.h"
 
 namespace {
 
@@ -28,11 +34,60 @@ constexpr double kSamplesPerSecond = 100.0;
 constexpr double kZoom = 0.9;
 const char kCaption[] = "Corvane Data Scope";
 
+// Six decimals while the integer part is short; past that the same six
+// decimals of a mantissa, so a label never runs to hundreds of digits.
 std::string Number(double d)
 {
     char sz[64];
-    std::snprintf(sz, sizeof sz, "%f", d);
+    std::snprintf(sz, sizeof sz, std::fabs(d) < 1e6 ? "%f" : "%e", d);
     return sz;
+}
+
+// The edge of a label's box that stays put when its number needs more room.
+enum class Grow { Left, Right, Both };
+
+struct Label {
+    std::string sText;
+    RectF rcBox;  // the box a short number is centred in
+    Grow nGrow;
+};
+
+// The label's box widened to the text from its fixed edge, then shifted back
+// inside the client area if it sticks out.
+RectF FitBox(const Label& label, float fTextWidth, float fClientWidth)
+{
+    RectF rc = label.rcBox;
+    const float fExtra = std::max(0.0f, fTextWidth - rc.width);
+    if (label.nGrow == Grow::Left) rc.x -= fExtra;
+    if (label.nGrow == Grow::Both) rc.x -= fExtra / 2;
+    rc.width += fExtra;
+    rc.x = std::clamp(rc.x, 0.0f, std::max(0.0f, fClientWidth - rc.width));
+    return rc;
+}
+
+bool Overlap(const RectF& a, const RectF& b)
+{
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// Draws each label whole on one line, centred in its fitted box. A label whose
+// box would cover one drawn before it is left out, so the first ones win.
+void DrawLabels(Graphics& g, const Font& font, const std::vector<Label>& vLabels, float fClientWidth)
+{
+    SolidBrush brush(0xFF000000);
+    StringFormat centre;
+    centre.SetAlignment(StringAlignmentCenter);
+    centre.SetLineAlignment(StringAlignmentCenter);
+    std::vector<RectF> vTaken;
+    for (const Label& label : vLabels) {
+        const float fTextWidth = g.MeasureString(label.sText, &font, RectF{}, &centre).width;
+        const RectF rc = FitBox(label, fTextWidth, fClientWidth);
+        if (std::any_of(vTaken.begin(), vTaken.end(), [&](const RectF& taken) { return Overlap(rc, taken); }))
+            continue;
+        vTaken.push_back(rc);
+        // A layout of no extent neither wraps nor clips: the text is centred on the point.
+        g.DrawString(label.sText, &font, RectF{rc.x + rc.width / 2, rc.y + rc.height / 2, 0, 0}, &centre, &brush);
+    }
 }
 
 struct FunctionKey {
@@ -72,6 +127,7 @@ LRESULT CDataScope::MsgProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND: OnCommand(wParam, lParam); break;
     case WM_MOUSEMOVE: OnMouseMove(wParam, lParam); break;
     case WM_MOUSEWHEEL: OnMouseWheel(wParam, lParam); break;
+    case WM_RBUTTONDOWN: OnRButtonDown(wParam, lParam); break;
     case WM_ERASEBKGND: return 0;
     default: break;
     }
@@ -83,6 +139,7 @@ void CDataScope::OnCreate(WPARAM, LPARAM)
     Reload();
     m_hIcon = LoadIcon(GetModuleHandle(nullptr), IDI_SCOPE_ICON);
     SendMessage(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+    m_hMenu = LoadMenu(GetModuleHandle(nullptr), IDR_SCOPE_MENU);
 }
 
 void CDataScope::Reload()
@@ -168,7 +225,48 @@ void CDataScope::OnKeyDown(WPARAM wParam, LPARAM)
 
 void CDataScope::OnCommand(WPARAM wParam, LPARAM)
 {
-    if (LOWORD(wParam) == ID_EXIT) DestroyWindow(m_hWnd);
+    switch (LOWORD(wParam)) {
+    case ID_EXIT: DestroyWindow(m_hWnd); break;
+    case ID_EXPORT_DATA: ExportData(); break;
+    case ID_SAVE_IMAGE: SaveImage(); break;
+    default: break;
+    }
+}
+
+void CDataScope::OnRButtonDown(WPARAM, LPARAM)
+{
+    POINT pt;
+    GetCursorPos(&pt);
+    TrackPopupMenu(GetSubMenu(m_hMenu, 0), TPM_LEFTALIGN | TPM_TOPALIGN, pt.x, pt.y, 0, m_hWnd, nullptr);
+}
+
+void CDataScope::ExportData()
+{
+    std::string sPath;
+    if (!AskFilePath(true, m_hWnd, "CSV (*.csv)\0*.csv\0\0", ".csv", OFN_PATHMUSTEXIST, sPath)) return;
+    std::vector<std::string> vNames;
+    for (const Trace& trace : m_vTrace) vNames.push_back(trace.sName);
+    std::string sCsv;
+    {
+        std::lock_guard<std::mutex> lock(m_mtxHistory);
+        sCsv = ScopeCsv(vNames, m_vHistory, kSamplesPerSecond);
+    }
+    WriteOrSay(sPath, sCsv);
+}
+
+void CDataScope::SaveImage()
+{
+    std::string sPath;
+    if (!AskFilePath(true, m_hWnd, "PNG (*.png)\0*.png\0\0", ".png", OFN_PATHMUSTEXIST, sPath)) return;
+    WriteOrSay(sPath, Render().EncodePng());
+}
+
+void CDataScope::WriteOrSay(const std::string& sPath, const std::string& sContent) const
+{
+    std::string sWhy;
+    if (ReplaceRegularFile(sPath.c_str(), sContent, sWhy)) return;
+    const std::string sText = "Cannot save '" + sPath + "': " + sWhy;
+    MessageBox(m_hWnd, sText.c_str(), "Error", MB_ICONERROR);
 }
 
 void CDataScope::OnDestroy(WPARAM, LPARAM)
@@ -179,6 +277,8 @@ void CDataScope::OnDestroy(WPARAM, LPARAM)
     }
     DestroyIcon(m_hIcon);
     m_hIcon = nullptr;
+    DestroyMenu(m_hMenu);
+    m_hMenu = nullptr;
     delete this;
 }
 
@@ -187,17 +287,24 @@ void CDataScope::OnPaint(WPARAM, LPARAM)
     PAINTSTRUCT ps;
     HDC hDC = BeginPaint(m_hWnd, &ps);
     if (!m_bMinimized && hDC->pPainter) {
-        RECT rc;
-        GetClientRect(m_hWnd, &rc);
-        Bitmap bitmap(rc.right, rc.bottom);
-        {
-            Graphics g(&bitmap);
-            Draw(g, rc.right, rc.bottom);
-        }
+        const Bitmap bitmap = Render();
         Graphics screen(hDC->pPainter);
         screen.DrawImage(&bitmap, 0, 0);
     }
     EndPaint(m_hWnd, &ps);
+}
+
+// The client area as drawn, off screen.
+Bitmap CDataScope::Render()
+{
+    RECT rc;
+    GetClientRect(m_hWnd, &rc);
+    Bitmap bitmap(rc.right, rc.bottom);
+    {
+        Graphics g(&bitmap);
+        Draw(g, rc.right, rc.bottom);
+    }
+    return bitmap;
 }
 
 void CDataScope::Draw(Graphics& g, int W, int H)
@@ -239,23 +346,23 @@ void CDataScope::Draw(Graphics& g, int W, int H)
     auto X = [&](size_t k) { return static_cast<float>(kLeft + (static_cast<double>(k) - D) * m_dXScale); };
     auto Y = [&](double v) { return static_cast<float>((H - kBottom) - (v - dMin) * m_dYScale); };
 
-    StringFormat centre;
-    centre.SetAlignment(StringAlignmentCenter);
-    centre.SetLineAlignment(StringAlignmentCenter);
-    g.DrawString(Number(dMax), &font, RectF{0, 10, 45, 20}, &centre, &brush);
-    g.DrawString(Number(dMin), &font, RectF{0, H - 40.0f, 45, 20}, &centre, &brush);
-    g.DrawString(Number(D / kSamplesPerSecond), &font, RectF{kLeft, H - 20.0f, 45, 20}, &centre, &brush);
-    g.DrawString(Number((D + n) / kSamplesPerSecond), &font, RectF{W - 50.0f, H - 20.0f, 45, 20}, &centre, &brush);
-
+    // The read-outs under the pointer come first: an axis label they would
+    // cover gives way to them.
+    std::vector<Label> vLabels;
     if (m_nMouseX >= kLeft && m_nMouseX <= W - 20 && m_nMouseY >= kTop && m_nMouseY <= H - kBottom) {
         Pen cross(0xFF646464, 1.0f);
         g.DrawLine(&cross, m_nMouseX, H - kBottom, m_nMouseX, kAxisEnd);
         g.DrawLine(&cross, kLeft, m_nMouseY, W - 20, m_nMouseY);
         double dValue = dMin + (H - m_nMouseY - 20) / dPlot * (dMax - dMin);
         double dTime = ((m_nMouseX - kLeft) / m_dXScale + D) / kSamplesPerSecond;
-        g.DrawString(Number(dValue), &font, RectF{0, m_nMouseY - 10.0f, 45, 20}, &centre, &brush);
-        g.DrawString(Number(dTime), &font, RectF{m_nMouseX - 25.0f, H - 20.0f, 50, 20}, &centre, &brush);
+        vLabels.push_back({Number(dValue), RectF{0, m_nMouseY - 10.0f, 45, 20}, Grow::Left});
+        vLabels.push_back({Number(dTime), RectF{m_nMouseX - 25.0f, H - 20.0f, 50, 20}, Grow::Both});
     }
+    vLabels.push_back({Number(dMax), RectF{0, 10, 45, 20}, Grow::Left});
+    vLabels.push_back({Number(dMin), RectF{0, H - 40.0f, 45, 20}, Grow::Left});
+    vLabels.push_back({Number(D / kSamplesPerSecond), RectF{kLeft, H - 20.0f, 45, 20}, Grow::Right});
+    vLabels.push_back({Number((D + n) / kSamplesPerSecond), RectF{W - 50.0f, H - 20.0f, 45, 20}, Grow::Left});
+    DrawLabels(g, font, vLabels, static_cast<float>(W));
 
     Pen trace(0xFF0000FF, 1.0f);
     for (size_t i = 0; i < m_vHistory.size(); ++i) {

@@ -10,6 +10,7 @@
 
 #include "platform/CWnd.h"
 
+class Bitmap;
 class CBlockUnit;
 class Graphics;
 
@@ -32,6 +33,7 @@ public:
     void OnMouseWheel(WPARAM wParam, LPARAM lParam);
     void OnKeyDown(WPARAM wParam, LPARAM lParam);
     void OnCommand(WPARAM wParam, LPARAM lParam);
+    void OnRButtonDown(WPARAM wParam, LPARAM lParam);
 
     // Held by the simulation thread while it reads a block's scope pointer and
     // feeds the scope, and by a scope while it closes, so that a scope never
@@ -43,6 +45,7 @@ public:
     int m_nMouseX = 0;
     int m_nMouseY = 0;
     HICON m_hIcon = nullptr;
+    HMENU m_hMenu = nullptr;
     int m_bMinimized = 0;
     double m_dXScale = 1.0;
     double m_dYScale = 1.0;
@@ -57,9 +60,13 @@ private:
         uint32_t nColor;
     };
 
+    Bitmap Render();
     void Draw(Graphics& g, int nWidth, int nHeight);
     void StorePlacement();
     double SampleOf(size_t nHistory) const;
+    void ExportData();
+    void SaveImage();
+    void WriteOrSay(const std::string& sPath, const std::string& sContent) const;
 
     std::vector<Trace> m_vTrace;
     std::mutex m_mtxHistory;  // m_vHistory and m_nUpdateCount

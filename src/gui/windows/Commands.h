@@ -1,7 +1,7 @@
 #pragma once
 
 // The command identifiers the windows handle or send on: menu items of the
-// canvas and the editor, and the function keys every window passes to the frame.
+// canvas, the editor and the scope, and the function keys every window passes to the frame.
 enum : unsigned {
     ID_NEW_FUNCTION = 40000,
     ID_NEW_SUBSYSTEM = 40001,
@@ -25,4 +25,6 @@ enum : unsigned {
     ID_COPY = 40026,
     ID_PASTE = 40027,
     ID_DELETE = 40028,
+    ID_EXPORT_DATA = 40036,
+    ID_SAVE_IMAGE = 40037,
 };

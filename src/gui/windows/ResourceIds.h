@@ -8,4 +8,5 @@ enum : unsigned {
     IDI_SCOPE_ICON = 136,
     IDI_EDITOR_ICON = 138,
     IDR_EDITOR_MENU = 141,
+    IDR_SCOPE_MENU = 142,
 };

@@ -67,6 +67,10 @@ const std::vector<MenuRes>& MenuTable()
                               Item("复制(&C)\tCtrl+C", 40026), Item("粘贴(&P)\tCtrl+V", 40027),
                               Item("删除(&D)\tDel", 40028)}),
          }},
+        {142,
+         {
+             Popup("Scope", {Item("导出数据(&E)…", 40036), Item("保存图像(&I)…", 40037)}),
+         }},
     };
     return menus;
 }

@@ -1,0 +1,40 @@
+#include "windows/ScopeCsv.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace {
+
+void AppendNumber(std::string& sOut, double d)
+{
+    char sz[32];
+    const std::to_chars_result result = std::to_chars(sz, sz + sizeof sz, d);
+    sOut.append(sz, result.ptr);
+}
+
+size_t LongestHistory(const std::vector<std::deque<double>>& vHistory)
+{
+    size_t nRows = 0;
+    for (const std::deque<double>& history : vHistory) nRows = std::max(nRows, history.size());
+    return nRows;
+}
+
+}  // namespace
+
+std::string ScopeCsv(const std::vector<std::string>& vNames, const std::vector<std::deque<double>>& vHistory,
+                     double dSamplesPerSecond)
+{
+    std::string sOut = "time";
+    for (const std::string& sName : vNames) sOut += "," + sName;
+    sOut += '\n';
+    const size_t nRows = LongestHistory(vHistory);
+    for (size_t k = 0; k < nRows; ++k) {
+        AppendNumber(sOut, k / dSamplesPerSecond);
+        for (const std::deque<double>& history : vHistory) {
+            sOut += ',';
+            if (k < history.size()) AppendNumber(sOut, history[k]);
+        }
+        sOut += '\n';
+    }
+    return sOut;
+}
