@@ -33,6 +33,9 @@ struct MessageRow {
     const char* pText;
 };
 
+// Both scroll bars, so that a window moved past the client's edge can be reached.
+constexpr UINT kMdiClientStyle = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_VSCROLL | WS_HSCROLL;
+
 const char kRootTitle[] = "Root Document";
 const char kFileFilter[] = "Network File(*.crv)\0*.crv\0";
 
@@ -91,7 +94,7 @@ void CMainFrame::OnCreate()
     CLIENTCREATESTRUCT ccs;
     ccs.hWindowMenu = GetSubMenu(GetMenu(m_hWnd), WINDOW_MENU);
     ccs.idFirstChild = FIRST_MDI_CHILD;
-    m_hMDIClient = CreateWindowEx(0, "MDICLIENT", nullptr, 0x52300000, 0, 0, 0, 0, m_hWnd,
+    m_hMDIClient = CreateWindowEx(0, "MDICLIENT", nullptr, kMdiClientStyle, 0, 0, 0, 0, m_hWnd,
                                   reinterpret_cast<HMENU>(ID_MDICLIENT), GetModuleHandle(nullptr), &ccs);
     CreateBars();
     m_hIcon = LoadIcon(GetModuleHandle(nullptr), IDI_APPLICATION_ICON);

@@ -177,10 +177,13 @@ LRESULT MdiClientProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
-HWND CreateMdiClient(HWND hParent, int nId, const CLIENTCREATESTRUCT* pCreate)
+HWND CreateMdiClient(HWND hParent, UINT nStyle, int nId, const CLIENTCREATESTRUCT* pCreate)
 {
     auto* pClient = new MdiClient(pCreate ? pCreate->hWindowMenu : nullptr, pCreate ? pCreate->idFirstChild : 0);
     pClient->setParent(hParent);
+    // With the scroll bars a child moved past an edge can still be reached.
+    pClient->setHorizontalScrollBarPolicy((nStyle & WS_HSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    pClient->setVerticalScrollBarPolicy((nStyle & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     WindowInfo info;
     info.pfnProc = MdiClientProc;
     info.pOuter = pClient;

@@ -180,7 +180,7 @@ HWND CreateWindowEx(UINT nExStyle, const char* pClassName, const char* pWindowNa
         return CreateClassWindow(cls, pWindowName, nStyle, x, y, nWidth, nHeight, hParent, hMenu);
     int nId = static_cast<int>(reinterpret_cast<intptr_t>(hMenu));
     HWND hWnd = sClass == "MDICLIENT"
-                    ? CreateMdiClient(hParent, nId, static_cast<const CLIENTCREATESTRUCT*>(pParam))
+                    ? CreateMdiClient(hParent, nStyle, nId, static_cast<const CLIENTCREATESTRUCT*>(pParam))
                     : CreateControl(pClassName, pWindowName, nStyle, nExStyle, hParent, nId);
     if (!hWnd) return nullptr;
     if (x != CW_USEDEFAULT) hWnd->setGeometry(x, y, nWidth, nHeight);
