@@ -1,5 +1,6 @@
 #include "app/CMainFrame.h"
 
+#include <algorithm>
 
 #include "script/RunFlag.h"
 #include "model/CModelDoc.h"
@@ -157,14 +158,15 @@ void CMainFrame::OnSize()
     int nMessages = 0;
     if (m_pMessageWnd) {
         HWND hMessages = m_pMessageWnd->m_hWnd;
-        nMessages = Height(hMessages);
+        // Maximised, it takes the whole document area but no more.
+        nMessages = std::max(0, std::min(Height(hMessages), nHeight - nReBar - nStatus));
         int y = nReBar + (nHeight - nReBar - nStatus - nMessages);
         RECT rcNow;
         GetWindowRect(hMessages, &rcNow);
         POINT pt{rcNow.left, rcNow.top};
         ScreenToClient(m_hWnd, &pt);
         // Only a real change moves it, or its own layout would call this one again.
-        if (pt.x != 0 || pt.y != y || rcNow.right - rcNow.left != nWidth)
+        if (pt.x != 0 || pt.y != y || rcNow.right - rcNow.left != nWidth || rcNow.bottom - rcNow.top != nMessages)
             MoveWindow(hMessages, 0, y, nWidth, nMessages, TRUE);
     }
     MoveWindow(m_hMDIClient, 0, nReBar, nWidth, nHeight - nReBar - nStatus - nMessages, TRUE);
