@@ -143,7 +143,8 @@ private:
     QRect BoxRect(LRESULT nBox) const
     {
         int nSlot = 0;
-        const std::pair<LRESULT, bool> vBoxes[] = {{HTCLOSE, m_bCloseBox}, {HTMAXBUTTON, m_bMaxBox}, {HTMINBUTTON, m_bMinBox}};
+        const std::pair<LRESULT, bool> vBoxes[] = {
+            {HTCLOSE, m_bCloseBox}, {HTMAXBUTTON, m_bMaxBox}, {HTMINBUTTON, m_bMinBox}};
         for (auto [nHit, bShown] : vBoxes) {
             if (!bShown) continue;
             if (nHit == nBox) {
