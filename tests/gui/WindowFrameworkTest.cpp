@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -240,6 +241,21 @@ TEST_F(FrameworkTest, ScrollPositionStaysWithinRangeLessPage)
         GetScrollInfo(hWnd, SB_VERT, &got);
         EXPECT_EQ(got.nPos, c.nExpected) << c.pName;
     }
+}
+
+TEST_F(FrameworkTest, ATopLevelWindowThePlatformPlacesFitsTheScreensFreeArea)
+{
+    CRecorder wnd;
+    HWND hWnd = wnd.Create("Placed", kTopStyle, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
+                           nullptr);
+    const QRect rcFree = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_TRUE(rcFree.width() < 1024 || rcFree.height() < 768) << "the screen must be smaller than the default size";
+    RECT rc;
+    GetWindowRect(hWnd, &rc);
+    EXPECT_TRUE(rcFree.contains(QRect(QPoint(rc.left, rc.top), QPoint(rc.right - 1, rc.bottom - 1))))
+        << rc.left << "," << rc.top << " " << rc.right << "," << rc.bottom;
+    EXPECT_GE(rc.right - rc.left, rcFree.width() / 2);
+    EXPECT_GE(rc.bottom - rc.top, rcFree.height() / 2);
 }
 
 TEST_F(FrameworkTest, TimerDeliversItsIdUntilKilled)
