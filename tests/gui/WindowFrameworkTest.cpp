@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -241,6 +242,15 @@ TEST_F(FrameworkTest, ScrollPositionStaysWithinRangeLessPage)
         GetScrollInfo(hWnd, SB_VERT, &got);
         EXPECT_EQ(got.nPos, c.nExpected) << c.pName;
     }
+}
+
+TEST_F(FrameworkTest, ScrollBarsOfferNoMenuOfTheirOwn)
+{
+    CRecorder wnd;
+    HWND hWnd = wnd.Create("Scroll", kTopStyle, 0, 0, 200, 200, nullptr, nullptr);
+    const QList<QScrollBar*> vBars = hWnd->window()->findChildren<QScrollBar*>();
+    ASSERT_EQ(vBars.size(), 2);
+    for (QScrollBar* pBar : vBars) EXPECT_EQ(pBar->contextMenuPolicy(), Qt::NoContextMenu) << pBar->orientation();
 }
 
 TEST_F(FrameworkTest, ATopLevelWindowThePlatformPlacesFitsTheScreensFreeArea)
