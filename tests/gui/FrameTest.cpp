@@ -1,6 +1,9 @@
 // The main frame: start-up, file commands, simulation commands and status.
 #include <gtest/gtest.h>
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollBar>
 #include <fstream>
 #include <iterator>
 
@@ -180,6 +183,23 @@ TEST_F(FrameTest, AFailedSaveSaysSoAndNamesTheFile)
         EXPECT_EQ(box.nType & 0xF0, unsigned(MB_ICONERROR)) << nId;
         EXPECT_NE(box.sText.find(sPath), std::string::npos) << box.sText;
     }
+}
+
+TEST_F(FrameTest, TheDocumentAreaScrollsToAWindowPastItsCorner)
+{
+    StartFrame();
+    Command(40020);  // new document
+    ASSERT_NE(m_pFrame->m_pRootView, nullptr);
+    auto* pArea = qobject_cast<QMdiArea*>(m_pFrame->m_hMDIClient);
+    ASSERT_NE(pArea, nullptr);
+    QMdiSubWindow* pSub = pArea->subWindowList().front();
+    const QSize area = pArea->viewport()->size();
+    pSub->setGeometry(area.width() - 100, area.height() - 50, 300, 250);
+    QApplication::processEvents();
+    pArea->horizontalScrollBar()->setValue(pArea->horizontalScrollBar()->maximum());
+    pArea->verticalScrollBar()->setValue(pArea->verticalScrollBar()->maximum());
+    EXPECT_TRUE(pArea->viewport()->rect().contains(pSub->geometry())) << pSub->geometry().x() << ","
+                                                                      << pSub->geometry().y();
 }
 
 TEST_F(FrameTest, FirstMessageOpensTheMessageWindowAndTheDocumentAreaShrinks)

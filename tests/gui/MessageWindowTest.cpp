@@ -1,7 +1,10 @@
 // The compiler message window: rows, layout with the frame, closing.
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <set>
 
 #include "FrameFixture.h"
@@ -57,6 +60,8 @@ TEST_F(MessageWindowTest, CaptionAndBorderAnswerTheHitTestOnlyWhereTheWindowIsMe
         {"top edge", xMid, rc.top + 1, HTTOP, HTTOP},
         {"caption", xMid, rc.top + 12, HTCAPTION, HTNOWHERE},
         {"close box", rc.right - 12, rc.top + 12, HTCLOSE, HTCLOSE},
+        {"maximise box", rc.right - 12 - 18, rc.top + 12, HTMAXBUTTON, HTMAXBUTTON},
+        {"minimise box", rc.right - 12 - 36, rc.top + 12, HTMINBUTTON, HTMINBUTTON},
         {"left edge", rc.left + 1, yMid, HTLEFT, HTNOWHERE},
         {"right edge", rc.right - 2, yMid, HTRIGHT, HTNOWHERE},
         {"bottom edge", xMid, rc.bottom - 2, HTBOTTOM, HTNOWHERE},
@@ -122,6 +127,34 @@ TEST_F(MessageWindowTest, TheCaptionDoesNotMoveItButItsCloseBoxClosesIt)
     EXPECT_EQ(Height(m_pFrame->m_hMDIClient), nShrunk + 200);
 }
 
+TEST_F(MessageWindowTest, CaptionBoxesMinimiseAndMaximiseItAndTheSameBoxRestoresIt)
+{
+    CMessageWnd* pWnd = Open();
+    const int nArea = Height(m_pFrame->m_hMDIClient) + Height(pWnd->m_hWnd);
+    auto click = [this, pWnd](int nSlot) {
+        const RECT rc = WindowRect(pWnd->m_hWnd);
+        const QPoint pt(rc.right - 12 - 18 * nSlot, rc.top + 12);
+        Drag(pt, pt);
+    };
+    struct Case {
+        const char* pBox;
+        int nSlot;
+        int nHeight;
+    } cases[] = {
+        {"minimise", 2, 2 * 4 + 18},  // only the caption bar is left
+        {"maximise", 1, nArea},       // the whole document area
+    };
+    for (const Case& c : cases) {
+        click(c.nSlot);
+        EXPECT_EQ(Height(pWnd->m_hWnd), c.nHeight) << c.pBox;
+        EXPECT_EQ(Height(m_pFrame->m_hMDIClient), nArea - c.nHeight) << c.pBox;
+        EXPECT_EQ(WindowRect(pWnd->m_hWnd).top, WindowRect(m_pFrame->m_hMDIClient).bottom) << c.pBox;
+        click(c.nSlot);
+        EXPECT_EQ(Height(pWnd->m_hWnd), 200) << c.pBox;
+        EXPECT_EQ(Height(m_pFrame->m_hMDIClient), nArea - 200) << c.pBox;
+    }
+}
+
 TEST_F(MessageWindowTest, RowsAreShownVerbatimInArrivalOrder)
 {
     CMessageWnd* pWnd = Open();
@@ -162,6 +195,11 @@ TEST_F(MessageWindowTest, KeepsItsHeightAndTakesTheFullWidthAcrossFrameSizes)
         EXPECT_EQ(rcWnd.right - rcWnd.left, rcFrame.right) << nWidth;
         EXPECT_EQ(rcWnd.top, rcMdi.bottom) << nWidth;  // right below the document area
         EXPECT_EQ(ListView_GetColumnWidth(pWnd->m_hListView, 3), rcClient.right - 200) << nWidth;
+        // The last column ends where the list does: nothing to scroll sideways.
+        auto* pList = qobject_cast<QTableWidget*>(pWnd->m_hListView);
+        QApplication::processEvents();
+        EXPECT_EQ(pList->horizontalHeader()->length(), pList->viewport()->width()) << nWidth;
+        EXPECT_FALSE(pList->horizontalScrollBar()->isVisible()) << nWidth;
     }
 }
 

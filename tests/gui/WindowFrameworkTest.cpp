@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -240,6 +242,30 @@ TEST_F(FrameworkTest, ScrollPositionStaysWithinRangeLessPage)
         GetScrollInfo(hWnd, SB_VERT, &got);
         EXPECT_EQ(got.nPos, c.nExpected) << c.pName;
     }
+}
+
+TEST_F(FrameworkTest, ScrollBarsOfferNoMenuOfTheirOwn)
+{
+    CRecorder wnd;
+    HWND hWnd = wnd.Create("Scroll", kTopStyle, 0, 0, 200, 200, nullptr, nullptr);
+    const QList<QScrollBar*> vBars = hWnd->window()->findChildren<QScrollBar*>();
+    ASSERT_EQ(vBars.size(), 2);
+    for (QScrollBar* pBar : vBars) EXPECT_EQ(pBar->contextMenuPolicy(), Qt::NoContextMenu) << pBar->orientation();
+}
+
+TEST_F(FrameworkTest, ATopLevelWindowThePlatformPlacesFitsTheScreensFreeArea)
+{
+    CRecorder wnd;
+    HWND hWnd = wnd.Create("Placed", kTopStyle, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
+                           nullptr);
+    const QRect rcFree = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_TRUE(rcFree.width() < 1024 || rcFree.height() < 768) << "the screen must be smaller than the default size";
+    RECT rc;
+    GetWindowRect(hWnd, &rc);
+    EXPECT_TRUE(rcFree.contains(QRect(QPoint(rc.left, rc.top), QPoint(rc.right - 1, rc.bottom - 1))))
+        << rc.left << "," << rc.top << " " << rc.right << "," << rc.bottom;
+    EXPECT_GE(rc.right - rc.left, rcFree.width() / 2);
+    EXPECT_GE(rc.bottom - rc.top, rcFree.height() / 2);
 }
 
 TEST_F(FrameworkTest, TimerDeliversItsIdUntilKilled)

@@ -107,7 +107,32 @@ TEST_F(ModalTest, FileDialogsAddTheDefaultExtensionOrReportCancel)
         EXPECT_EQ(std::string(szFile), c.sExpected) << c.pName;
         ASSERT_EQ(Modal::Log().size(), 1u) << c.pName;
         EXPECT_EQ(Modal::Log()[0].nKind, c.bSave ? Modal::Kind::SaveFile : Modal::Kind::OpenFile) << c.pName;
-        EXPECT_EQ(Modal::Log()[0].sText, "Network File(*.crv) (*.crv)") << c.pName;
+        EXPECT_EQ(Modal::Log()[0].sText, "Network File(*.crv)") << c.pName;
+    }
+}
+
+TEST_F(ModalTest, FileDialogFiltersShowEachNameWithItsPatternOnce)
+{
+    struct Case {
+        const char* pFilter;  // NUL-separated pairs as the program passes them
+        const char* pShown;
+    } cases[] = {
+        {"Network File(*.crv)\0*.crv\0", "Network File(*.crv)"},
+        {"Text\0*.txt\0All (*.*)\0*.*\0", "Text (*.txt);;All (*.*)"},
+        {"Scripts(*.s)\0*.txt\0", "Scripts(*.s) (*.txt)"},
+    };
+    for (const Case& c : cases) {
+        Modal::Reset();
+        Modal::Script();
+        Modal::Push({0, "", {}});
+        char szFile[260] = "";
+        OPENFILENAME ofn;
+        ofn.lpstrFilter = c.pFilter;
+        ofn.lpstrFile = szFile;
+        ofn.nMaxFile = sizeof szFile;
+        GetOpenFileName(&ofn);
+        ASSERT_EQ(Modal::Log().size(), 1u) << c.pShown;
+        EXPECT_EQ(Modal::Log()[0].sText, c.pShown);
     }
 }
 

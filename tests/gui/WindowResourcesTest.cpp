@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 
 #include "WindowTestSupport.h"
@@ -234,6 +235,15 @@ protected:
         return reinterpret_cast<HWND>(SendMessage(m_hClient, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(pMaximized)));
     }
 
+    static QMdiSubWindow* SubWindow(HWND hChild)
+    {
+        for (QWidget* p = hChild; p; p = p->parentWidget())
+            if (auto* pSub = qobject_cast<QMdiSubWindow*>(p)) return pSub;
+        return nullptr;
+    }
+
+    static QRect Outer(HWND hChild) { return SubWindow(hChild)->geometry(); }
+
     CRecorder m_frame;
     HMENU m_hMenu = nullptr;
     HWND m_hFrame = nullptr;
@@ -297,17 +307,42 @@ TEST_F(MdiTest, TilingPutsChildrenSideBySideOrStacked)
     HWND hA = NewChild("A");
     CRecorder b;
     HWND hB = NewChild("B");
-    auto outer = [](HWND h) {
-        for (QWidget* p = h; p; p = p->parentWidget())
-            if (auto* pSub = qobject_cast<QMdiSubWindow*>(p)) return pSub->geometry();
-        return QRect();
-    };
     SendMessage(m_hClient, WM_MDITILE, MDITILE_VERTICAL, 0);
-    EXPECT_EQ(outer(hA).top(), outer(hB).top());
-    EXPECT_LT(outer(hA).right(), outer(hB).left());
+    EXPECT_EQ(Outer(hA).top(), Outer(hB).top());
+    EXPECT_LT(Outer(hA).right(), Outer(hB).left());
     SendMessage(m_hClient, WM_MDITILE, MDITILE_HORIZONTAL, 0);
-    EXPECT_EQ(outer(hA).left(), outer(hB).left());
-    EXPECT_LT(outer(hA).bottom(), outer(hB).top());
+    EXPECT_EQ(Outer(hA).left(), Outer(hB).left());
+    EXPECT_LT(Outer(hA).bottom(), Outer(hB).top());
+}
+
+TEST_F(MdiTest, CascadeStepsChildrenByTheirCaptionAndKeepsThemLarge)
+{
+    CRecorder a;
+    HWND hA = NewChild("A");
+    CRecorder b;
+    HWND hB = NewChild("B");
+    CRecorder c;
+    HWND hC = NewChild("C");
+    SubWindow(hB)->showMaximized();  // a maximised child takes part restored
+    SubWindow(hC)->mdiArea()->setActiveSubWindow(SubWindow(hC));
+    const HWND vChildren[] = {hA, hB, hC};
+    RECT rcClient;
+    GetClientRect(m_hClient, &rcClient);
+    const QRect area(0, 0, rcClient.right, rcClient.bottom);
+    // Cascading again must not shrink anything.
+    for (int nTimes = 0; nTimes < 2; ++nTimes) {
+        SendMessage(m_hClient, WM_MDICASCADE, 0, 0);
+        for (int i = 0; i < 3; ++i) {
+            const QRect rc = Outer(vChildren[i]);
+            const int nCaption = SubWindow(vChildren[i])->widget()->y();
+            EXPECT_FALSE(SubWindow(vChildren[i])->isMaximized()) << i;
+            EXPECT_EQ(rc.topLeft(), QPoint(i * nCaption, i * nCaption)) << i;
+            EXPECT_GE(rc.width(), area.width() * 2 / 3) << i;
+            EXPECT_GE(rc.height(), area.height() * 2 / 3) << i;
+            EXPECT_TRUE(area.contains(rc)) << i;
+        }
+    }
+    EXPECT_EQ(Active(nullptr), hC);
 }
 
 class ControlsTest : public WindowTest {

@@ -1,5 +1,6 @@
 #include "app/CMainFrame.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "script/RunFlag.h"
@@ -34,6 +35,9 @@ struct MessageRow {
     unsigned nColumn;
     const char* pText;
 };
+
+// Both scroll bars, so that a window moved past the client's edge can be reached.
+constexpr UINT kMdiClientStyle = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_VSCROLL | WS_HSCROLL;
 
 const char kRootTitle[] = "Root Document";
 const char kFileFilter[] = "Network File(*.crv)\0*.crv\0";
@@ -96,7 +100,7 @@ void CMainFrame::OnCreate()
     CLIENTCREATESTRUCT ccs;
     ccs.hWindowMenu = GetSubMenu(GetMenu(m_hWnd), WINDOW_MENU);
     ccs.idFirstChild = FIRST_MDI_CHILD;
-    m_hMDIClient = CreateWindowEx(0, "MDICLIENT", nullptr, 0x52300000, 0, 0, 0, 0, m_hWnd,
+    m_hMDIClient = CreateWindowEx(0, "MDICLIENT", nullptr, kMdiClientStyle, 0, 0, 0, 0, m_hWnd,
                                   reinterpret_cast<HMENU>(ID_MDICLIENT), GetModuleHandle(nullptr), &ccs);
     CreateBars();
     m_hIcon = LoadIcon(GetModuleHandle(nullptr), IDI_APPLICATION_ICON);
@@ -159,14 +163,15 @@ void CMainFrame::OnSize()
     int nMessages = 0;
     if (m_pMessageWnd) {
         HWND hMessages = m_pMessageWnd->m_hWnd;
-        nMessages = Height(hMessages);
+        // Maximised, it takes the whole document area but no more.
+        nMessages = std::max(0, std::min(Height(hMessages), nHeight - nReBar - nStatus));
         int y = nReBar + (nHeight - nReBar - nStatus - nMessages);
         RECT rcNow;
         GetWindowRect(hMessages, &rcNow);
         POINT pt{rcNow.left, rcNow.top};
         ScreenToClient(m_hWnd, &pt);
         // Only a real change moves it, or its own layout would call this one again.
-        if (pt.x != 0 || pt.y != y || rcNow.right - rcNow.left != nWidth)
+        if (pt.x != 0 || pt.y != y || rcNow.right - rcNow.left != nWidth || rcNow.bottom - rcNow.top != nMessages)
             MoveWindow(hMessages, 0, y, nWidth, nMessages, TRUE);
     }
     MoveWindow(m_hMDIClient, 0, nReBar, nWidth, nHeight - nReBar - nStatus - nMessages, TRUE);

@@ -104,9 +104,11 @@ QTableWidget* ListOf(HWND hWnd)
     return pInfo && pInfo->sClass == "SysListView32" ? static_cast<QTableWidget*>(hWnd) : nullptr;
 }
 
-QTableWidget* CreateReportList()
+// Without a border the columns can fill the client width exactly.
+QTableWidget* CreateReportList(UINT nStyle)
 {
     auto* pList = new QTableWidget(0, 0);
+    if (!(nStyle & WS_BORDER)) pList->setFrameShape(QFrame::NoFrame);
     pList->verticalHeader()->hide();
     pList->setShowGrid(false);
     pList->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -260,7 +262,7 @@ HWND CreateControl(const char* pClassName, const char* pText, UINT nStyle, UINT,
     QString sText = QString::fromUtf8(pText ? pText : "");
     if (sClass == "EDIT") return CreateEdit(sText, nStyle, hParent, nId);
     if (sClass == "RICHEDIT") return CreateRichEdit(sText, nStyle, hParent, nId);
-    if (sClass == "SysListView32") return Register(CreateReportList(), "SysListView32", nStyle, nId, ControlProc, hParent);
+    if (sClass == "SysListView32") return Register(CreateReportList(nStyle), "SysListView32", nStyle, nId, ControlProc, hParent);
     if (sClass == "ReBarWindow32") {
         auto* pRebar = new QFrame;
         pRebar->setFrameShape(QFrame::StyledPanel);

@@ -111,7 +111,8 @@ QComboBox* ComboOf(HWND hWnd)
     return FindWindowInfo(hWnd) ? qobject_cast<QComboBox*>(hWnd) : nullptr;
 }
 
-// "Name(*.ext)\0*.ext\0\0" -> "Name(*.ext) (*.ext)" and the entries after it.
+// "Name(*.ext)\0*.ext\0Other\0*.o\0\0" -> "Name(*.ext);;Other (*.o)": a name that
+// already ends with its pattern in brackets is shown as it is.
 std::string QtFilter(const char* pFilter)
 {
     std::string sFilter;
@@ -121,7 +122,10 @@ std::string QtFilter(const char* pFilter)
         std::string sPattern(p);
         p += sPattern.size() + 1;
         if (!sFilter.empty()) sFilter += ";;";
-        sFilter += sName + " (" + sPattern + ")";
+        const std::string sBracketed = "(" + sPattern + ")";
+        const bool bShown = sName.size() >= sBracketed.size() &&
+                            sName.compare(sName.size() - sBracketed.size(), sBracketed.size(), sBracketed) == 0;
+        sFilter += bShown ? sName : sName + " " + sBracketed;
     }
     return sFilter;
 }

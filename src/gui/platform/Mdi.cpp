@@ -1,6 +1,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
+#include <algorithm>
 
 #include "platform/Mdi.h"
 #include "platform/WindowInternal.h"
@@ -15,11 +18,11 @@ public:
         connect(this, &QMdiArea::subWindowActivated, [this] { RefreshWindowMenu(); });
     }
 
-    // Live children in creation order; the window menu numbers them from the first id.
-    std::vector<HWND> Children() const
+    // Live children, by default in creation order; the window menu numbers them from the first id.
+    std::vector<HWND> Children(QMdiArea::WindowOrder order = QMdiArea::CreationOrder) const
     {
         std::vector<HWND> vChildren;
-        for (QMdiSubWindow* pSub : subWindowList(QMdiArea::CreationOrder)) {
+        for (QMdiSubWindow* pSub : subWindowList(order)) {
             auto* pHolder = pSub->widget();
             HWND hChild = pHolder ? pHolder->focusProxy() : nullptr;
             WindowInfo* pInfo = FindWindowInfo(hChild);
@@ -76,13 +79,7 @@ public:
     // Side by side (vertical) or one above the other (horizontal).
     void Tile(bool bVertical)
     {
-        std::vector<QMdiSubWindow*> vTiled;
-        for (HWND hChild : Children()) {
-            auto* pSub = static_cast<QMdiSubWindow*>(FindWindowInfo(hChild)->pOuter);
-            if (pSub->isMinimized()) continue;
-            if (pSub->isMaximized()) pSub->showNormal();
-            vTiled.push_back(pSub);
-        }
+        std::vector<QMdiSubWindow*> vTiled = Restored(QMdiArea::CreationOrder);
         int n = static_cast<int>(vTiled.size());
         QSize area = viewport()->size();
         for (int i = 0; i < n; ++i) {
@@ -93,6 +90,25 @@ public:
                 int y0 = area.height() * i / n, y1 = area.height() * (i + 1) / n;
                 vTiled[i]->setGeometry(0, y0, area.width(), y1 - y0);
             }
+        }
+    }
+
+    // A staircase from the top left corner, each child one caption lower and
+    // further right than the one below it and as large as the client less the
+    // room the staircase needs; it starts again at the corner after a third
+    // of the client's height. The front child stays in front.
+    void Cascade()
+    {
+        std::vector<QMdiSubWindow*> vStacked = Restored(QMdiArea::StackingOrder);
+        if (vStacked.empty()) return;
+        const int nStep = CaptionStep(vStacked.front());
+        const QSize area = viewport()->size();
+        const int nStairs = area.height() / (3 * nStep);
+        const QSize size(std::max(area.width() - nStairs * nStep, 1), std::max(area.height() - nStairs * nStep, 1));
+        for (size_t i = 0; i < vStacked.size(); ++i) {
+            int nOffset = nStep * static_cast<int>(i % (nStairs + 1));
+            vStacked[i]->setGeometry(QRect(QPoint(nOffset, nOffset), size));
+            vStacked[i]->raise();
         }
     }
 
@@ -110,6 +126,27 @@ public:
     }
 
 private:
+    // The children that are not minimised, maximised ones restored first.
+    std::vector<QMdiSubWindow*> Restored(QMdiArea::WindowOrder order)
+    {
+        std::vector<QMdiSubWindow*> vRestored;
+        for (HWND hChild : Children(order)) {
+            auto* pSub = static_cast<QMdiSubWindow*>(FindWindowInfo(hChild)->pOuter);
+            if (pSub->isMinimized()) continue;
+            if (pSub->isMaximized()) pSub->showNormal();
+            vRestored.push_back(pSub);
+        }
+        return vRestored;
+    }
+
+    // The height of a child's caption bar, the frame above it included.
+    static int CaptionStep(QMdiSubWindow* pSub)
+    {
+        QStyleOptionTitleBar option;
+        option.initFrom(pSub);
+        return std::max(pSub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, pSub), 1);
+    }
+
     HMENU m_hWindowMenu;
     UINT m_nFirstId;
     std::vector<QAction*> m_vListed;
@@ -132,7 +169,7 @@ LRESULT MdiClientProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
         return reinterpret_cast<LRESULT>(hActive);
     }
     case WM_MDITILE: pClient->Tile(wParam == MDITILE_VERTICAL); return TRUE;
-    case WM_MDICASCADE: pClient->cascadeSubWindows(); return TRUE;
+    case WM_MDICASCADE: pClient->Cascade(); return TRUE;
     case WM_MDIICONARRANGE: pClient->ArrangeIcons(); return 0;
     default: return DefWindowProc(hWnd, nMsg, wParam, lParam);
     }
@@ -140,10 +177,13 @@ LRESULT MdiClientProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
-HWND CreateMdiClient(HWND hParent, int nId, const CLIENTCREATESTRUCT* pCreate)
+HWND CreateMdiClient(HWND hParent, UINT nStyle, int nId, const CLIENTCREATESTRUCT* pCreate)
 {
     auto* pClient = new MdiClient(pCreate ? pCreate->hWindowMenu : nullptr, pCreate ? pCreate->idFirstChild : 0);
     pClient->setParent(hParent);
+    // With the scroll bars a child moved past an edge can still be reached.
+    pClient->setHorizontalScrollBarPolicy((nStyle & WS_HSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    pClient->setVerticalScrollBarPolicy((nStyle & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     WindowInfo info;
     info.pfnProc = MdiClientProc;
     info.pOuter = pClient;

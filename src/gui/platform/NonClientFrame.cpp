@@ -9,6 +9,7 @@ namespace {
 
 constexpr int kCaption = 18;
 constexpr int kSizingBorder = 4;
+constexpr int kMinimizedWidth = 160;
 
 // Which edges a sizing hit moves: left, top, right, bottom.
 struct SizingEdges {
@@ -52,7 +53,9 @@ public:
         : m_pClient(pClient),
           m_nBorder((nStyle & WS_THICKFRAME) ? kSizingBorder : 1),
           m_nCaption((nStyle & WS_CAPTION) == WS_CAPTION ? kCaption : 0),
-          m_bCloseBox(m_nCaption && (nStyle & WS_SYSMENU))
+          m_bCloseBox(m_nCaption && (nStyle & WS_SYSMENU)),
+          m_bMinBox(m_nCaption && (nStyle & WS_MINIMIZEBOX)),
+          m_bMaxBox(m_nCaption && (nStyle & WS_MAXIMIZEBOX))
     {
         auto* pLayout = new QVBoxLayout(this);
         pLayout->setContentsMargins(m_nBorder, m_nBorder + m_nCaption, m_nBorder, m_nBorder);
@@ -69,7 +72,7 @@ public:
             for (const SizingEdges& e : kSizing)
                 if (e.bLeft == bLeft && e.bTop == bTop && e.bRight == bRight && e.bBottom == bBottom) return e.nHit;
         }
-        if (CaptionRect().contains(pt)) return CloseBoxRect().contains(pt) ? HTCLOSE : HTCAPTION;
+        if (CaptionRect().contains(pt)) return CaptionHit(pt);
         return pt.y() >= m_nBorder + m_nCaption && !bLeft && !bRight && !bBottom ? HTCLIENT : HTNOWHERE;
     }
 
@@ -84,10 +87,16 @@ protected:
         painter.fillRect(CaptionRect(), palette().color(QPalette::Highlight));
         painter.setPen(palette().color(QPalette::HighlightedText));
         painter.drawText(CaptionRect().adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, windowTitle());
-        if (!m_bCloseBox) return;
-        QRect rcBox = CloseBoxRect().adjusted(4, 4, -5, -5);
-        painter.drawLine(rcBox.topLeft(), rcBox.bottomRight());
-        painter.drawLine(rcBox.topRight(), rcBox.bottomLeft());
+        if (m_bCloseBox) {
+            QRect rcBox = BoxRect(HTCLOSE).adjusted(4, 4, -5, -5);
+            painter.drawLine(rcBox.topLeft(), rcBox.bottomRight());
+            painter.drawLine(rcBox.topRight(), rcBox.bottomLeft());
+        }
+        if (m_bMaxBox) painter.drawRect(BoxRect(HTMAXBUTTON).adjusted(4, 4, -5, -5));
+        if (m_bMinBox) {
+            QRect rcBox = BoxRect(HTMINBUTTON).adjusted(4, 4, -5, -5);
+            painter.drawLine(rcBox.bottomLeft(), rcBox.bottomRight());
+        }
     }
 
     void changeEvent(QEvent* pEvent) override
@@ -120,19 +129,55 @@ protected:
         if (pEvent->button() != Qt::LeftButton) return;
         const LRESULT nHit = m_nPressHit;
         m_nPressHit = HTNOWHERE;
-        // The close box acts on release, and only where it was pressed.
-        if (nHit == HTCLOSE && AskHitTest(pEvent->globalPosition().toPoint()) == HTCLOSE)
-            SendMessage(m_pClient, WM_CLOSE, 0, 0);
+        // The caption boxes act on release, and only where they were pressed.
+        if (AskHitTest(pEvent->globalPosition().toPoint()) != nHit) return;
+        if (nHit == HTCLOSE) SendMessage(m_pClient, WM_CLOSE, 0, 0);
+        if (nHit == HTMINBUTTON) ToggleState(Qt::WindowMinimized);
+        if (nHit == HTMAXBUTTON) ToggleState(Qt::WindowMaximized);
     }
 
 private:
     QRect CaptionRect() const { return QRect(m_nBorder, m_nBorder, width() - 2 * m_nBorder, m_nCaption); }
 
-    QRect CloseBoxRect() const
+    // The close box at the caption's right end, then maximise, then minimise.
+    QRect BoxRect(LRESULT nBox) const
     {
-        if (!m_bCloseBox) return QRect();
-        QRect rc = CaptionRect();
-        return QRect(rc.right() + 1 - m_nCaption, rc.top(), m_nCaption, m_nCaption);
+        int nSlot = 0;
+        const std::pair<LRESULT, bool> vBoxes[] = {
+            {HTCLOSE, m_bCloseBox}, {HTMAXBUTTON, m_bMaxBox}, {HTMINBUTTON, m_bMinBox}};
+        for (auto [nHit, bShown] : vBoxes) {
+            if (!bShown) continue;
+            if (nHit == nBox) {
+                QRect rc = CaptionRect();
+                return QRect(rc.right() + 1 - (nSlot + 1) * m_nCaption, rc.top(), m_nCaption, m_nCaption);
+            }
+            ++nSlot;
+        }
+        return QRect();
+    }
+
+    LRESULT CaptionHit(const QPoint& pt) const
+    {
+        for (LRESULT nBox : {HTCLOSE, HTMAXBUTTON, HTMINBUTTON})
+            if (BoxRect(nBox).contains(pt)) return nBox;
+        return HTCAPTION;
+    }
+
+    // Minimised, a child keeps only its caption bar at the parent's bottom
+    // left; maximised, it fills the parent. The same box again restores it.
+    void ToggleState(Qt::WindowState state)
+    {
+        if (m_state == Qt::WindowNoState) m_rcRestore = geometry();
+        m_state = m_state == state ? Qt::WindowNoState : state;
+        QWidget* pParent = parentWidget();
+        if (m_state == Qt::WindowNoState || !pParent) {
+            setGeometry(m_rcRestore);
+        } else if (m_state == Qt::WindowMaximized) {
+            setGeometry(pParent->rect());
+        } else {
+            const int nHeight = 2 * m_nBorder + m_nCaption;
+            setGeometry(0, pParent->height() - nHeight, std::min(width(), kMinimizedWidth), nHeight);
+        }
     }
 
     LRESULT AskHitTest(const QPoint& ptGlobal) const
@@ -157,6 +202,10 @@ private:
     const int m_nBorder;
     const int m_nCaption;
     const bool m_bCloseBox;
+    const bool m_bMinBox;
+    const bool m_bMaxBox;
+    Qt::WindowState m_state = Qt::WindowNoState;
+    QRect m_rcRestore;
     LRESULT m_nPressHit = HTNOWHERE;
     QPoint m_ptPress;
     QRect m_rcPress;

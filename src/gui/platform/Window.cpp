@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 #include <map>
@@ -29,6 +30,22 @@ bool g_bQuit = false;
 int g_nQuitCode = 0;
 
 const QSize kDefaultTopSize(1024, 768);
+// Room left around a placed top-level window for the frame the system draws.
+constexpr int kDefaultTopMargin = 40;
+
+// A top-level window the system places fits the screen's free area, so that
+// none of its edges, its status bar among them, is cut off.
+QRect TopLevelGeometry(int x, int y, int nWidth, int nHeight)
+{
+    QRect rc = OuterGeometry(x, y, nWidth, nHeight, kDefaultTopSize);
+    QScreen* pScreen = QGuiApplication::primaryScreen();
+    if (x != CW_USEDEFAULT || !pScreen) return rc;
+    const QRect rcFree = pScreen->availableGeometry();
+    const QSize sizeMargin(2 * kDefaultTopMargin, 2 * kDefaultTopMargin);
+    rc.setSize(rc.size().boundedTo(rcFree.size() - sizeMargin));
+    rc.moveTopLeft(rcFree.topLeft() + QPoint(kDefaultTopMargin, kDefaultTopMargin));
+    return rc;
+}
 
 WindowWidget* ClassWindow(HWND hWnd)
 {
@@ -50,7 +67,7 @@ HWND CreateClassWindow(const WNDCLASS& cls, const char* pTitle, UINT nStyle, int
         auto* pMain = new QMainWindow(hParent ? hParent->window() : nullptr);
         pMain->setCentralWidget(pHolder);
         pMain->setWindowTitle(QString::fromUtf8(pTitle ? pTitle : ""));
-        pMain->setGeometry(OuterGeometry(x, y, nWidth, nHeight, kDefaultTopSize));
+        pMain->setGeometry(TopLevelGeometry(x, y, nWidth, nHeight));
         pOuter = pMain;
     }
     WindowInfo info;
@@ -180,7 +197,7 @@ HWND CreateWindowEx(UINT nExStyle, const char* pClassName, const char* pWindowNa
         return CreateClassWindow(cls, pWindowName, nStyle, x, y, nWidth, nHeight, hParent, hMenu);
     int nId = static_cast<int>(reinterpret_cast<intptr_t>(hMenu));
     HWND hWnd = sClass == "MDICLIENT"
-                    ? CreateMdiClient(hParent, nId, static_cast<const CLIENTCREATESTRUCT*>(pParam))
+                    ? CreateMdiClient(hParent, nStyle, nId, static_cast<const CLIENTCREATESTRUCT*>(pParam))
                     : CreateControl(pClassName, pWindowName, nStyle, nExStyle, hParent, nId);
     if (!hWnd) return nullptr;
     if (x != CW_USEDEFAULT) hWnd->setGeometry(x, y, nWidth, nHeight);

@@ -97,7 +97,7 @@ void NoteInputModifiers(Qt::KeyboardModifiers mods);
 void NoteMouseWindow(WindowWidget* pWnd);
 
 // Provided by the MDI and control services.
-HWND CreateMdiClient(HWND hParent, int nId, const CLIENTCREATESTRUCT* pCreate);
+HWND CreateMdiClient(HWND hParent, UINT nStyle, int nId, const CLIENTCREATESTRUCT* pCreate);
 void ForgetMdiChild(QWidget* pOuter);
 HWND CreateControl(const char* pClassName, const char* pText, UINT nStyle, UINT nExStyle, HWND hParent, int nId);
 // Puts a menu resource onto a top-level window's menu bar.

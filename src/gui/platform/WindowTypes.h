@@ -245,6 +245,8 @@ enum : LRESULT {
     HTCLIENT = 1,
     HTCAPTION = 2,
     HTSYSMENU = 3,
+    HTMINBUTTON = 8,
+    HTMAXBUTTON = 9,
     HTLEFT = 10,
     HTRIGHT = 11,
     HTTOP = 12,

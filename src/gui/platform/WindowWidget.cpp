@@ -228,6 +228,9 @@ QWidget* MakeClientHolder(WindowWidget* pClient)
     pGrid->setSpacing(0);
     auto* pHorz = new QScrollBar(Qt::Horizontal, pHolder);
     auto* pVert = new QScrollBar(Qt::Vertical, pHolder);
+    // The toolkit's own scroll menu would be the only English text in the program.
+    pHorz->setContextMenuPolicy(Qt::NoContextMenu);
+    pVert->setContextMenuPolicy(Qt::NoContextMenu);
     pGrid->addWidget(pClient, 0, 0);
     pGrid->addWidget(pVert, 0, 1);
     pGrid->addWidget(pHorz, 1, 0);
