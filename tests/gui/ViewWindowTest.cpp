@@ -318,3 +318,45 @@ TEST_F(ViewWindowTest, MissingDocumentIsAnAssertion)
 }
 
 }  // namespace
+
+namespace {
+
+// Counts the paints a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* pWidget) { pWidget->installEventFilter(this); }
+    int m_nPaints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::Paint) m_nPaints++;
+        return false;
+    }
+};
+
+}  // namespace
+
+// The compile marks an unconnected input deep inside: the subsystem's open
+// view must show the outline without waiting for something else to repaint it.
+TEST_F(ViewWindowTest, CompileRepaintsTheViewsOfNestedDocuments)
+{
+    OpenRoot(new CModelDoc);
+    CBlockUnit* pOuter = AddBlock(BLOCK_SUBSYSTEM, 50, 50);
+    pOuter->m_pSubDoc->AddBlock(BLOCK_SUBSYSTEM, 10, 10);
+    CBlockUnit* pInner = pOuter->m_pSubDoc->m_pBlockCurr;
+    pInner->m_pSubDoc->AddBlock(BLOCK_FUNCTION, 10, 10);
+    CBlockUnit* pFunction = pInner->m_pSubDoc->m_pBlockCurr;
+    pFunction->m_sScript = "module [y] = Gain(u) { y = 2 * u; }";
+    OpenSubsystemView(pOuter, m_hClient);
+    OpenSubsystemView(pInner, m_hClient);
+    QApplication::processEvents();
+    PaintCounter outerPaints(pOuter->m_pView->m_hWnd);
+    PaintCounter innerPaints(pInner->m_pView->m_hWnd);
+
+    Command(ID_COMPILE);
+    QApplication::processEvents();
+    EXPECT_TRUE(pFunction->m_bError);
+    EXPECT_GT(outerPaints.m_nPaints, 0);
+    EXPECT_GT(innerPaints.m_nPaints, 0);
+}

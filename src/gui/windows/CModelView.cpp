@@ -640,7 +640,23 @@ void CModelView::Compile()
     m_pDocument->Compile();
     m_pDocument->Update();
     m_pDocument->Check();
+    RepaintWithNestedViews();
+}
+
+// A compile and a check mark errors in nested documents too.
+void CModelView::RepaintWithNestedViews()
+{
     Repaint();
+    RepaintNestedViews(m_pDocument);
+}
+
+// The open views of the documents nested in this one, at every depth.
+void CModelView::RepaintNestedViews(const CModelDoc* pDoc)
+{
+    for (const CBlockUnit* pBlock : pDoc->m_lBlockLst) {
+        if (pBlock->m_pView) pBlock->m_pView->Repaint();
+        if (pBlock->m_pSubDoc) RepaintNestedViews(pBlock->m_pSubDoc);
+    }
 }
 
 void CModelView::CompileAndStart()
@@ -649,7 +665,7 @@ void CModelView::CompileAndStart()
     bool bOk = m_pDocument->Compile() != 0;
     m_pDocument->Update();
     bOk = m_pDocument->Check() != 0 && bOk;
-    Repaint();
+    RepaintWithNestedViews();
     if (!bOk) return;
     m_pDocument->Start();
     Repaint();

@@ -68,6 +68,8 @@ private:
 
     // Repainting, scrolling and placement.
     void Repaint();
+    void RepaintWithNestedViews();
+    static void RepaintNestedViews(const CModelDoc* pDoc);
     void RepaintAtOnce();
     void SetScrollRanges(int nWidth, int nHeight, bool bWithPositions);
     void ScrollTo(int nBar, int nPos);
