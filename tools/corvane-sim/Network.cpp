@@ -11,6 +11,7 @@
 #include "model/CLinkUnit.h"
 #include "model/CModelDoc.h"
 #include "model/CVariable.h"
+#include "model/CheckReport.h"
 #include "model/Compiler.h"
 #include "InputFile.h"
 #include "LoadFailure.h"
@@ -20,11 +21,6 @@ namespace {
 
 // Blocks that reported at least one message during the compile.
 std::set<const CBlockUnit*> s_sTalked;
-
-std::string Join(const std::string& sPath, const std::string& sName)
-{
-    return sPath.empty() ? sName : sPath + "/" + sName;
-}
 
 // The compiler names only the block; its path tells apart blocks of the same
 // name in different subsystems.
@@ -37,29 +33,12 @@ void PrintCompileMessage(const char* pBlock, unsigned nLine, unsigned nColumn, c
     std::fprintf(stderr, "%s:%u:%u: %s\n", sBlock.c_str(), nLine, nColumn, sText.c_str());
 }
 
-// Input blocks take their value from the subsystem's port, named on the
-// subsystem itself.
-void ReportUnconnectedInputs(const CBlockUnit& block, const std::string& sBlock)
-{
-    if (block.m_nType == BLOCK_INPUT || s_sTalked.count(&block)) return;
-    for (const CVariable* pPort : block.m_vInput)
-        if (pPort->m_pLink == nullptr)
-            std::fprintf(stderr, "%s: input '%s' is not connected\n", sBlock.c_str(), pPort->m_sName.c_str());
-}
-
 // Everything the check refuses without a message, at every depth.
-void ReportSilentFailures(const CModelDoc& doc, const std::string& sPath)
+void ReportSilentFailures(const CModelDoc& doc)
 {
-    for (const CBlockUnit* pBlock : doc.m_lBlockLst) {
-        std::string sBlock = Join(sPath, pBlock->m_sName);
-        if (pBlock->m_pSubDoc != nullptr) ReportSilentFailures(*pBlock->m_pSubDoc, sBlock);
-        ReportUnconnectedInputs(*pBlock, sBlock);
-    }
-    int nLink = 0;
-    for (const CLinkUnit* pLink : doc.m_lLinkLst) {
-        if (pLink->m_bError)
-            std::fprintf(stderr, "%s%slink %d is invalid\n", sPath.c_str(), sPath.empty() ? "" : ": ", nLink);
-        nLink++;
+    for (const CheckFailure& failure : SilentCheckFailures(doc, s_sTalked)) {
+        if (failure.sWhere.empty()) std::fprintf(stderr, "%s\n", failure.sText.c_str());
+        else std::fprintf(stderr, "%s: %s\n", failure.sWhere.c_str(), failure.sText.c_str());
     }
 }
 
@@ -157,17 +136,8 @@ bool CompileAndCheck(CModelDoc& doc)
     doc.Update();
     bOk = doc.Check() != 0 && bOk;
     g_hooks.AddMessage = pPassOn;
-    if (!bOk) ReportSilentFailures(doc, "");
+    if (!bOk) ReportSilentFailures(doc);
     return bOk;
-}
-
-std::string BlockPath(const CBlockUnit& block)
-{
-    std::string sPath = block.m_sName;
-    for (const CModelDoc* pDoc = block.m_pParentDoc; pDoc != nullptr && pDoc->m_pParentBlock != nullptr;
-         pDoc = pDoc->m_pParentBlock->m_pParentDoc)
-        sPath = pDoc->m_pParentBlock->m_sName + "/" + sPath;
-    return sPath;
 }
 
 CVariable* FindProbe(const CModelDoc& doc, const std::string& sPath, std::string& sWhy)

@@ -16,9 +16,6 @@ bool LoadNetwork(const char* pPath, CModelDoc& doc);
 // named on stderr, at every depth.
 bool CompileAndCheck(CModelDoc& doc);
 
-// "Sub/Deep": the names of the subsystems around a block, then its own.
-std::string BlockPath(const CBlockUnit& block);
-
 // "Controller/PID.u": block names down through subsystems, then a variable of
 // the last block; "Stage#3" is the third block named Stage in list order.
 // Null, with the reason in sWhy, when the path names no variable or more

@@ -9,6 +9,7 @@
 #include "script/RunFlag.h"
 #include "model/CModelDoc.h"
 #include "model/CVariable.h"
+#include "model/CheckReport.h"
 #include "model/Compiler.h"
 #include "model/CoreHooks.h"
 #include "Network.h"

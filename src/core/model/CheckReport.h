@@ -1,0 +1,23 @@
+// What a failed check refuses without a message of its own, said the same way
+// by the desktop program and the headless simulator.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+class CBlockUnit;
+class CModelDoc;
+
+// "Sub/Deep": the block's name below the names of the subsystems holding it.
+std::string BlockPath(const CBlockUnit& block);
+
+struct CheckFailure {
+    std::string sWhere;  // the block's path; for a link, its document's path (empty at the root)
+    std::string sText;   // "input 'u' is not connected", "link 3 is invalid"
+};
+
+// Unconnected inputs (input port blocks take theirs from the subsystem) of
+// the blocks not in sReported (which said why already), and invalid links,
+// at every depth.
+std::vector<CheckFailure> SilentCheckFailures(const CModelDoc& doc, const std::set<const CBlockUnit*>& sReported);
