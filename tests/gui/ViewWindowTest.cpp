@@ -360,3 +360,40 @@ TEST_F(ViewWindowTest, CompileRepaintsTheViewsOfNestedDocuments)
     EXPECT_GT(outerPaints.m_nPaints, 0);
     EXPECT_GT(innerPaints.m_nPaints, 0);
 }
+
+namespace {
+
+std::vector<std::string> g_vRows;
+
+void RecordRow(const char* pBlock, unsigned nLine, unsigned nColumn, const char* pText)
+{
+    g_vRows.push_back(std::string(pBlock) + ":" + std::to_string(nLine) + ":" + std::to_string(nColumn) + ": " + pText);
+}
+
+}  // namespace
+
+// A start the check refuses says why in the message list, at every depth,
+// after the compile's own messages.
+TEST_F(ViewWindowTest, RefusedStartNamesEveryUnconnectedInput)
+{
+    OpenRoot(new CModelDoc);
+    AddBlock(BLOCK_FUNCTION, 20, 20)->m_sScript = "module [y] = Gain(u) { y = 2 * u; }";
+    AddBlock(BLOCK_FUNCTION, 200, 20)->m_sScript = "module [y] = Bad() { y = ; }";
+    CBlockUnit* pSub = AddBlock(BLOCK_SUBSYSTEM, 20, 200);
+    pSub->m_sName = "Sub";
+    pSub->m_pSubDoc->AddBlock(BLOCK_FUNCTION, 10, 10);
+    pSub->m_pSubDoc->m_pBlockCurr->m_sScript = "module [z] = Lag(x, w) { z = x + w; }";
+    g_vRows.clear();
+    g_hooks.AddMessage = RecordRow;
+
+    Command(ID_START);
+    EXPECT_FALSE(g_bRun);
+    std::vector<std::string> vCheckRows;
+    for (const std::string& sRow : g_vRows)
+        if (sRow.find(":0:0: ") != std::string::npos) vCheckRows.push_back(sRow);
+    EXPECT_EQ(vCheckRows, (std::vector<std::string>{"Gain:0:0: input 'u' is not connected",
+                                                    "Sub/Lag:0:0: input 'x' is not connected",
+                                                    "Sub/Lag:0:0: input 'w' is not connected"}));
+    ASSERT_EQ(g_vRows.size(), vCheckRows.size() + 1);
+    EXPECT_NE(g_vRows.front().find(":1:26: Error: syntax error"), std::string::npos) << g_vRows.front();
+}

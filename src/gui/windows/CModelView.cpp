@@ -9,6 +9,7 @@
 #include "model/CLinkUnit.h"
 #include "model/CModelDoc.h"
 #include "model/CVariable.h"
+#include "model/CheckReport.h"
 #include "model/CoreHooks.h"
 #include "engine/RunPause.h"
 #include "platform/Bitmap.h"
@@ -666,7 +667,12 @@ void CModelView::CompileAndStart()
     m_pDocument->Update();
     bOk = m_pDocument->Check() != 0 && bOk;
     RepaintWithNestedViews();
-    if (!bOk) return;
+    if (!bOk) {
+        // A row each, so the user learns why the run did not start.
+        for (const CheckFailure& failure : SilentCheckFailures(*m_pDocument, {}))
+            g_hooks.AddMessage(failure.sWhere.c_str(), 0, 0, failure.sText.c_str());
+        return;
+    }
     m_pDocument->Start();
     Repaint();
 }
