@@ -2,7 +2,11 @@
 // placement and closing.
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QTimer>
 
 #include "FrameFixture.h"
 #include "model/CBlockUnit.h"
@@ -154,18 +158,33 @@ TEST_F(EditorTest, PlacementIsRestoredOnReopen)
     EXPECT_EQ(rc.bottom - rc.top, 256);
 }
 
-TEST_F(EditorTest, ContextMenuCommandsReachTheControl)
+// A right-click arrives as a press at the control's viewport, then as a
+// context-menu event. Only the editor's own menu may open, once: a second one,
+// or the toolkit's English menu after it, swallowed the next clicks.
+TEST_F(EditorTest, RightClickOpensTheEditorsMenuOnceAndItsCommandReachesTheControl)
 {
     CSourceEditor* pEditor = Open("module [y] = Gain(u) { y = u; }");
-    HWND hEdit = pEditor->m_hEdit;
-    RichEdit_SetSel(hEdit, 0, 7);
+    auto* pEdit = static_cast<QAbstractScrollArea*>(pEditor->m_hEdit);
+    RichEdit_SetSel(pEditor->m_hEdit, 0, 7);
     Modal::Push({40025, "", {}});  // cut, chosen from the menu
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), hEdit->mapToGlobal(QPointF(5, 5)), Qt::RightButton,
+    const QPointF pt(5, 5);
+    QMouseEvent press(QEvent::MouseButtonPress, pt, pEdit->viewport()->mapToGlobal(pt), Qt::RightButton,
                       Qt::RightButton, Qt::NoModifier);
-    QApplication::sendEvent(hEdit, &press);
-    ASSERT_FALSE(Modal::Log().empty());
-    EXPECT_EQ(Modal::Log().back().nKind, Modal::Kind::PopupMenu);
-    EXPECT_EQ(GetWindowTextString(hEdit), "[y] = Gain(u) { y = u; }");
+    QApplication::sendEvent(pEdit->viewport(), &press);
+    ASSERT_EQ(Modal::Log().size(), 1u);
+    EXPECT_EQ(Modal::Log()[0].nKind, Modal::Kind::PopupMenu);
+    EXPECT_EQ(GetWindowTextString(pEditor->m_hEdit), "[y] = Gain(u) { y = u; }");
+
+    QWidget* pBuiltInMenu = nullptr;
+    QTimer::singleShot(0, [&pBuiltInMenu] {
+        pBuiltInMenu = QApplication::activePopupWidget();
+        if (pBuiltInMenu) pBuiltInMenu->close();
+    });
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, pt.toPoint(), pEdit->viewport()->mapToGlobal(pt.toPoint()));
+    QApplication::sendEvent(pEdit->viewport(), &menuEvent);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pBuiltInMenu, nullptr);
+    EXPECT_EQ(Modal::Log().size(), 1u);
 }
 
 TEST_F(EditorTest, OpeningAgainKeepsOneEditorAndDeletingTheBlockClosesIt)

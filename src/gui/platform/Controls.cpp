@@ -134,21 +134,26 @@ RichEditWidget* RichOf(HWND hWnd)
 }
 
 // Reports the rich-text control's key presses and mouse presses to its parent;
-// a non-zero answer swallows the event.
+// a non-zero answer swallows the event. Keys arrive at the control, mouse
+// presses at its viewport; a press the viewport leaves unaccepted goes on to
+// the control and must not be reported twice, or the parent's context menu
+// opens again after the first one closes.
 class RichEventFilter : public QObject {
 public:
     explicit RichEventFilter(RichEditWidget* pEdit) : QObject(pEdit), m_pEdit(pEdit) {}
 
 protected:
-    bool eventFilter(QObject*, QEvent* pEvent) override
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override
     {
         MSGFILTER filter;
-        if (pEvent->type() == QEvent::KeyPress && (m_pEdit->m_nEventMask & ENM_KEYEVENTS)) {
+        const bool bFromViewport = pWatched == m_pEdit->viewport();
+        if (pEvent->type() == QEvent::KeyPress && !bFromViewport && (m_pEdit->m_nEventMask & ENM_KEYEVENTS)) {
             auto* pKey = static_cast<QKeyEvent*>(pEvent);
             NoteInputModifiers(pKey->modifiers());
             filter.msg = WM_KEYDOWN;
             filter.wParam = VirtualKeyOf(pKey->key());
-        } else if (pEvent->type() == QEvent::MouseButtonPress && (m_pEdit->m_nEventMask & ENM_MOUSEEVENTS)) {
+        } else if (pEvent->type() == QEvent::MouseButtonPress && bFromViewport &&
+                   (m_pEdit->m_nEventMask & ENM_MOUSEEVENTS)) {
             auto* pMouse = static_cast<QMouseEvent*>(pEvent);
             filter.msg = pMouse->button() == Qt::RightButton ? WM_RBUTTONDOWN : WM_LBUTTONDOWN;
             QPoint pt = pMouse->position().toPoint();
@@ -223,6 +228,8 @@ HWND CreateEdit(const QString& sText, UINT nStyle, HWND hParent, int nId)
 HWND CreateRichEdit(const QString& sText, UINT nStyle, HWND hParent, int nId)
 {
     auto* pRich = new RichEditWidget;
+    // The parent offers its own menu on the mouse press it is told of.
+    pRich->setContextMenuPolicy(Qt::PreventContextMenu);
     pRich->setAcceptRichText(false);
     pRich->setLineWrapMode(QTextEdit::NoWrap);
     pRich->setPlainText(sText);
