@@ -3,14 +3,19 @@
 
 #include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRegularExpression>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
+#include <memory>
 
 #include "WindowTestSupport.h"
+#include "platform/CommandLine.h"
 
 namespace {
 
@@ -251,6 +256,23 @@ TEST_F(FrameworkTest, ScrollBarsOfferNoMenuOfTheirOwn)
     const QList<QScrollBar*> vBars = hWnd->window()->findChildren<QScrollBar*>();
     ASSERT_EQ(vBars.size(), 2);
     for (QScrollBar* pBar : vBars) EXPECT_EQ(pBar->contextMenuPolicy(), Qt::NoContextMenu) << pBar->orientation();
+}
+
+TEST_F(FrameworkTest, AnEditFieldsOwnMenuSpeaksTheProgramsLanguage)
+{
+    ASSERT_TRUE(LoadToolkitTranslations()) << "the toolkit's Chinese translations are not installed";
+    CRecorder wnd;
+    HWND hWnd = wnd.Create("Edit", kTopStyle, 0, 0, 200, 200, nullptr, nullptr);
+    HWND hEdit = CreateWindowEx(0, "EDIT", "1.5", WS_CHILD | WS_VISIBLE | WS_BORDER, 0, 0, 100, 20, hWnd,
+                                reinterpret_cast<HMENU>(7), nullptr, nullptr);
+    auto* pLine = qobject_cast<QLineEdit*>(hEdit);
+    ASSERT_NE(pLine, nullptr);
+    std::unique_ptr<QMenu> pMenu(pLine->createStandardContextMenu());
+    for (QAction* pItem : pMenu->actions()) {
+        if (pItem->isSeparator()) continue;
+        const QString sText = pItem->text().section('\t', 0, 0).remove('&');
+        EXPECT_FALSE(sText.contains(QRegularExpression("[A-Za-z]{3,}"))) << sText.toStdString();
+    }
 }
 
 TEST_F(FrameworkTest, ATopLevelWindowThePlatformPlacesFitsTheScreensFreeArea)
