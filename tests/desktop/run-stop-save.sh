@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# The desktop program driven as a user drives it, under a virtual X server of
+# its own: open a network, make it run in real time through the parameter
+# dialog, start it with F6, stop it with F7, save a copy through 另存为 and
+# check the copy loads with what was set. On the way, the script editor's
+# context menu must not swallow the click on the editor's close box.
+#
+#   run-stop-save.sh CORVANE CORVANE_SIM NETWORK
+#
+# Exits 77 (skipped) when there is no virtual X server or input tool to use.
+set -euo pipefail
+corvane=$1 sim=$2 network=$3
+
+for tool in Xvfb xdotool xwd convert md5sum; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+
+work=$(mktemp -d)
+xvfb_pid= app_pid=
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+# A failure leaves the screen as it was in the current folder.
+fail() {
+  echo "FAILED: $*" >&2
+  [ -n "${DISPLAY:-}" ] && xwd -root -silent | convert xwd:- run-stop-save-failure.png &&
+    echo "the screen at the failure: $PWD/run-stop-save-failure.png" >&2
+  exit 1
+}
+
+# Waits up to $1 seconds for the command after it to succeed; the command is
+# run anew each time.
+wait_for() {
+  local seconds=$1; shift
+  for ((i = 0; i < seconds * 10; i++)); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+
+# Xvfb picks a free display and tells its number on a descriptor.
+Xvfb -displayfd 3 -screen 0 1024x720x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+wait_for 10 test -s "$work/display" || fail "the virtual X server did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=:$(head -1 "$work/display")
+unset QT_QPA_PLATFORM
+export XDG_RUNTIME_DIR=$work/runtime HOME=$work
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+cp "$network" "$work/network.crv"
+"$corvane" "$work/network.crv" >"$work/corvane.log" 2>&1 &
+app_pid=$!
+window=$(timeout 20 xdotool search --sync --name '^Corvane R2005$' | head -1) || fail "no main window appeared"
+xdotool windowmove "$window" 0 0 windowsize "$window" 1024 720
+sleep 1
+
+# A digest of the pixels of a screen area WxH+X+Y.
+pixels() { xwd -root -silent | convert xwd:- -crop "$1" +repage rgb:- | md5sum; }
+looks() { [ "$(pixels "$1")" == "$2" ]; }
+looks_not() { ! looks "$@"; }
+click() { xdotool mousemove "$1" "$2" click "${3:-1}"; sleep 0.4; }
+menu() { click "$1" 8; click "$2" "$3"; }
+
+# The editor opens over the empty area right of the root window; after its
+# close box is clicked that area must look as before.
+beside_root=40x400+610+120
+empty=$(pixels $beside_root)
+xdotool mousemove 453 175 click --repeat 2 1       # double-click Plant: its script editor
+wait_for 5 looks_not $beside_root "$empty" || fail "the script editor did not open"
+click 200 300 3                                     # its context menu
+click 245 311                                       # 保存(&S)
+click 648 88                                        # the editor's close box
+wait_for 5 looks $beside_root "$empty" ||
+  fail "the click on the editor's close box after its context menu did nothing"
+
+menu 197 245 98                                     # 仿真(&S) → 仿真参数配置(&P)
+click 540 164                                       # ODE 算法
+click 500 144                                       # Realtime Simulation
+click 548 497                                       # 确认
+
+status_bar=300x20+0+698
+stopped=$(pixels $status_bar)
+click 300 400                                       # into the root window
+xdotool key F6
+wait_for 5 looks_not $status_bar "$stopped" || fail "F6 did not start the run"
+sleep 1
+kill -0 "$app_pid" 2>/dev/null || fail "the program ended during the run"
+xdotool key F7
+wait_for 5 looks $status_bar "$stopped" || fail "F7 did not stop the run"
+
+menu 28 60 98                                       # 文件(&F) → 另存为(&A)...
+sleep 1
+xdotool type --delay 20 "$work/copy.crv"
+xdotool key Return
+wait_for 5 test -s "$work/copy.crv" || fail "另存为 wrote no file"
+info=$("$sim" info "$work/copy.crv") || fail "the saved copy does not load: $info"
+[[ $(head -1 <<<"$info") == "document: real-time,"* ]] || fail "the copy lost the run mode set: $(head -1 <<<"$info")"
+"$sim" check "$work/copy.crv" || fail "the saved copy does not pass the check"
+kill -0 "$app_pid" 2>/dev/null || fail "the program ended"
+echo "passed: saved a script from the editor's menu and closed it, ran with F6, stopped with F7, saved a copy that loads"
