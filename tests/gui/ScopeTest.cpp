@@ -335,6 +335,14 @@ TEST_F(ScopeTest, AxisLabelsKeepTheirAnchors)
     EXPECT_GT(rcMin.width, 45.0f);
     EXPECT_GE(rcFirst.x, kLeftAxis - 1.0f);
     EXPECT_LE(rcLast.x + rcLast.width, W - 5.0f + 1.0f);
+
+    // The wide minimum reaches over the value axis; the axis must not strike
+    // it through, so the axis's column is mostly paper along the number.
+    const QImage img = Shot(pScope);
+    int nRows = 0, nPaper = 0;
+    for (int y = static_cast<int>(rcMin.y) + 2; y < static_cast<int>(rcMin.y + rcMin.height) - 2; ++y, ++nRows)
+        nPaper += img.pixel(static_cast<int>(kLeftAxis), y) == 0xFFFFFFFFu;
+    EXPECT_GT(nPaper, nRows / 2) << "of " << nRows << " rows";
 }
 
 TEST_F(ScopeTest, MinimizedFlagFollowsTheSizeType)

@@ -70,23 +70,30 @@ bool Overlap(const RectF& a, const RectF& b)
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
-// Draws each label whole on one line, centred in its fitted box. A label whose
-// box would cover one drawn before it is left out, so the first ones win.
+// Draws each label whole on one line, centred in its fitted box, on paper of
+// its own so an axis running under a wide number does not strike it through.
+// A label whose box would cover one drawn before it is left out, so the first
+// ones win.
 void DrawLabels(Graphics& g, const Font& font, const std::vector<Label>& vLabels, float fClientWidth)
 {
     SolidBrush brush(0xFF000000);
+    SolidBrush paper(0xFFFFFFFF);
     StringFormat centre;
     centre.SetAlignment(StringAlignmentCenter);
     centre.SetLineAlignment(StringAlignmentCenter);
     std::vector<RectF> vTaken;
     for (const Label& label : vLabels) {
-        const float fTextWidth = g.MeasureString(label.sText, &font, RectF{}, &centre).width;
-        const RectF rc = FitBox(label, fTextWidth, fClientWidth);
+        const RectF rcText = g.MeasureString(label.sText, &font, RectF{}, &centre);
+        const RectF rc = FitBox(label, rcText.width, fClientWidth);
         if (std::any_of(vTaken.begin(), vTaken.end(), [&](const RectF& taken) { return Overlap(rc, taken); }))
             continue;
         vTaken.push_back(rc);
+        const float fCentreX = rc.x + rc.width / 2, fCentreY = rc.y + rc.height / 2;
+        g.FillRectangle(&paper, static_cast<int>(std::floor(fCentreX - rcText.width / 2)),
+                        static_cast<int>(std::floor(fCentreY - rcText.height / 2)),
+                        static_cast<int>(std::ceil(rcText.width)), static_cast<int>(std::ceil(rcText.height)));
         // A layout of no extent neither wraps nor clips: the text is centred on the point.
-        g.DrawString(label.sText, &font, RectF{rc.x + rc.width / 2, rc.y + rc.height / 2, 0, 0}, &centre, &brush);
+        g.DrawString(label.sText, &font, RectF{fCentreX, fCentreY, 0, 0}, &centre, &brush);
     }
 }
 
