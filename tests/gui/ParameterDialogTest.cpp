@@ -104,19 +104,45 @@ TEST_F(ParameterTest, OkStoresWhatItReadsAndRefusesZeroFixedTimeParameters)
     }
 }
 
-TEST_F(ParameterTest, SubMillisecondStepShowsAsZeroAndIsRefusedInFixedStep)
+// The fields take whole milliseconds and seconds. A stored value they cannot
+// show survives an OK that leaves its field as shown; a field the user types
+// into takes what he typed.
+TEST_F(ParameterTest, StoredValuesTheFieldsRoundSurviveAnUntouchedOk)
 {
-    m_doc.m_dStepTime = 0.0004;
-    m_doc.m_nSimMode = 1;
-    std::string sStep;
-    bool bEnded = Run([&](HWND hDlg) {
-        sStep = GetDlgItemText(hDlg, 40039);
-        SendMessage(hDlg, WM_COMMAND, IDOK, 0);
-    });
-    EXPECT_EQ(sStep, "0");
-    EXPECT_FALSE(bEnded);
-    EXPECT_EQ(Boxes(), std::vector<std::string>{"Fixed time parameters must not be zero."});
-    EXPECT_DOUBLE_EQ(m_doc.m_dStepTime, 0.0);
+    struct Case {
+        const char* pName;
+        double dStep, dLength;
+        const char* pTypedStep;  // null: left as shown
+        const char* pShownStep;
+        const char* pShownLength;
+        double dStoredStep, dStoredLength;
+        bool bEdited;  // the untouched cases come first: the flag is cleared only by a save
+    } cases[] = {
+        {"1.5 ms and 2.5 s untouched", 0.0015, 2.5, nullptr, "2", "2", 0.0015, 2.5, false},
+        {"0.4 ms untouched", 0.0004, 10.0, nullptr, "0", "10", 0.0004, 10.0, false},
+        {"1.5 ms typed over with 3", 0.0015, 2.5, "3", "2", "2", 0.003, 2.5, true},
+        {"1.5 ms typed over with its own rounding", 0.0015, 2.5, "02", "2", "2", 0.002, 2.5, true},
+    };
+    for (const Case& c : cases) {
+        Modal::Reset();
+        Modal::Script();
+        m_doc.m_nSimMode = 1;
+        m_doc.m_dStepTime = c.dStep;
+        m_doc.m_dSimLength = c.dLength;
+        Shown shown;
+        bool bEnded = Run([&](HWND hDlg) {
+            shown = Read(hDlg);
+            if (c.pTypedStep) SetDlgItemText(hDlg, 40039, c.pTypedStep);
+            SendMessage(hDlg, WM_COMMAND, IDOK, 0);
+        });
+        EXPECT_TRUE(bEnded) << c.pName;
+        EXPECT_TRUE(Boxes().empty()) << c.pName;
+        EXPECT_EQ(shown.sStep, c.pShownStep) << c.pName;
+        EXPECT_EQ(shown.sLength, c.pShownLength) << c.pName;
+        EXPECT_EQ(m_doc.m_dStepTime, c.dStoredStep) << c.pName;
+        EXPECT_EQ(m_doc.m_dSimLength, c.dStoredLength) << c.pName;
+        EXPECT_EQ(m_doc.IsModified(), c.bEdited) << c.pName;
+    }
 }
 
 TEST_F(ParameterTest, CancelLeavesTheDocumentUnchanged)

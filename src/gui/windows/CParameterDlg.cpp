@@ -1,6 +1,7 @@
 #include "windows/CParameterDlg.h"
 
 #include <cstdio>
+#include <string>
 
 #include "model/CModelDoc.h"
 #include "model/CoreHooks.h"
@@ -55,11 +56,29 @@ void CParameterDlg::OnInitDialog()
     SetText(IDC_STEP, "%.0f", m_pDoc->m_dStepTime * 1000);
 }
 
-void CParameterDlg::SetText(int nId, const char* pFormat, double dValue)
+namespace {
+
+std::string Format(const char* pFormat, double dValue)
 {
     char szText[64];
     std::snprintf(szText, sizeof szText, pFormat, dValue);
-    SetDlgItemText(m_hWnd, nId, szText);
+    return szText;
+}
+
+}  // namespace
+
+void CParameterDlg::SetText(int nId, const char* pFormat, double dValue)
+{
+    SetDlgItemText(m_hWnd, nId, Format(pFormat, dValue).c_str());
+}
+
+// The field holds whole units of dUnit per second. One still showing the
+// stored value as it was shown keeps the stored value, so OK on an untouched
+// dialog does not round a 1.5 ms step to 2 ms or a 0.4 ms step to none.
+double CParameterDlg::ReadWhole(int nId, double dStored, double dUnit) const
+{
+    if (GetDlgItemText(m_hWnd, nId) == Format("%.0f", dStored * dUnit)) return dStored;
+    return GetDlgItemInt(m_hWnd, nId, nullptr, FALSE) / dUnit;
 }
 
 void CParameterDlg::OnCommand(WPARAM wParam)
@@ -96,8 +115,8 @@ void CParameterDlg::ReadValues()
     bool bChanged = Assign(m_pDoc->m_nSimMode, int32_t{ComboBox_GetCurSel(GetDlgItem(m_hWnd, IDC_SIM_MODE))});
     bChanged |= Assign(m_pDoc->m_nCpuLoad, int32_t{ComboBox_GetCurSel(GetDlgItem(m_hWnd, IDC_CPU_LOAD))});
     bChanged |= Assign(m_pDoc->m_nSleepTime, static_cast<int32_t>(GetDlgItemInt(m_hWnd, IDC_SLEEP, nullptr, FALSE)));
-    bChanged |= Assign(m_pDoc->m_dSimLength, static_cast<double>(GetDlgItemInt(m_hWnd, IDC_LENGTH, nullptr, FALSE)));
-    bChanged |= Assign(m_pDoc->m_dStepTime, GetDlgItemInt(m_hWnd, IDC_STEP, nullptr, FALSE) / 1000.0);
+    bChanged |= Assign(m_pDoc->m_dSimLength, ReadWhole(IDC_LENGTH, m_pDoc->m_dSimLength, 1.0));
+    bChanged |= Assign(m_pDoc->m_dStepTime, ReadWhole(IDC_STEP, m_pDoc->m_dStepTime, 1000.0));
     if (bChanged) MarkEdited(m_pDoc);
 }
 

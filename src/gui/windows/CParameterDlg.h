@@ -17,5 +17,6 @@ private:
     void OnCommand(WPARAM wParam);
     void OnClose();
     void SetText(int nId, const char* pFormat, double dValue);
+    double ReadWhole(int nId, double dStored, double dUnit) const;
     void ReadValues();
 };
