@@ -119,7 +119,10 @@ bool LoadNetwork(const char* pPath, CModelDoc& doc)
     g_hooks.MessageBox = NoteLoadError;
     const bool bLoaded = doc.Load(&file) != 0;
     g_hooks.MessageBox = pShowBox;
-    if (bLoaded) return true;
+    if (bLoaded) {
+        doc.SetFilePath(pPath);
+        return true;
+    }
     std::fprintf(stderr, "corvane-sim: cannot load '%s': %s\n", pPath, s_sLoadError.c_str());
     std::string sDetail = ExplainLoadFailure(s_sLoadError, sBytes, buffer.Consumed());
     if (!sDetail.empty()) std::fprintf(stderr, "corvane-sim: '%s': %s\n", pPath, sDetail.c_str());

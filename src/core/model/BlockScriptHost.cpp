@@ -1,6 +1,7 @@
 #include "model/BlockScriptHost.h"
 
 #include "model/CBlockUnit.h"
+#include "model/CModelDoc.h"
 #include "model/CVariable.h"
 #include "model/Compiler.h"
 
@@ -32,6 +33,16 @@ double* BlockScriptHost::FindCell(int nSym) const
 {
     CVariable* pVar = m_block.FindStatic(nSym);
     return pVar != nullptr ? &pVar->m_dValue : nullptr;
+}
+
+std::string BlockScriptHost::ModelFolder() const
+{
+    if (m_block.m_pParentDoc == nullptr) return std::string();
+    const std::string& sPath = m_block.m_pParentDoc->FilePath();
+    if (sPath.empty()) return std::string();
+    const size_t nSlash = sPath.rfind('/');
+    if (nSlash == std::string::npos) return ".";
+    return nSlash == 0 ? "/" : sPath.substr(0, nSlash);
 }
 
 void BlockScriptHost::Message(unsigned nLine, unsigned nColumn, const char* pText) { ::Message(nLine, nColumn, pText); }

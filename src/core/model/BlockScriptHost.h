@@ -27,6 +27,8 @@ public:
     int FindFunction(int nSym) const override;
     double* FindCell(int nSym) const override;
 
+    std::string ModelFolder() const override;
+
     void Message(unsigned nLine, unsigned nColumn, const char* pText) override;
 
 private:

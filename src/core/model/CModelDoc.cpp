@@ -336,6 +336,12 @@ bool CModelDoc::IsModified() const
     return pOuter ? pOuter->IsModified() : m_bModified;
 }
 
+const std::string& CModelDoc::FilePath() const
+{
+    const CModelDoc* pOuter = OuterDoc();
+    return pOuter ? pOuter->FilePath() : m_sFilePath;
+}
+
 // The link must already be out of the list.
 void CModelDoc::DestroyLink(CLinkUnit* pLink)
 {

@@ -97,6 +97,11 @@ public:
     // Only a regular file of at most kMaxFileBytes is read.
     int Load(const char* pPath);
     static constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
+    // Each document remembers the file it was last loaded from or saved to
+    // (empty for a new one); FilePath answers for the root document, the file
+    // being compiled, in whose folder scripts also look for includes.
+    const std::string& FilePath() const;
+    void SetFilePath(const std::string& sPath) { m_sFilePath = sPath; }
     // Beyond this the geometry arithmetic of blocks and links would overflow;
     // the program itself never makes such files.
     static constexpr int32_t kMaxCoordinate = int32_t{1} << 30;
@@ -146,6 +151,7 @@ private:
 
     SimWorker* m_pWorker = nullptr;
     bool m_bModified = false;
+    std::string m_sFilePath;
 };
 
 // The simulation thread's procedure; runs cycles of the root document pDoc

@@ -225,6 +225,7 @@ int CModelDoc::Save(const char* pPath)
         Save(&content);
         if (ReplaceRegularFile(pPath, content.str(), sWhy)) {
             m_bModified = false;
+            m_sFilePath = pPath;
             return 1;
         }
     }
@@ -270,7 +271,9 @@ int CModelDoc::Load(const char* pPath)
         return 0;
     }
     std::istringstream file(std::move(sBytes));
-    return Load(&file);
+    if (!Load(&file)) return 0;
+    m_sFilePath = pPath;
+    return 1;
 }
 
 const char* CModelDoc::LoadDocument(std::istream& file, int nDepth, size_t& nLinks)

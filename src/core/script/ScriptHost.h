@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 struct stmt;
 
@@ -35,6 +36,10 @@ public:
     // The value cell of the port or global of that interned name, or null;
     // generated code reads and writes it in place.
     virtual double* FindCell(int nSym) const = 0;
+
+    // The folder of the model file the script belongs to, where includes are
+    // also looked for; empty when the script comes from no file.
+    virtual std::string ModelFolder() const { return std::string(); }
 
     // A compiler or run-time message.
     virtual void Message(unsigned nLine, unsigned nColumn, const char* pText) = 0;

@@ -1,8 +1,68 @@
+#include <cstdio>
+#include <cstring>
+
 #include "platform/CommandLine.h"
 #include "app/CModelApp.h"
 
+namespace {
+
+constexpr int kExitUsage = 64;
+
+// Checked before the window system starts, so these need no display.
+void PrintHelp()
+{
+    std::printf(
+        "Usage: corvane [MODEL.crv]\n"
+        "Opens the block-diagram controller designer and simulator, with MODEL.crv when given.\n"
+        "\n"
+        "Options:\n"
+        "  -h, --help     print this text and exit\n"
+        "  --version      print the version and exit\n"
+        "\n"
+        "A block script's include \"NAME\" is looked for in the program's Library folder, then the current\n"
+        "folder, then the folder of the model file, then $XDG_DATA_HOME/corvane/Library\n"
+        "(~/.local/share/corvane/Library when XDG_DATA_HOME is unset or not absolute).\n"
+        "\n"
+        "Exit status:\n"
+        "  0    the program ended normally, or --help or --version\n"
+        "  64   wrong command line\n");
+}
+
+bool IsOption(const char* pArg) { return pArg[0] == '-' && pArg[1] != '\0'; }
+
+// Returns the exit status when the command line is all the program does, or
+// -1 when the window opens.
+int HandleCommandLine(int argc, char** argv)
+{
+    int nFiles = 0;
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            PrintHelp();
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("corvane R%s\n", CORVANE_VERSION);
+            return 0;
+        }
+        if (IsOption(argv[i])) {
+            std::fprintf(stderr, "corvane: unknown option '%s' (see corvane --help)\n", argv[i]);
+            return kExitUsage;
+        }
+        nFiles++;
+    }
+    if (nFiles > 1) {
+        std::fprintf(stderr, "corvane: only one model file can be opened at a time (see corvane --help)\n");
+        return kExitUsage;
+    }
+    return -1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    const int nStatus = HandleCommandLine(argc, argv);
+    if (nStatus >= 0) return nStatus;
     InitWindowSystem(argc, argv);
     return theApp.Run();
 }

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Installs the build tree into a scratch root under /usr, with cmake --install
+# or by unpacking the .deb CPack makes, and checks the installed programs work
+# from there and not from the build tree: check and run an installed example,
+# include from the installed library, answer --help and --version with no
+# display. The .deb must depend on Debian packages only.
+# Usage: check-install.sh BUILD_DIR destdir|deb
+set -euo pipefail
+build=$(cd "$1" && pwd)
+how=$2
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Every dependency, version bounds aside, is a package dpkg knows of.
+check_depends() {
+    local depends names
+    depends=$(dpkg-deb -f "$1" Depends)
+    names=$(echo "$depends" | sed 's/([^)]*)//g; s/,/ /g')
+    [ -n "$names" ] || fail "the .deb depends on nothing"
+    # shellcheck disable=SC2086
+    dpkg-query -W $names >/dev/null 2>&1 || fail "the .deb depends on packages dpkg does not know: $depends"
+}
+
+install_deb() {
+    if ! command -v cpack >/dev/null || ! command -v dpkg-shlibdeps >/dev/null; then
+        echo "SKIP: cpack or dpkg-shlibdeps (dpkg-dev) is not installed"
+        exit 77
+    fi
+    (cd "$build" && cpack -G DEB -B "$root/deb" >/dev/null) || fail "cpack cannot make the .deb"
+    local deb
+    deb=$(echo "$root"/deb/corvane_*.deb)
+    [ -f "$deb" ] || fail "cpack made no corvane_*.deb"
+    check_depends "$deb"
+    dpkg-deb -x "$deb" "$root"
+}
+
+case $how in
+destdir) DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null ;;
+deb) install_deb ;;
+*) fail "install by destdir or deb, not '$how'" ;;
+esac
+prefix=$root/usr
+sim=$prefix/bin/corvane-sim
+examples=$prefix/share/doc/corvane/examples
+
+for f in bin/corvane-sim share/man/man1/corvane-sim.1 "${examples#"$prefix"/}/pid-loop.crv"; do
+    [ -f "$prefix/$f" ] || fail "$f is not installed"
+done
+
+# Away from the source and build trees, so nothing is found there.
+mkdir "$root/work" "$root/scripts" "$root/data"
+cd "$root/work"
+export XDG_DATA_HOME=$root/data
+
+"$sim" check "$examples/pid-loop.crv" || fail "installed corvane-sim cannot check an installed example"
+"$sim" run "$examples/subsystem.crv" --length 0.01 --quiet >/dev/null ||
+    fail "installed corvane-sim cannot run an installed example"
+
+# The installed program's library is its prefix's share/corvane/Library.
+mkdir -p "$prefix/share/corvane/Library"
+echo 'function s = installed_probe(x) { s = x; }' >"$prefix/share/corvane/Library/installed-probe.txt"
+printf 'include "installed-probe.txt"\nmodule [y] = M(u) { y = installed_probe(u); }\n' >"$root/scripts/uses-library.txt"
+"$sim" script "$root/scripts/uses-library.txt" >/dev/null ||
+    fail "installed corvane-sim does not include from $prefix/share/corvane/Library"
+
+if [ -x "$prefix/bin/corvane" ]; then
+    for f in share/man/man1/corvane.1 share/applications/corvane.desktop share/mime/packages/corvane.xml \
+        share/icons/hicolor/32x32/apps/corvane.png share/icons/hicolor/scalable/apps/corvane.svg; do
+        [ -f "$prefix/$f" ] || fail "$f is not installed"
+    done
+    for option in --help --version; do
+        out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/corvane" "$option") ||
+            fail "installed corvane $option exits with status $?"
+        [ -n "$out" ] || fail "installed corvane $option prints nothing"
+    done
+fi
+echo "installed ($how) under a scratch /usr: programs, examples, library and desktop files work from there"
