@@ -70,6 +70,11 @@ if [ -x "$prefix/bin/corvane" ]; then
         share/icons/hicolor/32x32/apps/corvane.png share/icons/hicolor/scalable/apps/corvane.svg; do
         [ -f "$prefix/$f" ] || fail "$f is not installed"
     done
+    for size in 16 22 24 32 48 64 128 256; do
+        icon=$prefix/share/icons/hicolor/${size}x${size}/apps/corvane.png
+        file -b "$icon" 2>/dev/null | grep -q "PNG image data, $size x $size" ||
+            fail "the ${size}-pixel icon is not installed as a PNG of that size"
+    done
     for option in --help --version; do
         out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/corvane" "$option") ||
             fail "installed corvane $option exits with status $?"
