@@ -238,7 +238,7 @@ module [st, rp, sn, sq, pr] = Sources()
 include "ratelimit.txt"
 include "deadzone.txt"
 var v;
-module [smooth, smooth2, ramped, dead, clipped] = Shaping(sq, sn)
+module [smooth, smooth2, ramped, dead, clipped] = Shaping(sn, sq)
 {
     smooth = lowpass(smooth, sq, 0.2);
     v = lowpass2_rate(v, smooth2, sq, 8, 0.4);
@@ -248,8 +248,9 @@ module [smooth, smooth2, ramped, dead, clipped] = Shaping(sq, sn)
     clipped = saturate(sn, - 0.5, 0.5);
 }
 )");
-    Wire(doc, pSources->m_vOutput[3], pShaping->m_vInput[0]);
-    Wire(doc, pSources->m_vOutput[2], pShaping->m_vInput[1]);
+    // The lower wire turns further right, so the two do not cross.
+    Wire(doc, At(pSources->m_vOutput[2]), At(pShaping->m_vInput[0]), 250);
+    Wire(doc, At(pSources->m_vOutput[3]), At(pShaping->m_vInput[1]), 290);
     Comment(doc, 40, 220, 460, 60,
             "The square wave through two low-passes and a rate limiter, the sine\n"
             "through a dead zone and a saturation. Open scopes on both blocks.");
