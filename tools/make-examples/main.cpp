@@ -36,7 +36,12 @@ CBlockUnit* Function(CModelDoc& doc, int x, int y, const char* pScript)
     doc.AddBlock(BLOCK_FUNCTION, x, y);
     CBlockUnit* pBlock = doc.m_pBlockCurr;
     pBlock->m_sScript = Script(pScript);
-    pBlock->Compile();
+    // Wiring needs the ports, so a script that fails (a library file not
+    // beside this program, say) ends the run here.
+    if (!pBlock->Compile()) {
+        std::fprintf(stderr, "make-examples: the script of block '%s' does not compile\n", pBlock->m_sName.c_str());
+        std::exit(1);
+    }
     pBlock->m_rcBlock.width = kBlockWidth;
     pBlock->m_rcBlock.height = pBlock->GetMinHeight();
     pBlock->InitBlock();
@@ -92,6 +97,16 @@ void WireBack(CModelDoc& doc, const CVariable* pFrom, const CVariable* pTo, int 
     doc.AddCurrLinkPoint(to.x - 20, yCorridor);
     doc.AddCurrLinkPoint(to.x - 20, to.y);
     doc.AddCurrLinkPoint(to.x, to.y);
+}
+
+// Setpoint into the controller, controller into the plant, and the plant's
+// output back into the controller's second input.
+void WireLoop(CModelDoc& doc, const CBlockUnit* pSetpoint, const CBlockUnit* pController, const CBlockUnit* pPlant)
+{
+    Wire(doc, pSetpoint->m_vOutput[0], pController->m_vInput[0]);
+    Wire(doc, pController->m_vOutput[0], pPlant->m_vInput[0]);
+    // Feedback: out of the plant, under the blocks, back into the controller.
+    WireBack(doc, pPlant->m_vOutput[0], pController->m_vInput[1], 160);
 }
 
 void Finish(CModelDoc& doc)
@@ -151,15 +166,133 @@ bool PidLoop(const std::string& sDir)
 
 var x;
 )");
-    Wire(doc, pSetpoint->m_vOutput[0], pPid->m_vInput[0]);
-    Wire(doc, pPid->m_vOutput[0], pPlant->m_vInput[0]);
-    // Feedback: out of the plant, under the blocks, back into the controller.
-    WireBack(doc, pPlant->m_vOutput[0], pPid->m_vInput[1], 160);
+    WireLoop(doc, pSetpoint, pPid, pPlant);
     Comment(doc, 40, 200, 460, 60,
             "A PID controller drives a second-order plant to the setpoint,\n"
             "a unit step at 1 s. Open a scope on Plant to watch y follow r.");
     Finish(doc);
     return SaveTo(doc, sDir + "/pid-loop.crv");
+}
+
+// The blocks of a library example sit in one row, 180 pixels apart.
+CBlockUnit* InRow(CModelDoc& doc, int nColumn, const char* pScript)
+{
+    return Function(doc, 40 + 180 * nColumn, 60, pScript);
+}
+
+const char kLibraryPid[] = R"(include "pid.txt"
+var i, f;
+module [u:0xFF0000] = PID(r, y)
+{
+    var e = r - y;
+    f = pid_filter(f, y, 0.02);
+    u = pid_output(e, i, f, y, 1.6, 0.15, 0.02, -5, 5);
+    i = pid_integral(i, e, 1.6, u, -5, 5);
+}
+)";
+
+// The library's PID on the library's first-order-plus-dead-time plant.
+bool LibraryPid(const std::string& sDir)
+{
+    CModelDoc doc;
+    doc.m_nSimMode = 1;
+    CBlockUnit* pSetpoint = InRow(doc, 0, R"(include "sources.txt"
+module [r] = Setpoint()
+{
+    r = step(1, 1);
+}
+)");
+    CBlockUnit* pPid = InRow(doc, 1, kLibraryPid);
+    CBlockUnit* pPlant = InRow(doc, 2, R"(include "fopdt.txt"
+var p;
+module [y:0x0000FF] = Plant(u)
+{
+    p = fopdt_delay(p, u, 0.3);
+    y = fopdt(y, p, u, 1, 1);
+}
+)");
+    WireLoop(doc, pSetpoint, pPid, pPlant);
+    Comment(doc, 40, 200, 460, 60,
+            "Blocks from the script library: a step, the PID and a plant with\n"
+            "dead time. Open a scope on Plant to watch y follow r.");
+    Finish(doc);
+    return SaveTo(doc, sDir + "/library-pid.crv");
+}
+
+// Every source of the library, and the filters and limits shaping two of them.
+bool LibrarySources(const std::string& sDir)
+{
+    CModelDoc doc;
+    doc.m_nSimMode = 1;
+    CBlockUnit* pSources = InRow(doc, 0, R"(include "sources.txt"
+module [st, rp, sn, sq, pr] = Sources()
+{
+    st = step(0.5, 1);
+    rp = ramp(1, 0.5);
+    sn = sine(1, 0.5, 0);
+    sq = square(1, 2, 0.5);
+    pr = prbs(1, 0.1);
+}
+)");
+    CBlockUnit* pShaping = InRow(doc, 2, R"(include "lowpass.txt"
+include "ratelimit.txt"
+include "deadzone.txt"
+var v;
+module [smooth, smooth2, ramped, dead, clipped] = Shaping(sn, sq)
+{
+    smooth = lowpass(smooth, sq, 0.2);
+    v = lowpass2_rate(v, smooth2, sq, 8, 0.4);
+    smooth2 = lowpass2_output(smooth2, v);
+    ramped = ratelimit(ramped, sq, 2, 2);
+    dead = deadzone(sn, - 0.5, 0.5);
+    clipped = saturate(sn, - 0.5, 0.5);
+}
+)");
+    // The lower wire turns further right, so the two do not cross.
+    Wire(doc, At(pSources->m_vOutput[2]), At(pShaping->m_vInput[0]), 250);
+    Wire(doc, At(pSources->m_vOutput[3]), At(pShaping->m_vInput[1]), 290);
+    Comment(doc, 40, 220, 460, 60,
+            "The square wave through two low-passes and a rate limiter, the sine\n"
+            "through a dead zone and a saturation. Open scopes on both blocks.");
+    Finish(doc);
+    return SaveTo(doc, sDir + "/library-sources.crv");
+}
+
+// A room heated by a switch with hysteresis.
+bool LibraryThermostat(const std::string& sDir)
+{
+    CModelDoc doc;
+    doc.m_nSimMode = 1;
+    doc.m_dSimLength = 300;
+    doc.m_dStepTime = 0.01;
+    CBlockUnit* pSetpoint = InRow(doc, 0, R"(include "sources.txt"
+module [sp] = Setpoint()
+{
+    sp = 18 + step(150, 3);
+}
+)");
+    CBlockUnit* pThermostat = InRow(doc, 1, R"(include "hysteresis.txt"
+module [heat:0xFF0000] = Thermostat(sp, temp)
+{
+    heat = hysteresis(heat, sp - temp, - 0.5, 0.5);
+}
+)");
+    CBlockUnit* pRoom = InRow(doc, 2, R"(include "fopdt.txt"
+var p, rise;
+module [temp:0x0000FF] = Room(heat)
+{
+    // The heater warms the room up to 20 degrees above 5 outside, slowly and late.
+    p = fopdt_delay(p, heat, 4);
+    rise = fopdt(rise, p, heat, 20, 40);
+    temp = 5 + rise;
+}
+)");
+    WireLoop(doc, pSetpoint, pThermostat, pRoom);
+    Comment(doc, 40, 200, 460, 60,
+            "A thermostat heats while the room is 0.5 degrees below the setpoint,\n"
+            "until it is 0.5 above. The setpoint rises from 18 to 21 at 150 s.");
+    Finish(doc);
+    return SaveTo(doc, sDir + "/library-thermostat.crv");
 }
 
 // A first-order filter wrapped in a subsystem with one input and one output.
@@ -312,6 +445,7 @@ int main(int argc, char** argv)
     }
     if (argc != 2) return Usage();
     std::string sDir = argv[1];
-    bool bOk = PidLoop(sDir) && Subsystem(sDir) && Branches(sDir);
+    bool bOk = PidLoop(sDir) && Subsystem(sDir) && Branches(sDir) && LibraryPid(sDir) && LibrarySources(sDir) &&
+               LibraryThermostat(sDir);
     return bOk ? 0 : 1;
 }

@@ -1,0 +1,345 @@
+// The script library run through corvane-sim script, which finds it in the
+// Library folder beside itself. Each piece is held against values worked out
+// here, by hand or from the closed form of the continuous system.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ProcessRunner.h"
+
+namespace {
+
+const double kPi = 3.141592653589793;
+
+// A block with one input u and one output y that includes one library file
+// and declares the globals named.
+std::string Block(const char* pLibrary, const char* pGlobals, const char* pBody)
+{
+    std::string sGlobals = *pGlobals != '\0' ? std::string("var ") + pGlobals + ";\n" : std::string();
+    return std::string("include \"") + pLibrary + "\"\n" + sGlobals + "module [y] = Test(u)\n{\n" + pBody + "\n}\n";
+}
+
+std::string Number(double d)
+{
+    char sz[32];
+    std::snprintf(sz, sizeof sz, "%.17g", d);
+    return sz;
+}
+
+// Runs the block for n cycles of dStep seconds and returns what --print
+// wrote, by name: y, TIME and the extra names.
+std::map<std::string, double> RunBlock(const std::string& sScript, long nCycles, double dStep,
+                                       std::vector<std::string> vOptions = {})
+{
+    std::string sPath = WriteTempFile(sScript);
+    std::vector<std::string> vArgs = {"script", sPath, "--cycles", std::to_string(nCycles), "--step", Number(dStep),
+                                      "--print", "y", "--print", "TIME"};
+    vArgs.insert(vArgs.end(), vOptions.begin(), vOptions.end());
+    ProcessResult result = RunProcess(CORVANE_SIM, vArgs);
+    std::remove(sPath.c_str());
+    EXPECT_EQ(result.nStatus, 0) << result.sErr << sScript;
+    std::map<std::string, double> values;
+    std::istringstream lines(result.sOut);
+    for (std::string sLine; std::getline(lines, sLine);) {
+        std::string::size_type nEqual = sLine.find('=');
+        if (nEqual == std::string::npos) continue;
+        values[sLine.substr(0, nEqual)] = std::strtod(sLine.c_str() + nEqual + 1, nullptr);
+    }
+    return values;
+}
+
+// The first two cycles of a run both stand at TIME 0, later ones one step on.
+long CyclesUntil(double dTime, double dStep) { return std::lround(dTime / dStep) + 2; }
+
+// One call, one cycle, the input u set from outside.
+struct StaticCase {
+    const char* pLibrary;
+    const char* pCall;
+    double dInput;
+    double dExpected;
+};
+
+TEST(LibraryScript, StaticCurvesAndSingleCycles)
+{
+    const StaticCase cases[] = {
+        {"deadzone.txt", "deadzone(u, -1, 2)", 0.5, 0},
+        {"deadzone.txt", "deadzone(u, -1, 2)", 2, 0},
+        {"deadzone.txt", "deadzone(u, -1, 2)", -1, 0},
+        {"deadzone.txt", "deadzone(u, -1, 2)", 3.5, 1.5},
+        {"deadzone.txt", "deadzone(u, -1, 2)", -4, -3},
+        {"deadzone.txt", "saturate(u, -1, 2)", 0.5, 0.5},
+        {"deadzone.txt", "saturate(u, -1, 2)", 3.5, 2},
+        {"deadzone.txt", "saturate(u, -1, 2)", -4, -1},
+        {"hysteresis.txt", "hysteresis(0, u, 0.3, 0.7)", 0.5, 0},
+        {"hysteresis.txt", "hysteresis(1, u, 0.3, 0.7)", 0.5, 1},
+        {"hysteresis.txt", "hysteresis(0, u, 0.3, 0.7)", 0.7, 1},
+        {"hysteresis.txt", "hysteresis(1, u, 0.3, 0.7)", 0.3, 0},
+        {"hysteresis.txt", "hysteresis(0, u, 0.3, 0.7)", 2, 1},
+        {"hysteresis.txt", "hysteresis(1, u, 0.3, 0.7)", -2, 0},
+        // pid_output(e, i, f, y, kp, kd, tf, lo, hi)
+        {"pid.txt", "pid_output(u, 0, 0, 0, 3, 0, 1, -2, 5)", 1, 3},
+        {"pid.txt", "pid_output(u, 0.5, 0, 0, 3, 0, 1, -2, 5)", 1, 3.5},
+        {"pid.txt", "pid_output(u, 0, 0, 0, 3, 0, 1, -2, 5)", 2, 5},
+        {"pid.txt", "pid_output(u, 0, 0, 0, 3, 0, 1, -2, 5)", -1, -2},
+        {"pid.txt", "pid_output(0, 0, 1, u, 0, 2, 0.5, -10, 10)", 0.5, 2},
+        {"pid.txt", "pid_output(0, 0, 1, u, 0, 2, 0.5, -10, 10)", 3, -8},
+        // The first cycle has DTIME 0: a filter with no lag passes its input.
+        {"lowpass.txt", "lowpass(0, u, 0)", 1.5, 1.5},
+        {"fopdt.txt", "fopdt(0, fopdt_delay(0, u, 0), u, 2, 0)", 1.5, 3},
+    };
+    for (const StaticCase& c : cases) {
+        std::string sBody = std::string("y = ") + c.pCall + ";";
+        auto values = RunBlock(Block(c.pLibrary, "", sBody.c_str()), 1, 0.001, {"--set", "u=" + Number(c.dInput)});
+        EXPECT_DOUBLE_EQ(values["y"], c.dExpected) << c.pCall << " with u = " << c.dInput;
+    }
+}
+
+TEST(LibraryScript, NaNStaysVisibleThroughTheStaticCurves)
+{
+    for (const char* pCall : {"deadzone(0 / 0, -1, 2)", "saturate(0 / 0, -1, 2)"}) {
+        std::string sBody = std::string("y = ") + pCall + ";";
+        EXPECT_TRUE(std::isnan(RunBlock(Block("deadzone.txt", "", sBody.c_str()), 1, 0.001)["y"])) << pCall;
+    }
+}
+
+// A block run until a simulated time, its y against a formula of the time
+// the run ended at.
+struct TimedCase {
+    const char* pWhat;
+    const char* pLibrary;
+    const char* pGlobals;
+    const char* pBody;
+    double dUntil;
+    std::function<double(double)> expected;
+    double dTolerance;
+};
+
+void CheckTimed(const std::vector<TimedCase>& cases, double dStep = 0.001)
+{
+    for (const TimedCase& c : cases) {
+        auto values = RunBlock(Block(c.pLibrary, c.pGlobals, c.pBody), CyclesUntil(c.dUntil, dStep), dStep);
+        ASSERT_NEAR(values["TIME"], c.dUntil, 1e-9) << c.pWhat;
+        EXPECT_NEAR(values["y"], c.expected(values["TIME"]), c.dTolerance) << c.pWhat << " at t = " << c.dUntil;
+    }
+}
+
+std::function<double(double)> Always(double dValue)
+{
+    return [dValue](double) { return dValue; };
+}
+
+// Step response of w^2 / (s^2 + 2 zeta w s + w^2).
+double SecondOrderStep(double w, double zeta, double t)
+{
+    if (zeta == 1) return 1 - std::exp(-w * t) * (1 + w * t);
+    double wd = w * std::sqrt(1 - zeta * zeta);
+    return 1 - std::exp(-zeta * w * t) * (std::cos(wd * t) + zeta / std::sqrt(1 - zeta * zeta) * std::sin(wd * t));
+}
+
+TEST(LibraryScript, LowPassStepResponses)
+{
+    auto first = [](double t) { return 1 - std::exp(-t / 0.5); };
+    auto second = [](double t) { return SecondOrderStep(5, 0.5, t); };
+    auto critical = [](double t) { return SecondOrderStep(5, 1, t); };
+    const char* pSecond = "v = lowpass2_rate(v, y, 1, 5, 0.5); y = lowpass2_output(y, v);";
+    const char* pCritical = "v = lowpass2_rate(v, y, 1, 5, 1); y = lowpass2_output(y, v);";
+    CheckTimed({
+        {"first order", "lowpass.txt", "", "y = lowpass(y, 1, 0.5);", 0.3, first, 1e-12},
+        {"first order", "lowpass.txt", "", "y = lowpass(y, 1, 0.5);", 2, first, 1e-12},
+        {"no lag", "lowpass.txt", "", "y = lowpass(y, 1, 0);", 0.2, Always(1), 0},
+        {"second order", "lowpass.txt", "v", pSecond, 0.3, second, 3e-3},
+        {"second order", "lowpass.txt", "v", pSecond, 0.8, second, 3e-3},
+        {"second order", "lowpass.txt", "v", pSecond, 3, second, 3e-3},
+        {"critically damped", "lowpass.txt", "v", pCritical, 0.4, critical, 3e-3},
+        {"critically damped", "lowpass.txt", "v", pCritical, 2, critical, 3e-3},
+    });
+}
+
+TEST(LibraryScript, TwoFiltersInOneBlockKeepTheirOwnState)
+{
+    const char* pScript = "include \"lowpass.txt\"\nvar z;\nmodule [y] = Test()\n{\n"
+                          "    y = lowpass(y, 1, 0.5);\n    z = lowpass(z, 2, 0.1);\n}\n";
+    auto values = RunBlock(pScript, CyclesUntil(0.3, 0.001), 0.001, {"--print", "z"});
+    EXPECT_NEAR(values["y"], 1 - std::exp(-0.3 / 0.5), 1e-12);
+    EXPECT_NEAR(values["z"], 2 * (1 - std::exp(-0.3 / 0.1)), 1e-12);
+}
+
+TEST(LibraryScript, RateLimiterRisesAndFallsAtItsRates)
+{
+    CheckTimed({
+        {"rising", "ratelimit.txt", "", "y = ratelimit(y, 1, 2, 4);", 0.3, Always(0.6), 1e-9},
+        {"risen", "ratelimit.txt", "", "y = ratelimit(y, 1, 2, 4);", 1, Always(1), 0},
+        {"falling", "ratelimit.txt", "", "y = ratelimit(y, -1, 2, 4);", 0.1, Always(-0.4), 1e-9},
+        {"fallen", "ratelimit.txt", "", "y = ratelimit(y, -1, 2, 4);", 0.5, Always(-1), 0},
+    });
+}
+
+TEST(LibraryScript, HysteresisFollowsATriangle)
+{
+    // x rises from 0 to 1 over the first second and falls back over the next.
+    const char* pBody = "var x = TIME;\nif (TIME > 1) x = 2 - TIME;\ny = hysteresis(y, x, 0.3, 0.7);";
+    CheckTimed({
+        {"below hi, never on", "hysteresis.txt", "", pBody, 0.5, Always(0), 0},
+        {"past hi", "hysteresis.txt", "", pBody, 0.8, Always(1), 0},
+        {"falling, above hi", "hysteresis.txt", "", pBody, 1.2, Always(1), 0},
+        {"falling, between", "hysteresis.txt", "", pBody, 1.5, Always(1), 0},
+        {"past lo", "hysteresis.txt", "", pBody, 1.8, Always(0), 0},
+    });
+}
+
+TEST(LibraryScript, SourcesFollowTime)
+{
+    auto sine = [](double t) { return 2 * std::sin(2 * kPi * 1.5 * t + 0.3); };
+    // square(2, 0.4, 0.25) is high for 0.1 s at the start of every 0.4 s.
+    const char* pSquare = "y = square(2, 0.4, 0.25);";
+    CheckTimed({
+        {"step before", "sources.txt", "", "y = step(0.5, 3);", 0.4, Always(0), 0},
+        {"step after", "sources.txt", "", "y = step(0.5, 3);", 0.6, Always(3), 0},
+        {"ramp before", "sources.txt", "", "y = ramp(0.5, 2);", 0.4, Always(0), 0},
+        {"ramp after", "sources.txt", "", "y = ramp(0.5, 2);", 0.8, [](double t) { return 2 * (t - 0.5); }, 1e-12},
+        {"sine", "sources.txt", "", "y = sine(2, 1.5, 0.3);", 0.37, sine, 1e-12},
+        {"sine", "sources.txt", "", "y = sine(2, 1.5, 0.3);", 1.91, sine, 1e-12},
+        {"square high", "sources.txt", "", pSquare, 0.05, Always(2), 0},
+        {"square low", "sources.txt", "", pSquare, 0.2, Always(-2), 0},
+        {"square high again", "sources.txt", "", pSquare, 0.45, Always(2), 0},
+        {"square low again", "sources.txt", "", pSquare, 0.7, Always(-2), 0},
+    });
+}
+
+// The shift register x^7 + x^6 + 1 from all ones: its top bit after n shifts.
+std::vector<int> Prbs7Bits(int nCount)
+{
+    std::vector<int> vBits;
+    unsigned nRegister = 0x7f;
+    for (int n = 0; n < nCount; n++) {
+        vBits.push_back(static_cast<int>(nRegister >> 6));
+        unsigned nFeedback = ((nRegister >> 6) ^ (nRegister >> 5)) & 1u;
+        nRegister = ((nRegister << 1) & 0x7fu) | nFeedback;
+    }
+    return vBits;
+}
+
+TEST(LibraryScript, PrbsIsTheSevenBitMaximalSequence)
+{
+    // A step of 1/8 s keeps TIME exact, so bit n is the one at cycle n + 1.
+    // The block folds the bits of two periods into a number; the test folds
+    // its own bits the same way.
+    const char* pBody = "n += 1;\nif (n > 1) {\n"
+                        "    var bit = prbs(1, 0.125) > 0;\n"
+                        "    ones += bit;\n"
+                        "    y = 2 * y + bit;\n"
+                        "    y = y - 1000003 * floor(y / 1000003);\n}";
+    const int nBits = 2 * 127;
+    auto values = RunBlock(Block("sources.txt", "n, ones", pBody), nBits + 1, 0.125, {"--print", "ones"});
+    long nFolded = 0;
+    int nOnes = 0;
+    for (int nBit : Prbs7Bits(nBits)) {
+        nFolded = (2 * nFolded + nBit) % 1000003;
+        nOnes += nBit;
+    }
+    EXPECT_EQ(nOnes, 128);
+    EXPECT_EQ(values["ones"], nOnes);
+    EXPECT_EQ(values["y"], nFolded);
+}
+
+TEST(LibraryScript, PrbsHoldsEachBitAndScales)
+{
+    const char* pBody = "y = prbs(3, 0.5);";
+    std::vector<int> vBits = Prbs7Bits(10);
+    for (double t : {0.25, 0.75, 2.25, 4.75}) {
+        auto values = RunBlock(Block("sources.txt", "", pBody), CyclesUntil(t, 0.125), 0.125);
+        EXPECT_EQ(values["y"], vBits[static_cast<size_t>(t / 0.5)] ? 3 : -3) << "at t = " << t;
+    }
+}
+
+// One cycle of a PI controller (kp 1, ki 10, limits -3..3) on the error
+// r - m; y shows the chosen value.
+std::string PiBody(const char* pSetpoint, const char* pMeasurement, const char* pShow)
+{
+    return std::string("var r = ") + pSetpoint + ", m = " + pMeasurement +
+           ";\nvar e = r - m;\nf = pid_filter(f, m, 0.1);\nout = pid_output(e, i, f, m, 1, 0, 0.1, -3, 3);\n"
+           "i = pid_integral(i, e, 10, out, -3, 3);\ny = " +
+           pShow + ";";
+}
+
+TEST(LibraryScript, PidIntegratesAndStopsWindingAtTheLimits)
+{
+    const std::string sFree = PiBody("0.1", "0", "i");
+    const std::string sFreeOutput = PiBody("0.1", "0", "out");
+    const std::string sUp = PiBody("1", "0", "i");
+    const std::string sDown = PiBody("-1", "0", "i");
+    // The error turns from +1 to -1 at 1 s.
+    const std::string sBack = PiBody("1", "2 * (TIME > 1)", "i");
+    CheckTimed({
+        // i grows by ki * e = 1 per second; u sees the integral of the cycle before.
+        {"free integral", "pid.txt", "i, f, out", sFree.c_str(), 0.5, [](double t) { return t; }, 1e-9},
+        {"free output", "pid.txt", "i, f, out", sFreeOutput.c_str(), 0.5,
+         [](double t) { return 0.1 + (t - 0.001); }, 1e-9},
+        // Unclamped the integral would reach 10; it stops where u = e + i meets 3.
+        {"wound up", "pid.txt", "i, f, out", sUp.c_str(), 1, Always(2), 0.011},
+        {"wound down", "pid.txt", "i, f, out", sDown.c_str(), 1, Always(-2), 0.011},
+        // Leaving the limit starts at once, from 2 rather than from 10.
+        {"unwinding", "pid.txt", "i, f, out", sBack.c_str(), 1.1, Always(1), 0.021},
+    });
+    // One cycle of 1 ms from the integral 1 with ki 10 and limits -3..3: only
+    // an error that drives a limited output further out is held back.
+    CheckTimed({
+        {"at hi, error out", "pid.txt", "", "y = pid_integral(1, 1, 10, 3, -3, 3);", 0.001, Always(1), 0},
+        {"at hi, error in", "pid.txt", "", "y = pid_integral(1, -1, 10, 3, -3, 3);", 0.001,
+         Always(0.99), 1e-12},
+        {"at lo, error out", "pid.txt", "", "y = pid_integral(1, -1, 10, -3, -3, 3);", 0.001, Always(1), 0},
+        {"at lo, error in", "pid.txt", "", "y = pid_integral(1, 1, 10, -3, -3, 3);", 0.001,
+         Always(1.01), 1e-12},
+    });
+}
+
+TEST(LibraryScript, PidDerivativeIsFilteredAndStartsWithoutAKick)
+{
+    // A measurement ramp of 3 per second, kd 2, tf 0.1: -kd * 3 * (1 - exp(-t / tf)).
+    const char* pRamp = "var m = 3 * TIME;\nf = pid_filter(f, m, 0.1);\n"
+                        "y = pid_output(0 - m, 0, f, m, 0, 2, 0.1, -100, 100);";
+    auto ramp = [](double t) { return -6 * (1 - std::exp(-t / 0.1)); };
+    // A measurement standing at 5 from the start: a filter starting at 0 would
+    // give -kd * 5 / tf = -100.
+    const char* pSteady = "f = pid_filter(f, 5, 0.1);\ny = pid_output(0, 0, f, 5, 0, 2, 0.1, -100, 100);";
+    CheckTimed({
+        {"ramp", "pid.txt", "f", pRamp, 0.05, ramp, 0.06},
+        {"ramp", "pid.txt", "f", pRamp, 0.3, ramp, 0.06},
+        {"ramp", "pid.txt", "f", pRamp, 1, ramp, 0.06},
+        {"steady at start", "pid.txt", "f", pSteady, 0, Always(0), 0},
+        {"steady later", "pid.txt", "f", pSteady, 0.5, Always(0), 0},
+    });
+}
+
+// Step response of K (1 - L s / 2) / ((1 + L s / 2)(T s + 1)), the plant with
+// its dead time as the library approximates it, by partial fractions.
+double PadePlantStep(double K, double T, double L, double t)
+{
+    double a = 1 / T, b = 2 / L;
+    return K * (1 - (a + b) / (b - a) * std::exp(-a * t) + 2 * a / (b - a) * std::exp(-b * t));
+}
+
+TEST(LibraryScript, FopdtStepResponse)
+{
+    const char* pPlant = "p = fopdt_delay(p, 1, 0.3);\ny = fopdt(y, p, 1, 2, 1);";
+    const char* pNoDelay = "p = fopdt_delay(p, 1, 0);\ny = fopdt(y, p, 1, 2, 1);";
+    auto plant = [](double t) { return PadePlantStep(2, 1, 0.3, t); };
+    CheckTimed({
+        // The approximation first moves the wrong way.
+        {"dip", "fopdt.txt", "p", pPlant, 0.05, plant, 2e-3},
+        {"rise", "fopdt.txt", "p", pPlant, 0.5, plant, 2e-3},
+        {"rise", "fopdt.txt", "p", pPlant, 1.5, plant, 2e-3},
+        {"settled", "fopdt.txt", "p", pPlant, 6, plant, 2e-3},
+        {"no delay", "fopdt.txt", "p", pNoDelay, 0.7, [](double t) { return 2 * (1 - std::exp(-t)); }, 1e-12},
+    });
+    EXPECT_LT(plant(0.05), -0.05);
+}
+
+}  // namespace
