@@ -50,7 +50,7 @@ for f in bin/corvane-sim share/man/man1/corvane-sim.1 "${examples#"$prefix"/}/pi
 done
 
 # Away from the source and build trees, so nothing is found there.
-mkdir "$root/work" "$root/scripts" "$root/data"
+mkdir "$root/work" "$root/data"
 cd "$root/work"
 export XDG_DATA_HOME=$root/data
 
@@ -58,11 +58,10 @@ export XDG_DATA_HOME=$root/data
 "$sim" run "$examples/subsystem.crv" --length 0.01 --quiet >/dev/null ||
     fail "installed corvane-sim cannot run an installed example"
 
-# The installed program's library is its prefix's share/corvane/Library.
-mkdir -p "$prefix/share/corvane/Library"
-echo 'function s = installed_probe(x) { s = x; }' >"$prefix/share/corvane/Library/installed-probe.txt"
-printf 'include "installed-probe.txt"\nmodule [y] = M(u) { y = installed_probe(u); }\n' >"$root/scripts/uses-library.txt"
-"$sim" script "$root/scripts/uses-library.txt" >/dev/null ||
+# The library example includes pid.txt and fopdt.txt, which only the installed
+# library under the prefix's share/corvane/Library holds.
+[ -f "$prefix/share/corvane/Library/pid.txt" ] || fail "the script library is not installed"
+"$sim" run "$examples/library-pid.crv" --length 0.01 --quiet >/dev/null ||
     fail "installed corvane-sim does not include from $prefix/share/corvane/Library"
 
 if [ -x "$prefix/bin/corvane" ]; then
