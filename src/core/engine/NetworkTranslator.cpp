@@ -1,0 +1,200 @@
+#include "engine/NetworkTranslator.h"
+
+#include <algorithm>
+#include <map>
+
+#include "model/CBlockUnit.h"
+#include "model/CLinkUnit.h"
+#include "model/CModelDoc.h"
+#include "model/CVariable.h"
+#include "model/CheckReport.h"
+#include "engine/CRuntime.h"
+#include "engine/CText.h"
+
+namespace {
+
+std::string Join(const std::string& sPath, const std::string& sName)
+{
+    return sPath.empty() ? sName : sPath + "/" + sName;
+}
+
+// A block's part of a probe path: its name, and its place among the blocks
+// of that name in list order when it shares the name.
+std::map<const CBlockUnit*, std::string> ProbeSegments(const CModelDoc& doc)
+{
+    std::map<std::string, int> mapCount;
+    for (const CBlockUnit* pBlock : doc.m_lBlockLst) mapCount[pBlock->m_sName]++;
+    std::map<std::string, int> mapSeen;
+    std::map<const CBlockUnit*, std::string> mapSegments;
+    for (const CBlockUnit* pBlock : doc.m_lBlockLst) {
+        int nPlace = ++mapSeen[pBlock->m_sName];
+        mapSegments[pBlock] =
+            mapCount[pBlock->m_sName] == 1 ? pBlock->m_sName : pBlock->m_sName + "#" + std::to_string(nPlace);
+    }
+    return mapSegments;
+}
+
+std::string ReplaceAll(std::string sText, const std::string& sFrom, const std::string& sTo)
+{
+    for (size_t nAt = sText.find(sFrom); nAt != std::string::npos; nAt = sText.find(sFrom, nAt + sTo.size()))
+        sText.replace(nAt, sFrom.size(), sTo);
+    return sText;
+}
+
+std::string Head(const std::string& sOrigin)
+{
+    std::string sFlags;
+    for (size_t i = 0; i < kCFlagCount; i++) sFlags += std::string(" ") + kCFlags[i];
+    return "/* " + CCommentText(sOrigin) +
+           " as C, written by corvane-sim generate: every block's script and\n"
+           "   every link, run as the simulator runs them. Build a program that writes\n"
+           "   the CSV of corvane-sim run with\n"
+           "     cc -O2" + sFlags + " -DCORVANE_MAIN THIS.c -o PROGRAM -lm\n"
+           "   and run it as PROGRAM [--length S] [--step S] [PROBE...]; without\n"
+           "   CORVANE_MAIN it is a library with the API at its end. */\n";
+}
+
+}  // namespace
+
+bool NetworkTranslator::Translate(const CModelDoc& doc, const std::string& sOrigin, std::string& sSource,
+                                  std::string& sWhy)
+{
+    m_cells.clear();
+    m_mapProbePaths.clear();
+    m_setProbePaths.clear();
+    m_sInitial.clear();
+    m_sProbes.clear();
+    m_mapNamesUsed.clear();
+    m_sWhy.clear();
+    AddCells(doc, "");
+    std::string sCode;
+    Document(doc, "", "cv_doc_root", sCode);
+    if (!m_sWhy.empty()) {
+        sWhy = m_sWhy;
+        return false;
+    }
+    std::string sLength = CDouble(doc.m_dSimLength), sStep = CDouble(doc.m_dStepTime);
+    sSource = Head(sOrigin);
+    sSource += "\n#define CV_CELLS " + std::to_string(std::max<size_t>(m_cells.size(), 1)) + "\n";
+    sSource += "#define CV_LENGTH " + sLength + "\n#define CV_STEP " + sStep + "\n";
+    sSource += ReplaceAll(kCRuntimeHead, "corvane_", m_sApiPrefix) + "\n";
+    sSource += sCode;
+    sSource += "static const double cv_initial[CV_CELLS] = {" + (m_sInitial.empty() ? "0.0" : m_sInitial) + "};\n\n";
+    sSource += "static const struct cv_probe cv_probes[] = {\n" + m_sProbes + "    {NULL, 0}\n};\n";
+    sSource += ReplaceAll(kCRuntimeTail, "corvane_", m_sApiPrefix);
+    return true;
+}
+
+std::string NetworkTranslator::ProbePath(const CVariable* pVar) const
+{
+    auto found = m_mapProbePaths.find(pVar);
+    return found != m_mapProbePaths.end() ? found->second : std::string();
+}
+
+// Every port and global gets its cell once: a subsystem's ports are those of
+// its inner port blocks.
+void NetworkTranslator::AddCells(const CModelDoc& doc, const std::string& sPath)
+{
+    const std::map<const CBlockUnit*, std::string> mapSegments = ProbeSegments(doc);
+    for (const CBlockUnit* pBlock : doc.m_lBlockLst) {
+        const std::string sBlockPath = Join(sPath, mapSegments.at(pBlock));
+        for (const std::vector<CVariable*>* pList : {&pBlock->m_vGlobal, &pBlock->m_vInput, &pBlock->m_vOutput})
+            for (const CVariable* pVar : *pList) AddCell(pVar, sBlockPath);
+        if (pBlock->m_pSubDoc != nullptr) AddCells(*pBlock->m_pSubDoc, sBlockPath);
+    }
+}
+
+// A name shared by two variables of one block is found as the first.
+void NetworkTranslator::AddCell(const CVariable* pVar, const std::string& sBlockPath)
+{
+    const std::string sPath = sBlockPath + "." + pVar->m_sName;
+    auto added = m_cells.emplace(&pVar->m_dValue, CellName{static_cast<int>(m_cells.size()), sPath});
+    if (added.second) m_sInitial += (m_sInitial.empty() ? "" : ", ") + CDouble(pVar->m_dValue);
+    if (!m_setProbePaths.insert(sPath).second) return;
+    m_sProbes += "    {" + CString(sPath) + ", " + std::to_string(added.first->second.nIndex) + "},\n";
+    m_mapProbePaths.emplace(pVar, sPath);
+}
+
+std::string NetworkTranslator::UniqueName(const std::string& sBase)
+{
+    int nUses = m_mapNamesUsed[sBase]++;
+    return nUses == 0 ? sBase : sBase + "_" + std::to_string(nUses + 1);
+}
+
+// Inner documents and blocks come first, so every function is defined
+// before its caller.
+std::string NetworkTranslator::Document(const CModelDoc& doc, const std::string& sPath, const std::string& sFunction,
+                                        std::string& sOut)
+{
+    std::string sBody;
+    Links(doc, sBody);
+    Blocks(doc, sPath, sBody, sOut);
+    sOut += "/* The cycle of " + (sPath.empty() ? std::string("the root network") : CCommentText(sPath)) +
+            ": links copy before blocks run, so every link adds one cycle of delay. */\n";
+    sOut += "static int " + sFunction + "(corvane_net *net, double time, double dtime)\n{\n";
+    sOut += "    double *const V = net->v;\n    (void)V; (void)time; (void)dtime;\n";
+    sOut += sBody + "    return 1;\n}\n\n";
+    return sFunction;
+}
+
+void NetworkTranslator::Links(const CModelDoc& doc, std::string& sBody)
+{
+    int nLink = 0;
+    for (const CLinkUnit* pLink : doc.m_lLinkLst) {
+        const std::string sComment = "    /* link " + std::to_string(++nLink) + " */\n";
+        const CVariable* pStart = pLink->m_pPortStart;
+        const CVariable* pEnd = pLink->m_pPortEnd;
+        if (pStart == nullptr || pEnd == nullptr) continue;
+        if (pStart->m_nKind == VAR_OUTPUT) sBody += "    " + Cell(pEnd) + " = " + Cell(pStart) + ";" + sComment;
+        else if (pEnd->m_nKind == VAR_OUTPUT) sBody += "    " + Cell(pStart) + " = " + Cell(pEnd) + ";" + sComment;
+        else sBody += "    return 0; /* link " + std::to_string(nLink) + " joins no output */\n";
+    }
+}
+
+void NetworkTranslator::Blocks(const CModelDoc& doc, const std::string& sPath, std::string& sBody, std::string& sOut)
+{
+    for (const CBlockUnit* pBlock : doc.m_lBlockLst) {
+        const std::string sBlockPath = Join(sPath, pBlock->m_sName);
+        switch (pBlock->m_nType) {
+        case BLOCK_FUNCTION: {
+            if (pBlock->m_pTime == nullptr || pBlock->m_pDTime == nullptr) {
+                m_sWhy = "block '" + sBlockPath + "' is not compiled";
+                return;
+            }
+            const std::string sFunction = UniqueName("block_" + CIdentifier(sBlockPath));
+            std::string sWhy;
+            if (!BlockTranslator(m_cells).Translate(*pBlock, BlockPath(*pBlock), sFunction, sOut, sWhy))
+                m_sWhy = "block '" + sBlockPath + "': " + sWhy;
+            sBody += "    " + Cell(pBlock->m_pTime) + " = time;\n    " + Cell(pBlock->m_pDTime) + " = dtime;\n";
+            sBody += "    net->depth = 0;\n    if (!" + sFunction + "(net)) return 0;\n";
+            break;
+        }
+        case BLOCK_INPUT:
+        case BLOCK_OUTPUT:
+            if (pBlock->m_vInput.empty() || pBlock->m_vOutput.empty()) {
+                m_sWhy = "port block '" + sBlockPath + "' has no port";
+                return;
+            }
+            sBody += "    " + Cell(pBlock->m_vOutput.front()) + " = " + Cell(pBlock->m_vInput.front()) + ";\n";
+            break;
+        case BLOCK_SUBSYSTEM: {
+            const std::string sFunction = UniqueName("cv_doc_" + CIdentifier(sBlockPath));
+            Document(*pBlock->m_pSubDoc, sBlockPath, sFunction, sOut);
+            sBody += "    if (!" + sFunction + "(net, time, dtime)) return 0;\n";
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+std::string NetworkTranslator::Cell(const CVariable* pVar)
+{
+    auto found = m_cells.find(&pVar->m_dValue);
+    if (found == m_cells.end()) {
+        m_sWhy = "a link or port block reaches the variable '" + pVar->m_sName + "' of no block";
+        return "V[0]";
+    }
+    return "V[" + std::to_string(found->second.nIndex) + "]/*" + CCommentText(found->second.sName) + "*/";
+}

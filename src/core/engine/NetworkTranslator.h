@@ -1,0 +1,50 @@
+#pragma once
+
+#include <set>
+#include <string>
+#include <unordered_map>
+
+#include "engine/BlockTranslator.h"
+
+class CBlockUnit;
+class CModelDoc;
+class CVariable;
+
+// Writes a compiled and checked network as one self-contained C99 file: the
+// cycle of every document (links, then blocks, in list order) with each
+// function block's code, the engine's fixed-step time sequence, and a small
+// API to create, step, run, stop and probe the network and read its failure
+// (see CRuntime.cpp for the API).
+class NetworkTranslator {
+public:
+    // sApiPrefix replaces "corvane_" in the API's names, so that several
+    // networks can live in one library.
+    explicit NetworkTranslator(std::string sApiPrefix = "corvane_") : m_sApiPrefix(std::move(sApiPrefix)) {}
+
+    // sOrigin names the model in the file's first comment. False, with the
+    // reason in sWhy, when the network holds what no code can stand for.
+    bool Translate(const CModelDoc& doc, const std::string& sOrigin, std::string& sSource, std::string& sWhy);
+
+    // The path the generated corvane_probe knows the variable by; empty when
+    // it is no port or global of the last network translated.
+    std::string ProbePath(const CVariable* pVar) const;
+
+private:
+    const std::string m_sApiPrefix;
+    CellNames m_cells;
+    std::unordered_map<const CVariable*, std::string> m_mapProbePaths;
+    std::string m_sInitial;  // the initial values, in cell order
+    std::string m_sProbes;   // the entries of cv_probes
+    std::set<std::string> m_setProbePaths;
+    std::unordered_map<std::string, int> m_mapNamesUsed;
+    std::string m_sWhy;
+
+    void AddCells(const CModelDoc& doc, const std::string& sPath);
+    void AddCell(const CVariable* pVar, const std::string& sBlockPath);
+    std::string UniqueName(const std::string& sBase);
+    std::string Document(const CModelDoc& doc, const std::string& sPath, const std::string& sFunction,
+                         std::string& sOut);
+    void Links(const CModelDoc& doc, std::string& sBody);
+    void Blocks(const CModelDoc& doc, const std::string& sPath, std::string& sBody, std::string& sOut);
+    std::string Cell(const CVariable* pVar);
+};
