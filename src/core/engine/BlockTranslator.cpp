@@ -62,7 +62,7 @@ bool BlockTranslator::Translate(const CBlockUnit& block, const std::string& sPat
     Script(block, sPath, sOut);
     sOut += "static const char " + m_sPathName + "[] = " + CString(sPath) + ";\n";
     if (m_pCode == nullptr) {
-        sOut += "static int " + sFunction + "(corvane_net *net) { (void)net; return 1; }\n\n";
+        sOut += "static int " + sFunction + "(struct cv_net *net) { (void)net; return 1; }\n\n";
         return true;
     }
     for (size_t i = 0; i < m_pCode->vFunctions.size(); i++)
@@ -74,7 +74,7 @@ bool BlockTranslator::Translate(const CBlockUnit& block, const std::string& sPat
         WriteRoutine(m_pCode->vFunctions[i], Signature(i), sOut);
     }
     sOut += "/* module " + CCommentText(block.m_sName) + " */\n";
-    WriteRoutine(m_pCode->module, "static int " + sFunction + "(corvane_net *net)", sOut);
+    WriteRoutine(m_pCode->module, "static int " + sFunction + "(struct cv_net *net)", sOut);
     sWhy = m_sWhy;
     return m_sWhy.empty();
 }
@@ -86,7 +86,7 @@ std::string BlockTranslator::FunctionName(size_t nIndex) const { return m_sFunct
 std::string BlockTranslator::Signature(size_t nIndex) const
 {
     const Routine& routine = m_pCode->vFunctions[nIndex];
-    std::string sHeader = "static int " + FunctionName(nIndex) + "(corvane_net *net, double *result";
+    std::string sHeader = "static int " + FunctionName(nIndex) + "(struct cv_net *net, double *result";
     for (const Cell* pParam : routine.vParams)
         sHeader += ", double " + Slot(static_cast<size_t>(pParam - routine.vSlots.data()));
     return sHeader + ")";

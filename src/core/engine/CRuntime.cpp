@@ -17,8 +17,8 @@ struct cv_last {
     double result;
 };
 
-struct corvane_net {
-    double v[CV_CELLS];    /* every port and global of the network */
+struct cv_net {
+    double *v;             /* every port and global of the network */
     volatile int stop;     /* set by corvane_stop, maybe from another thread */
     int depth;             /* script-function calls under way in the block */
     double sim_time;       /* of the last cycle corvane_run ran */
@@ -26,14 +26,13 @@ struct corvane_net {
     char failure[256];
     struct cv_last last[13];
 };
-typedef struct corvane_net corvane_net;
 
 struct cv_probe {
     const char *path;
     int cell;
 };
 
-static double cv_builtin(corvane_net *net, int k, double (*f)(double), double x)
+static double cv_builtin(struct cv_net *net, int k, double (*f)(double), double x)
 {
     struct cv_last *last = &net->last[k];
     if (!last->valid || memcmp(last->arg, &x, sizeof x) != 0) {
@@ -46,7 +45,7 @@ static double cv_builtin(corvane_net *net, int k, double (*f)(double), double x)
 
 /* Keeps the run's failure: the block's path and the message without its
    line break. */
-static int cv_fail(corvane_net *net, const char *block, const char *format, const char *name)
+static int cv_fail(struct cv_net *net, const char *block, const char *format, const char *name)
 {
     size_t n;
     snprintf(net->failure, sizeof net->failure, format, name);
@@ -58,7 +57,7 @@ static int cv_fail(corvane_net *net, const char *block, const char *format, cons
 
 /* Whether a call may go on: a stopped run fails without a message, a call
    nested too deeply with one. */
-static int cv_enter(corvane_net *net, const char *block, const char *format, const char *name)
+static int cv_enter(struct cv_net *net, const char *block, const char *format, const char *name)
 {
     if (net->stop) return 0;
     if (net->depth >= CV_MAX_CALL_DEPTH) return cv_fail(net, block, format, name);
@@ -69,16 +68,29 @@ static int cv_enter(corvane_net *net, const char *block, const char *format, con
 const char* const kCRuntimeTail = R"C(
 /* ---- API ---- */
 
+typedef struct cv_net corvane_net;
+
 /* A network with every value as the model left it after compiling; NULL
    when there is no memory for it. */
 corvane_net *corvane_create(void)
 {
     corvane_net *net = (corvane_net *)calloc(1, sizeof *net);
-    if (net != NULL) memcpy(net->v, cv_initial, sizeof net->v);
+    if (net == NULL) return NULL;
+    net->v = (double *)malloc(sizeof cv_initial);
+    if (net->v == NULL) {
+        free(net);
+        return NULL;
+    }
+    memcpy(net->v, cv_initial, sizeof cv_initial);
     return net;
 }
 
-void corvane_destroy(corvane_net *net) { free(net); }
+void corvane_destroy(corvane_net *net)
+{
+    if (net == NULL) return;
+    free(net->v);
+    free(net);
+}
 
 /* One cycle at simulated time `time` after a step of `dtime`: every link
    copies, then every block runs, in list order. 1 when every block ran to

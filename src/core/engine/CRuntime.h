@@ -3,12 +3,10 @@
 #include <cstddef>
 
 // The fixed parts of a network written as C, around the parts generated from
-// the network. Before the head, the generated text defines CV_CELLS (the
-// size of the value array, at least 1), CV_LENGTH and CV_STEP (the model's
-// run parameters); between head and tail it defines the blocks' and
-// documents' functions, cv_doc_root (the root document's cycle), cv_initial
-// (the values at the start) and cv_probes (paths to values, ended by a null
-// path).
+// the network. Between head and tail the generated text defines the blocks'
+// and documents' functions, cv_doc_root (the root document's cycle),
+// cv_initial (the values at the start), cv_probes (paths to values, ended by
+// a null path), and CV_LENGTH and CV_STEP (the model's run parameters).
 
 // Types, the helpers generated code calls and the declarations it completes.
 extern const char* const kCRuntimeHead;

@@ -1,6 +1,7 @@
 #include "engine/NetworkTranslator.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 
 #include "model/CBlockUnit.h"
@@ -34,10 +35,18 @@ std::map<const CBlockUnit*, std::string> ProbeSegments(const CModelDoc& doc)
     return mapSegments;
 }
 
+// Replaces whole names only.
 std::string ReplaceAll(std::string sText, const std::string& sFrom, const std::string& sTo)
 {
-    for (size_t nAt = sText.find(sFrom); nAt != std::string::npos; nAt = sText.find(sFrom, nAt + sTo.size()))
+    auto isNamePart = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (size_t nAt = sText.find(sFrom); nAt != std::string::npos; nAt = sText.find(sFrom, nAt)) {
+        if (nAt > 0 && isNamePart(sText[nAt - 1])) {
+            nAt += sFrom.size();
+            continue;
+        }
         sText.replace(nAt, sFrom.size(), sTo);
+        nAt += sTo.size();
+    }
     return sText;
 }
 
@@ -59,29 +68,40 @@ std::string Head(const std::string& sOrigin)
 bool NetworkTranslator::Translate(const CModelDoc& doc, const std::string& sOrigin, std::string& sSource,
                                   std::string& sWhy)
 {
+    sSource = FileHead(sOrigin);
+    return AppendNetwork(doc, "", sSource, sWhy);
+}
+
+std::string NetworkTranslator::FileHead(const std::string& sOrigin) { return Head(sOrigin) + kCRuntimeHead + "\n"; }
+
+bool NetworkTranslator::AppendNetwork(const CModelDoc& doc, const std::string& sNamespace, std::string& sSource,
+                                      std::string& sWhy)
+{
     m_cells.clear();
     m_mapProbePaths.clear();
     m_setProbePaths.clear();
     m_sInitial.clear();
     m_sProbes.clear();
     m_mapNamesUsed.clear();
+    m_sNamespace = sNamespace;
     m_sWhy.clear();
     AddCells(doc, "");
     std::string sCode;
-    Document(doc, "", "cv_doc_root", sCode);
+    Document(doc, "", sNamespace + "cv_doc_root", sCode);
     if (!m_sWhy.empty()) {
         sWhy = m_sWhy;
         return false;
     }
-    std::string sLength = CDouble(doc.m_dSimLength), sStep = CDouble(doc.m_dStepTime);
-    sSource = Head(sOrigin);
-    sSource += "\n#define CV_CELLS " + std::to_string(std::max<size_t>(m_cells.size(), 1)) + "\n";
-    sSource += "#define CV_LENGTH " + sLength + "\n#define CV_STEP " + sStep + "\n";
-    sSource += ReplaceAll(kCRuntimeHead, "corvane_", m_sApiPrefix) + "\n";
     sSource += sCode;
-    sSource += "static const double cv_initial[CV_CELLS] = {" + (m_sInitial.empty() ? "0.0" : m_sInitial) + "};\n\n";
-    sSource += "static const struct cv_probe cv_probes[] = {\n" + m_sProbes + "    {NULL, 0}\n};\n";
-    sSource += ReplaceAll(kCRuntimeTail, "corvane_", m_sApiPrefix);
+    sSource += "static const double " + sNamespace + "cv_initial[] = {" + (m_sInitial.empty() ? "0.0" : m_sInitial) +
+               "};\n\n";
+    sSource += "static const struct cv_probe " + sNamespace + "cv_probes[] = {\n" + m_sProbes + "    {NULL, 0}\n};\n\n";
+    sSource += "#define " + sNamespace + "CV_LENGTH " + CDouble(doc.m_dSimLength) + "\n";
+    sSource += "#define " + sNamespace + "CV_STEP " + CDouble(doc.m_dStepTime) + "\n";
+    std::string sTail = kCRuntimeTail;
+    for (const char* pName : {"corvane_", "cv_doc_root", "cv_initial", "cv_probes", "CV_LENGTH", "CV_STEP"})
+        sTail = ReplaceAll(sTail, pName, sNamespace + pName);
+    sSource += sTail;
     return true;
 }
 
@@ -131,7 +151,7 @@ std::string NetworkTranslator::Document(const CModelDoc& doc, const std::string&
     Blocks(doc, sPath, sBody, sOut);
     sOut += "/* The cycle of " + (sPath.empty() ? std::string("the root network") : CCommentText(sPath)) +
             ": links copy before blocks run, so every link adds one cycle of delay. */\n";
-    sOut += "static int " + sFunction + "(corvane_net *net, double time, double dtime)\n{\n";
+    sOut += "static int " + sFunction + "(struct cv_net *net, double time, double dtime)\n{\n";
     sOut += "    double *const V = net->v;\n    (void)V; (void)time; (void)dtime;\n";
     sOut += sBody + "    return 1;\n}\n\n";
     return sFunction;
@@ -161,7 +181,7 @@ void NetworkTranslator::Blocks(const CModelDoc& doc, const std::string& sPath, s
                 m_sWhy = "block '" + sBlockPath + "' is not compiled";
                 return;
             }
-            const std::string sFunction = UniqueName("block_" + CIdentifier(sBlockPath));
+            const std::string sFunction = UniqueName(m_sNamespace + "block_" + CIdentifier(sBlockPath));
             std::string sWhy;
             if (!BlockTranslator(m_cells).Translate(*pBlock, BlockPath(*pBlock), sFunction, sOut, sWhy))
                 m_sWhy = "block '" + sBlockPath + "': " + sWhy;
@@ -178,7 +198,7 @@ void NetworkTranslator::Blocks(const CModelDoc& doc, const std::string& sPath, s
             sBody += "    " + Cell(pBlock->m_vOutput.front()) + " = " + Cell(pBlock->m_vInput.front()) + ";\n";
             break;
         case BLOCK_SUBSYSTEM: {
-            const std::string sFunction = UniqueName("cv_doc_" + CIdentifier(sBlockPath));
+            const std::string sFunction = UniqueName(m_sNamespace + "cv_doc_" + CIdentifier(sBlockPath));
             Document(*pBlock->m_pSubDoc, sBlockPath, sFunction, sOut);
             sBody += "    if (!" + sFunction + "(net, time, dtime)) return 0;\n";
             break;

@@ -17,20 +17,24 @@ class CVariable;
 // (see CRuntime.cpp for the API).
 class NetworkTranslator {
 public:
-    // sApiPrefix replaces "corvane_" in the API's names, so that several
-    // networks can live in one library.
-    explicit NetworkTranslator(std::string sApiPrefix = "corvane_") : m_sApiPrefix(std::move(sApiPrefix)) {}
-
-    // sOrigin names the model in the file's first comment. False, with the
-    // reason in sWhy, when the network holds what no code can stand for.
+    // The whole file; sOrigin names the model in its first comment. False,
+    // with the reason in sWhy, when the network holds what no code can stand
+    // for.
     bool Translate(const CModelDoc& doc, const std::string& sOrigin, std::string& sSource, std::string& sWhy);
+
+    // Several networks share one file when each comes with a namespace
+    // prepended to the names it defines (its API is then
+    // NAMESPACEcorvane_create and so on): the file's head once, then the
+    // networks.
+    static std::string FileHead(const std::string& sOrigin);
+    bool AppendNetwork(const CModelDoc& doc, const std::string& sNamespace, std::string& sSource, std::string& sWhy);
 
     // The path the generated corvane_probe knows the variable by; empty when
     // it is no port or global of the last network translated.
     std::string ProbePath(const CVariable* pVar) const;
 
 private:
-    const std::string m_sApiPrefix;
+    std::string m_sNamespace;
     CellNames m_cells;
     std::unordered_map<const CVariable*, std::string> m_mapProbePaths;
     std::string m_sInitial;  // the initial values, in cell order
