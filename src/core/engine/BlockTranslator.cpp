@@ -52,17 +52,16 @@ std::set<int32_t> JumpTargets(const Routine& routine)
 
 }  // namespace
 
-bool BlockTranslator::Translate(const CBlockUnit& block, const std::string& sPath, const std::string& sFunction,
-                                std::string& sOut, std::string& sWhy)
+bool BlockTranslator::Translate(const CBlockUnit& block, int nBase, const std::string& sFunction, std::string& sOut,
+                                std::string& sWhy)
 {
     m_pCode = block.m_pCode.get();
+    m_nBase = nBase;
     m_sFunction = sFunction;
-    m_sPathName = sFunction + "_path";
     m_sWhy.clear();
-    Script(block, sPath, sOut);
-    sOut += "static const char " + m_sPathName + "[] = " + CString(sPath) + ";\n";
     if (m_pCode == nullptr) {
-        sOut += "static int " + sFunction + "(struct cv_net *net) { (void)net; return 1; }\n\n";
+        sOut += "static int " + sFunction + "(struct cv_net *net, double *B, const char *path)\n{\n" +
+                "    (void)net; (void)B; (void)path;\n    return 1;\n}\n\n";
         return true;
     }
     for (size_t i = 0; i < m_pCode->vFunctions.size(); i++)
@@ -74,7 +73,7 @@ bool BlockTranslator::Translate(const CBlockUnit& block, const std::string& sPat
         WriteRoutine(m_pCode->vFunctions[i], Signature(i), sOut);
     }
     sOut += "/* module " + CCommentText(block.m_sName) + " */\n";
-    WriteRoutine(m_pCode->module, "static int " + sFunction + "(struct cv_net *net)", sOut);
+    WriteRoutine(m_pCode->module, "static int " + sFunction + "(struct cv_net *net, double *B, const char *path)", sOut);
     sWhy = m_sWhy;
     return m_sWhy.empty();
 }
@@ -86,16 +85,16 @@ std::string BlockTranslator::FunctionName(size_t nIndex) const { return m_sFunct
 std::string BlockTranslator::Signature(size_t nIndex) const
 {
     const Routine& routine = m_pCode->vFunctions[nIndex];
-    std::string sHeader = "static int " + FunctionName(nIndex) + "(struct cv_net *net, double *result";
+    std::string sHeader =
+        "static int " + FunctionName(nIndex) + "(struct cv_net *net, double *B, const char *path, double *result";
     for (const Cell* pParam : routine.vParams)
         sHeader += ", double " + Slot(static_cast<size_t>(pParam - routine.vSlots.data()));
     return sHeader + ")";
 }
 
-// The script with its line numbers, so that code can be read against it.
-void BlockTranslator::Script(const CBlockUnit& block, const std::string& sPath, std::string& sOut) const
+void BlockTranslator::Script(const CBlockUnit& block, const std::string& sPaths, std::string& sOut)
 {
-    sOut += "/* Block " + CCommentText(sPath) + ", its script:\n";
+    sOut += "/* " + CCommentText(sPaths) + ", the script:\n";
     size_t nLine = 1;
     for (size_t nStart = 0; nStart < block.m_sScript.size(); nLine++) {
         size_t nEnd = block.m_sScript.find('\n', nStart);
@@ -113,7 +112,7 @@ void BlockTranslator::Script(const CBlockUnit& block, const std::string& sPath, 
 void BlockTranslator::WriteRoutine(const Routine& routine, const std::string& sHeader, std::string& sOut)
 {
     m_pRoutine = &routine;
-    sOut += sHeader + "\n{\n    double *const V = net->v;\n";
+    sOut += sHeader + "\n{\n";
     Locals(sOut);
     const std::set<int32_t> sTargets = JumpTargets(routine);
     for (size_t i = 0; i < routine.vCode.size(); i++) {
@@ -141,7 +140,7 @@ void BlockTranslator::Locals(std::string& sOut) const
         sOut += "    double r;\n    int ok;\n";
         break;
     }
-    sOut += "    (void)V;\n";
+    sOut += "    (void)B; (void)path;\n";
 }
 
 void BlockTranslator::Instruction(const Instr& instr, std::string& sOut)
@@ -192,7 +191,7 @@ void BlockTranslator::Instruction(const Instr& instr, std::string& sOut)
 void BlockTranslator::Call(const CallSite& site, std::string& sOut)
 {
     sOut += "    if (!cv_enter(net, " + Fail(site.nTooDeep) + ")) return 0;\n";
-    sOut += "    net->depth++;\n    ok = " + FunctionName(static_cast<size_t>(site.nCallee)) + "(net, &r";
+    sOut += "    net->depth++;\n    ok = " + FunctionName(static_cast<size_t>(site.nCallee)) + "(net, B, path, &r";
     for (const Cell* pArg : site.vArgs) sOut += ", " + Value(pArg);
     sOut += ");\n    net->depth--;\n    if (!ok) return 0;\n    " + Value(site.pDest) + " = r;\n";
 }
@@ -201,7 +200,7 @@ void BlockTranslator::Call(const CallSite& site, std::string& sOut)
 std::string BlockTranslator::Fail(int nMessage) const
 {
     const RunMessage& message = m_pCode->vMessages[static_cast<size_t>(nMessage)];
-    return m_sPathName + ", " + CString(message.pFormat) + ", " + CString(message.sName);
+    return "path, " + CString(message.pFormat) + ", " + CString(message.sName);
 }
 
 std::string BlockTranslator::Value(const Cell* pCell)
@@ -210,7 +209,7 @@ std::string BlockTranslator::Value(const Cell* pCell)
     if (Within(pCell, m_pCode->vConsts)) return CDouble(*pCell);
     auto found = m_cells.find(pCell);
     if (found != m_cells.end())
-        return "V[" + std::to_string(found->second.nIndex) + "]/*" + CCommentText(found->second.sName) + "*/";
+        return "B[" + std::to_string(found->second.nIndex - m_nBase) + "]/*" + CCommentText(found->second.sName) + "*/";
     m_sWhy = "a value outside the network";
     return "0";
 }

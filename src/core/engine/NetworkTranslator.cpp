@@ -50,6 +50,13 @@ std::string ReplaceAll(std::string sText, const std::string& sFrom, const std::s
     return sText;
 }
 
+// Stands for a block's function name until blocks of one code share it;
+// no script's name holds an @.
+const char kFunctionMark[] = "@fn";
+
+// Blocks a shared function's comment names before it says "...".
+const int kListedPaths = 8;
+
 std::string Head(const std::string& sOrigin)
 {
     std::string sFlags;
@@ -83,16 +90,22 @@ bool NetworkTranslator::AppendNetwork(const CModelDoc& doc, const std::string& s
     m_sInitial.clear();
     m_sProbes.clear();
     m_mapNamesUsed.clear();
+    m_mapShared.clear();
+    m_vShared.clear();
     m_sNamespace = sNamespace;
     m_sWhy.clear();
     AddCells(doc, "");
-    std::string sCode;
-    Document(doc, "", sNamespace + "cv_doc_root", sCode);
+    std::string sDocuments;
+    Document(doc, "", sNamespace + "cv_doc_root", sDocuments);
     if (!m_sWhy.empty()) {
         sWhy = m_sWhy;
         return false;
     }
-    sSource += sCode;
+    for (const SharedCode& code : m_vShared) {
+        BlockTranslator::Script(*code.pBlock, code.sPaths, sSource);
+        sSource += ReplaceAll(code.sText, kFunctionMark, code.sFunction);
+    }
+    sSource += sDocuments;
     sSource += "static const double " + sNamespace + "cv_initial[] = {" + (m_sInitial.empty() ? "0.0" : m_sInitial) +
                "};\n\n";
     sSource += "static const struct cv_probe " + sNamespace + "cv_probes[] = {\n" + m_sProbes + "    {NULL, 0}\n};\n\n";
@@ -128,7 +141,7 @@ void NetworkTranslator::AddCells(const CModelDoc& doc, const std::string& sPath)
 void NetworkTranslator::AddCell(const CVariable* pVar, const std::string& sBlockPath)
 {
     const std::string sPath = sBlockPath + "." + pVar->m_sName;
-    auto added = m_cells.emplace(&pVar->m_dValue, CellName{static_cast<int>(m_cells.size()), sPath});
+    auto added = m_cells.emplace(&pVar->m_dValue, CellName{static_cast<int>(m_cells.size()), pVar->m_sName});
     if (added.second) m_sInitial += (m_sInitial.empty() ? "" : ", ") + CDouble(pVar->m_dValue);
     if (!m_setProbePaths.insert(sPath).second) return;
     m_sProbes += "    {" + CString(sPath) + ", " + std::to_string(added.first->second.nIndex) + "},\n";
@@ -173,20 +186,20 @@ void NetworkTranslator::Links(const CModelDoc& doc, std::string& sBody)
 
 void NetworkTranslator::Blocks(const CModelDoc& doc, const std::string& sPath, std::string& sBody, std::string& sOut)
 {
+    const std::map<const CBlockUnit*, std::string> mapSegments = ProbeSegments(doc);
     for (const CBlockUnit* pBlock : doc.m_lBlockLst) {
-        const std::string sBlockPath = Join(sPath, pBlock->m_sName);
+        const std::string sBlockPath = Join(sPath, mapSegments.at(pBlock));
         switch (pBlock->m_nType) {
         case BLOCK_FUNCTION: {
-            if (pBlock->m_pTime == nullptr || pBlock->m_pDTime == nullptr) {
+            if (pBlock->m_pTime == nullptr || pBlock->m_pDTime == nullptr || pBlock->m_vGlobal.empty()) {
                 m_sWhy = "block '" + sBlockPath + "' is not compiled";
                 return;
             }
-            const std::string sFunction = UniqueName(m_sNamespace + "block_" + CIdentifier(sBlockPath));
-            std::string sWhy;
-            if (!BlockTranslator(m_cells).Translate(*pBlock, BlockPath(*pBlock), sFunction, sOut, sWhy))
-                m_sWhy = "block '" + sBlockPath + "': " + sWhy;
+            const int nBase = m_cells.at(&pBlock->m_vGlobal.front()->m_dValue).nIndex;
+            const std::string sFunction = BlockFunction(*pBlock, nBase, sBlockPath);
             sBody += "    " + Cell(pBlock->m_pTime) + " = time;\n    " + Cell(pBlock->m_pDTime) + " = dtime;\n";
-            sBody += "    net->depth = 0;\n    if (!" + sFunction + "(net)) return 0;\n";
+            sBody += "    net->depth = 0;\n    if (!" + sFunction + "(net, V + " + std::to_string(nBase) + ", " +
+                     CString(BlockPath(*pBlock)) + ")) return 0;\n";
             break;
         }
         case BLOCK_INPUT:
@@ -209,6 +222,26 @@ void NetworkTranslator::Blocks(const CModelDoc& doc, const std::string& sPath, s
     }
 }
 
+// Blocks whose code reads alike share its functions.
+std::string NetworkTranslator::BlockFunction(const CBlockUnit& block, int nBase, const std::string& sPath)
+{
+    std::string sText, sWhy;
+    if (!BlockTranslator(m_cells).Translate(block, nBase, kFunctionMark, sText, sWhy)) {
+        m_sWhy = "block '" + sPath + "': " + sWhy;
+        return kFunctionMark;
+    }
+    auto found = m_mapShared.find(sText);
+    if (found != m_mapShared.end()) {
+        SharedCode& code = m_vShared[found->second];
+        code.sPaths += (++code.nBlocks <= kListedPaths ? ", " + sPath : code.nBlocks == kListedPaths + 1 ? ", ..." : "");
+        return code.sFunction;
+    }
+    const std::string sFunction = UniqueName(m_sNamespace + "block_" + CIdentifier(sPath));
+    m_mapShared.emplace(sText, m_vShared.size());
+    m_vShared.push_back(SharedCode{sFunction, sText, &block, "Block " + sPath, 1});
+    return sFunction;
+}
+
 std::string NetworkTranslator::Cell(const CVariable* pVar)
 {
     auto found = m_cells.find(&pVar->m_dValue);
@@ -216,5 +249,7 @@ std::string NetworkTranslator::Cell(const CVariable* pVar)
         m_sWhy = "a link or port block reaches the variable '" + pVar->m_sName + "' of no block";
         return "V[0]";
     }
-    return "V[" + std::to_string(found->second.nIndex) + "]/*" + CCommentText(found->second.sName) + "*/";
+    const std::string sPath = ProbePath(pVar);
+    return "V[" + std::to_string(found->second.nIndex) + "]/*" + CCommentText(sPath.empty() ? pVar->m_sName : sPath) +
+           "*/";
 }

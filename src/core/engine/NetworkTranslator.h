@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/BlockTranslator.h"
 
@@ -41,6 +42,15 @@ private:
     std::string m_sProbes;   // the entries of cv_probes
     std::set<std::string> m_setProbePaths;
     std::unordered_map<std::string, int> m_mapNamesUsed;
+    struct SharedCode {
+        std::string sFunction;
+        std::string sText;  // its functions, named by a mark
+        const CBlockUnit* pBlock;  // the first block that runs it
+        std::string sPaths;  // for the comment: the blocks that run it
+        int nBlocks;
+    };
+    std::vector<SharedCode> m_vShared;  // in the order of first use
+    std::unordered_map<std::string, size_t> m_mapShared;  // by text
     std::string m_sWhy;
 
     void AddCells(const CModelDoc& doc, const std::string& sPath);
@@ -50,5 +60,6 @@ private:
                          std::string& sOut);
     void Links(const CModelDoc& doc, std::string& sBody);
     void Blocks(const CModelDoc& doc, const std::string& sPath, std::string& sBody, std::string& sOut);
+    std::string BlockFunction(const CBlockUnit& block, int nBase, const std::string& sPath);
     std::string Cell(const CVariable* pVar);
 };
