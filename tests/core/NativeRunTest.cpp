@@ -111,8 +111,9 @@ protected:
         return sPath;
     }
 
-    // nStages PID stages in a ring, as the benchmark has them.
-    std::string Ring(int nStages)
+    // nStages blocks of the script in a ring, by default PID stages as the
+    // benchmark has them.
+    std::string Ring(int nStages, const char* pScript = kStage)
     {
         MessageLog quiet;
         CModelDoc doc;
@@ -121,7 +122,7 @@ protected:
         for (int i = 0; i < nStages; i++) {
             doc.AddBlock(BLOCK_FUNCTION, 40 + 160 * (i % 10), 40 + 80 * (i / 10));
             CBlockUnit* pStage = doc.m_pBlockCurr;
-            pStage->m_sScript = kStage;
+            pStage->m_sScript = pScript;
             pStage->Compile();
             pStage->m_rcBlock.width = 100;
             pStage->InitBlock();
@@ -190,6 +191,10 @@ TEST_F(NativeRun, FailuresEndTheRunWithTheSameRowAndMessage)
         ExpectSameRuns(sModel, {"--probe", "Filter/Lag.y", "--probe", "Peak.peak"}, 2);
         EXPECT_NE(Sim({"run", sModel, "--native"}).sErr.find(c.pMessage), std::string::npos) << c.pScript;
     }
+    // Blocks of one script run in a loop, which must end at the failing
+    // block and leave the later ones unrun.
+    const std::string sRing = Ring(5, "module [y] = Stage(u) { n += 1; y = u + n; if (y > 40) y = q; }\nvar n;");
+    ExpectSameRuns(sRing, AllProbes(sRing), 2);
 }
 
 TEST_F(NativeRun, TimeoutStopsAnEndlessLoop)

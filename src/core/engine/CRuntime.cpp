@@ -32,6 +32,12 @@ struct cv_probe {
     int cell;
 };
 
+/* One of several blocks in a row that run the same code. */
+struct cv_block {
+    int base, time, dtime;  /* its first value, its TIME and DTIME */
+    const char *path;
+};
+
 static double cv_builtin(struct cv_net *net, int k, double (*f)(double), double x)
 {
     struct cv_last *last = &net->last[k];
@@ -97,6 +103,7 @@ void corvane_destroy(corvane_net *net)
    its end; 0 at the first failure (see corvane_failure) or once stopped. */
 int corvane_step(corvane_net *net, double time, double dtime)
 {
+    net->depth = 0;
     return cv_doc_root(net, time, dtime);
 }
 

@@ -187,8 +187,10 @@ void NetworkTranslator::Links(const CModelDoc& doc, std::string& sBody)
 void NetworkTranslator::Blocks(const CModelDoc& doc, const std::string& sPath, std::string& sBody, std::string& sOut)
 {
     const std::map<const CBlockUnit*, std::string> mapSegments = ProbeSegments(doc);
+    std::vector<FunctionRun> vRun;
     for (const CBlockUnit* pBlock : doc.m_lBlockLst) {
         const std::string sBlockPath = Join(sPath, mapSegments.at(pBlock));
+        if (pBlock->m_nType != BLOCK_FUNCTION) FlushRun(vRun, sBody);
         switch (pBlock->m_nType) {
         case BLOCK_FUNCTION: {
             if (pBlock->m_pTime == nullptr || pBlock->m_pDTime == nullptr || pBlock->m_vGlobal.empty()) {
@@ -196,10 +198,9 @@ void NetworkTranslator::Blocks(const CModelDoc& doc, const std::string& sPath, s
                 return;
             }
             const int nBase = m_cells.at(&pBlock->m_vGlobal.front()->m_dValue).nIndex;
-            const std::string sFunction = BlockFunction(*pBlock, nBase, sBlockPath);
-            sBody += "    " + Cell(pBlock->m_pTime) + " = time;\n    " + Cell(pBlock->m_pDTime) + " = dtime;\n";
-            sBody += "    net->depth = 0;\n    if (!" + sFunction + "(net, V + " + std::to_string(nBase) + ", " +
-                     CString(BlockPath(*pBlock)) + ")) return 0;\n";
+            FunctionRun block{BlockFunction(*pBlock, nBase, sBlockPath), nBase, pBlock};
+            if (!vRun.empty() && vRun.back().sFunction != block.sFunction) FlushRun(vRun, sBody);
+            vRun.push_back(block);
             break;
         }
         case BLOCK_INPUT:
@@ -220,6 +221,41 @@ void NetworkTranslator::Blocks(const CModelDoc& doc, const std::string& sPath, s
             break;
         }
     }
+    FlushRun(vRun, sBody);
+}
+
+// One block is called as it is; blocks that follow each other in the list
+// and share their code are called in a loop over a table of them, which
+// keeps a large network's code small.
+void NetworkTranslator::FlushRun(std::vector<FunctionRun>& vRun, std::string& sBody)
+{
+    if (vRun.size() == 1) {
+        const FunctionRun& block = vRun.front();
+        sBody += "    " + Cell(block.pBlock->m_pTime) + " = time;\n    " + Cell(block.pBlock->m_pDTime) + " = dtime;\n";
+        sBody += "    if (!" + block.sFunction + "(net, V + " + std::to_string(block.nBase) + ", " +
+                 CString(BlockPath(*block.pBlock)) + ")) return 0;\n";
+    } else if (vRun.size() > 1) {
+        sBody += "    {\n        static const struct cv_block run[] = {\n";
+        for (const FunctionRun& block : vRun)
+            sBody += "            {" + std::to_string(block.nBase) + ", " + CellIndex(block.pBlock->m_pTime) + ", " +
+                     CellIndex(block.pBlock->m_pDTime) + ", " + CString(BlockPath(*block.pBlock)) + "},\n";
+        sBody += "        };\n        const struct cv_block *b;\n";
+        sBody += "        for (b = run; b < run + " + std::to_string(vRun.size()) + "; b++) {\n";
+        // Where TIME and DTIME lie alike in every block, the compiler sees
+        // which values their stores reach.
+        const std::string sTime = std::to_string(std::stoi(CellIndex(vRun.front().pBlock->m_pTime)) - vRun.front().nBase);
+        const std::string sDTime = std::to_string(std::stoi(CellIndex(vRun.front().pBlock->m_pDTime)) - vRun.front().nBase);
+        bool bAlike = true;
+        for (const FunctionRun& block : vRun)
+            bAlike = bAlike && CellIndex(block.pBlock->m_pTime) == std::to_string(block.nBase + std::stoi(sTime)) &&
+                     CellIndex(block.pBlock->m_pDTime) == std::to_string(block.nBase + std::stoi(sDTime));
+        if (bAlike)
+            sBody += "            V[b->base + " + sTime + "] = time;\n            V[b->base + " + sDTime + "] = dtime;\n";
+        else
+            sBody += "            V[b->time] = time;\n            V[b->dtime] = dtime;\n";
+        sBody += "            if (!" + vRun.front().sFunction + "(net, V + b->base, b->path)) return 0;\n        }\n    }\n";
+    }
+    vRun.clear();
 }
 
 // Blocks whose code reads alike share its functions.
@@ -240,6 +276,14 @@ std::string NetworkTranslator::BlockFunction(const CBlockUnit& block, int nBase,
     m_mapShared.emplace(sText, m_vShared.size());
     m_vShared.push_back(SharedCode{sFunction, sText, &block, "Block " + sPath, 1});
     return sFunction;
+}
+
+std::string NetworkTranslator::CellIndex(const CVariable* pVar)
+{
+    auto found = m_cells.find(&pVar->m_dValue);
+    if (found != m_cells.end()) return std::to_string(found->second.nIndex);
+    m_sWhy = "a block reaches the variable '" + pVar->m_sName + "' of no block";
+    return "0";
 }
 
 std::string NetworkTranslator::Cell(const CVariable* pVar)

@@ -60,6 +60,14 @@ private:
                          std::string& sOut);
     void Links(const CModelDoc& doc, std::string& sBody);
     void Blocks(const CModelDoc& doc, const std::string& sPath, std::string& sBody, std::string& sOut);
+    // A function block as the block pass calls it.
+    struct FunctionRun {
+        std::string sFunction;
+        int nBase;
+        const CBlockUnit* pBlock;
+    };
+    void FlushRun(std::vector<FunctionRun>& vRun, std::string& sBody);
     std::string BlockFunction(const CBlockUnit& block, int nBase, const std::string& sPath);
+    std::string CellIndex(const CVariable* pVar);
     std::string Cell(const CVariable* pVar);
 };
