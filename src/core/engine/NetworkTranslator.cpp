@@ -89,14 +89,14 @@ bool NetworkTranslator::AppendNetwork(const CModelDoc& doc, const std::string& s
     m_setProbePaths.clear();
     m_sInitial.clear();
     m_sProbes.clear();
-    m_mapNamesUsed.clear();
+    m_setNamesUsed.clear();
     m_mapShared.clear();
     m_vShared.clear();
     m_sNamespace = sNamespace;
     m_sWhy.clear();
     AddCells(doc, "");
     std::string sDocuments;
-    Document(doc, "", sNamespace + "cv_doc_root", sDocuments);
+    Document(doc, "", UniqueName(sNamespace + "cv_doc_root"), sDocuments);
     if (!m_sWhy.empty()) {
         sWhy = m_sWhy;
         return false;
@@ -150,8 +150,10 @@ void NetworkTranslator::AddCell(const CVariable* pVar, const std::string& sBlock
 
 std::string NetworkTranslator::UniqueName(const std::string& sBase)
 {
-    int nUses = m_mapNamesUsed[sBase]++;
-    return nUses == 0 ? sBase : sBase + "_" + std::to_string(nUses + 1);
+    std::string sName = sBase;
+    for (int n = 2; m_setNamesUsed.count(sName) != 0; n++) sName = sBase + "_" + std::to_string(n);
+    m_setNamesUsed.insert(sName);
+    return sName;
 }
 
 // Inner documents and blocks come first, so every function is defined
@@ -237,18 +239,21 @@ void NetworkTranslator::FlushRun(std::vector<FunctionRun>& vRun, std::string& sB
     } else if (vRun.size() > 1) {
         sBody += "    {\n        static const struct cv_block run[] = {\n";
         for (const FunctionRun& block : vRun)
-            sBody += "            {" + std::to_string(block.nBase) + ", " + CellIndex(block.pBlock->m_pTime) + ", " +
-                     CellIndex(block.pBlock->m_pDTime) + ", " + CString(BlockPath(*block.pBlock)) + "},\n";
+            sBody += "            {" + std::to_string(block.nBase) + ", " + std::to_string(IndexOf(block.pBlock->m_pTime)) +
+                     ", " + std::to_string(IndexOf(block.pBlock->m_pDTime)) + ", " + CString(BlockPath(*block.pBlock)) +
+                     "},\n";
         sBody += "        };\n        const struct cv_block *b;\n";
         sBody += "        for (b = run; b < run + " + std::to_string(vRun.size()) + "; b++) {\n";
         // Where TIME and DTIME lie alike in every block, the compiler sees
         // which values their stores reach.
-        const std::string sTime = std::to_string(std::stoi(CellIndex(vRun.front().pBlock->m_pTime)) - vRun.front().nBase);
-        const std::string sDTime = std::to_string(std::stoi(CellIndex(vRun.front().pBlock->m_pDTime)) - vRun.front().nBase);
+        const FunctionRun& first = vRun.front();
+        const int nTime = IndexOf(first.pBlock->m_pTime) - first.nBase;
+        const int nDTime = IndexOf(first.pBlock->m_pDTime) - first.nBase;
         bool bAlike = true;
         for (const FunctionRun& block : vRun)
-            bAlike = bAlike && CellIndex(block.pBlock->m_pTime) == std::to_string(block.nBase + std::stoi(sTime)) &&
-                     CellIndex(block.pBlock->m_pDTime) == std::to_string(block.nBase + std::stoi(sDTime));
+            bAlike = bAlike && IndexOf(block.pBlock->m_pTime) == block.nBase + nTime &&
+                     IndexOf(block.pBlock->m_pDTime) == block.nBase + nDTime;
+        const std::string sTime = std::to_string(nTime), sDTime = std::to_string(nDTime);
         if (bAlike)
             sBody += "            V[b->base + " + sTime + "] = time;\n            V[b->base + " + sDTime + "] = dtime;\n";
         else
@@ -278,22 +283,16 @@ std::string NetworkTranslator::BlockFunction(const CBlockUnit& block, int nBase,
     return sFunction;
 }
 
-std::string NetworkTranslator::CellIndex(const CVariable* pVar)
+int NetworkTranslator::IndexOf(const CVariable* pVar)
 {
     auto found = m_cells.find(&pVar->m_dValue);
-    if (found != m_cells.end()) return std::to_string(found->second.nIndex);
-    m_sWhy = "a block reaches the variable '" + pVar->m_sName + "' of no block";
-    return "0";
+    if (found != m_cells.end()) return found->second.nIndex;
+    m_sWhy = "a link or block reaches the variable '" + pVar->m_sName + "' of no block";
+    return 0;
 }
 
 std::string NetworkTranslator::Cell(const CVariable* pVar)
 {
-    auto found = m_cells.find(&pVar->m_dValue);
-    if (found == m_cells.end()) {
-        m_sWhy = "a link or port block reaches the variable '" + pVar->m_sName + "' of no block";
-        return "V[0]";
-    }
     const std::string sPath = ProbePath(pVar);
-    return "V[" + std::to_string(found->second.nIndex) + "]/*" + CCommentText(sPath.empty() ? pVar->m_sName : sPath) +
-           "*/";
+    return "V[" + std::to_string(IndexOf(pVar)) + "]/*" + CCommentText(sPath.empty() ? pVar->m_sName : sPath) + "*/";
 }

@@ -41,7 +41,7 @@ private:
     std::string m_sInitial;  // the initial values, in cell order
     std::string m_sProbes;   // the entries of cv_probes
     std::set<std::string> m_setProbePaths;
-    std::unordered_map<std::string, int> m_mapNamesUsed;
+    std::set<std::string> m_setNamesUsed;  // the C names given out
     struct SharedCode {
         std::string sFunction;
         std::string sText;  // its functions, named by a mark
@@ -68,6 +68,6 @@ private:
     };
     void FlushRun(std::vector<FunctionRun>& vRun, std::string& sBody);
     std::string BlockFunction(const CBlockUnit& block, int nBase, const std::string& sPath);
-    std::string CellIndex(const CVariable* pVar);
+    int IndexOf(const CVariable* pVar);
     std::string Cell(const CVariable* pVar);
 };
