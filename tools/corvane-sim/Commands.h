@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // Exit statuses of corvane-sim.
 enum {
     kExitOk = 0,
@@ -8,6 +10,7 @@ enum {
     kExitTimeout = 3,
     kExitLoadError = 4,
     kExitOutputError = 5,
+    kExitNativeError = 6,
     kExitUsage = 64,
     // What a shell reports for a tool that SIGPIPE ended: a reader such as
     // head stopped reading.
@@ -22,3 +25,9 @@ int RunScriptCommand(int argc, char** argv);
 int RunInfoCommand(int argc, char** argv);
 int RunCheckCommand(int argc, char** argv);
 int RunRunCommand(int argc, char** argv);
+int RunGenerateCommand(int argc, char** argv);
+
+class CModelDoc;
+class NetworkTranslator;
+// The compiled and checked network as C; says why not on stderr.
+bool TranslateModel(CModelDoc& doc, const char* pFile, NetworkTranslator& translator, std::string& sSource);

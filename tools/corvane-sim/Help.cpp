@@ -28,6 +28,13 @@ int PrintHelp()
         "    --timeout S           stop after S seconds of wall time, reading and compiling included\n"
         "                          (default: none)\n"
         "    --quiet               no progress line\n"
+        "    --native              run the network as compiled C (fixed-step only): written as by\n"
+        "                          generate, compiled with $CC or cc into the cache folder\n"
+        "                          ($XDG_CACHE_HOME/corvane or ~/.cache/corvane) unless it is there,\n"
+        "                          loaded and run in this process; the same rows, messages and statuses\n"
+        "  generate MODEL.crv [-o FILE.c]\n"
+        "                          compile and check the network, then write it as one C99 file (stdout\n"
+        "                          without -o); its first comment tells how to build a program from it\n"
         "  help, --help, -h        this text; COMMAND --help too\n"
         "\n"
         "Every number of seconds must be finite and above zero. Scripts are read up to %zu MiB, model\n"
@@ -57,6 +64,7 @@ int PrintHelp()
         "  3    timed out (--timeout)\n"
         "  4    the input file cannot be read or loaded\n"
         "  5    the output cannot be written (--csv, stdout)\n"
+        "  6    the network cannot be written as C, compiled or loaded (--native, generate)\n"
         "  64   wrong command line\n"
         "  141  the reader of stdout or of a pipe closed it early (nothing said, as with SIGPIPE)\n",
         kMaxScriptBytes >> 20, kMaxModelBytes >> 20);

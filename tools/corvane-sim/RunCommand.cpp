@@ -1,5 +1,6 @@
 // corvane-sim run MODEL.crv: compiles, checks and runs a network with the
-// engine's own worker, fixed-step unless --realtime.
+// engine's own worker, fixed-step unless --realtime; with --native as
+// compiled C.
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "Deadline.h"
 #include "model/CModelDoc.h"
 #include "model/CVariable.h"
+#include "NativeRun.h"
 #include "Network.h"
 #include "Progress.h"
 #include "RunRecord.h"
@@ -33,6 +35,7 @@ struct RunOptions {
     bool bRealTime = false;
     double dRealTime = 0;
     bool bQuiet = false;
+    bool bNative = false;
 };
 
 int UsageError(const char* pWhat, const char* pArg)
@@ -83,8 +86,8 @@ int ParseOptions(int argc, char** argv, RunOptions& options)
     if (argc < 1) return UsageError("missing", "MODEL.crv");
     options.pFile = argv[0];
     for (int i = 1; i < argc; i += 2) {
-        if (std::strcmp(argv[i], "--quiet") == 0) {
-            options.bQuiet = true;
+        if (std::strcmp(argv[i], "--quiet") == 0 || std::strcmp(argv[i], "--native") == 0) {
+            (argv[i][2] == 'q' ? options.bQuiet : options.bNative) = true;
             i--;
             continue;
         }
@@ -93,6 +96,7 @@ int ParseOptions(int argc, char** argv, RunOptions& options)
     }
     // Probes without a file go to stdout.
     if (options.pCsv == nullptr && !options.vProbes.empty()) options.pCsv = "-";
+    if (options.bNative && options.bRealTime) return UsageError("--native runs fixed-step only, not with", "--realtime");
     return kExitOk;
 }
 
@@ -106,7 +110,7 @@ int CannotWrite(const char* pPath, int nError)
     return kExitOutputError;
 }
 
-int SetUpRecord(const CModelDoc& doc, const RunOptions& options, RunRecord& record, CsvFile& csv)
+int FindProbes(const CModelDoc& doc, const RunOptions& options, std::vector<CVariable*>& vProbes)
 {
     for (const std::string& sPath : options.vProbes) {
         std::string sWhy;
@@ -115,8 +119,13 @@ int SetUpRecord(const CModelDoc& doc, const RunOptions& options, RunRecord& reco
             std::fprintf(stderr, "corvane-sim run: no such probe '%s': %s\n", sPath.c_str(), sWhy.c_str());
             return kExitUsage;
         }
-        record.vProbes.push_back(pVar);
+        vProbes.push_back(pVar);
     }
+    return kExitOk;
+}
+
+int SetUpRecord(const RunOptions& options, RunRecord& record, CsvFile& csv)
+{
     record.nEvery = options.nEvery;
     if (options.pCsv == nullptr) return kExitOk;
     if (!csv.Open(options.pCsv)) {
@@ -153,6 +162,14 @@ int SetUpSchedule(CModelDoc& doc, const RunOptions& options)
     return kExitOk;
 }
 
+int Outcome(const RunOptions& options, const RunRecord& record, const Deadline& deadline, double dSimTime)
+{
+    if (record.WriteError() != 0) return CannotWrite(options.pCsv, record.WriteError());
+    if (deadline.Expired()) return deadline.ReportTimeoutAt(dSimTime);
+    if (record.Failed()) return record.ReportFailure();
+    return kExitOk;
+}
+
 int Run(CModelDoc& doc, const RunOptions& options, RunRecord& record, const Deadline& deadline)
 {
     if (!record.Start(doc)) {
@@ -164,10 +181,17 @@ int Run(CModelDoc& doc, const RunOptions& options, RunRecord& record, const Dead
     Progress progress(options.bQuiet, options.bRealTime ? options.dRealTime : doc.m_dSimLength.Get());
     progress.WaitForRun(doc, record, options.bRealTime ? options.dRealTime : 0);
     record.Finish();
-    if (record.WriteError() != 0) return CannotWrite(options.pCsv, record.WriteError());
-    if (deadline.Expired()) return deadline.ReportTimeoutAt(doc.m_dSimTime);
-    if (record.Failed()) return record.ReportFailure();
-    return kExitOk;
+    return Outcome(options, record, deadline, doc.m_dSimTime);
+}
+
+int RunNative(const CModelDoc& doc, const RunOptions& options, RunRecord& record, const Deadline& deadline,
+              NativeRun& native)
+{
+    if (!native.Run(doc.m_dSimLength, doc.m_dStepTime, record, deadline)) {
+        std::fprintf(stderr, "corvane-sim run: cannot start the simulation thread\n");
+        return kExitRunError;
+    }
+    return Outcome(options, record, deadline, native.SimTime());
 }
 
 }  // namespace
@@ -181,11 +205,19 @@ int RunRunCommand(int argc, char** argv)
     if (!LoadNetwork(options.pFile, doc)) return kExitLoadError;
     if (int nStatus = SetUpSchedule(doc, options)) return nStatus;
     if (!CompileAndCheck(doc)) return kExitCompileError;
-    deadline.AllowStop();
+    std::vector<CVariable*> vProbes;
+    if (int nStatus = FindProbes(doc, options, vProbes)) return nStatus;
     RunRecord record;
+    NativeRun native;
+    if (!options.bNative) {
+        for (const CVariable* pVar : vProbes) record.vProbes.push_back(&pVar->m_dValue);
+    } else if (int nStatus = native.Prepare(doc, options.pFile, vProbes, record.vProbes)) {
+        return nStatus;
+    }
+    deadline.AllowStop();
     CsvFile csv;
-    if (int nStatus = SetUpRecord(doc, options, record, csv)) return nStatus;
-    int nStatus = Run(doc, options, record, deadline);
+    if (int nStatus = SetUpRecord(options, record, csv)) return nStatus;
+    int nStatus = options.bNative ? RunNative(doc, options, record, deadline, native) : Run(doc, options, record, deadline);
     if (nStatus == kExitOk && options.pCsv != nullptr && !csv.Commit()) return CannotWrite(options.pCsv, errno);
     return nStatus;
 }

@@ -8,7 +8,6 @@
 #include "CsvFormat.h"
 #include "script/RunFlag.h"
 #include "model/CModelDoc.h"
-#include "model/CVariable.h"
 #include "model/CheckReport.h"
 #include "model/Compiler.h"
 #include "model/CoreHooks.h"
@@ -53,14 +52,18 @@ int RunRecord::ReportFailure() const
 // values as the failure left them.
 void RunRecord::AfterCycle(void* pContext, double dTime, int bOk)
 {
-    RunRecord& record = *static_cast<RunRecord*>(pContext);
-    long long nCycle = record.m_nCycles.fetch_add(1, std::memory_order_relaxed);
+    static_cast<RunRecord*>(pContext)->Cycle(dTime, bOk);
+}
+
+void RunRecord::Cycle(double dTime, int bOk)
+{
+    long long nCycle = m_nCycles.fetch_add(1, std::memory_order_relaxed);
     if (!bOk) {
-        record.m_bFailed = true;
-        record.m_dFailTime = dTime;
+        m_bFailed = true;
+        m_dFailTime = dTime;
     }
-    bool bDue = nCycle % record.nEvery == 0;
-    if (record.pCsv != nullptr && (bDue || !bOk)) record.WriteRow(dTime);
+    bool bDue = nCycle % nEvery == 0;
+    if (pCsv != nullptr && (bDue || !bOk)) WriteRow(dTime);
 }
 
 void RunRecord::NoteMessage(const char* pBlock, unsigned nLine, unsigned nColumn, const char* pText)
@@ -77,9 +80,9 @@ void RunRecord::WriteRow(double dTime)
 {
     std::string sRow;
     AppendShortest(sRow, dTime);
-    for (const CVariable* pVar : vProbes) {
+    for (const double* pValue : vProbes) {
         sRow += ',';
-        AppendShortest(sRow, pVar->m_dValue);
+        AppendShortest(sRow, *pValue);
     }
     if (pCsv->WriteLine(sRow)) return;
     m_nWriteError = errno != 0 ? errno : EIO;

@@ -6,7 +6,6 @@
 
 class CModelDoc;
 class CsvFile;
-class CVariable;
 
 // What a run leaves behind: the CSV rows, the number of cycles, and why it
 // failed. Written on the simulation thread while the run goes on and read
@@ -30,8 +29,14 @@ public:
     // exit status.
     int ReportFailure() const;
 
+    // What a cycle leaves: its row, and whether it failed. A run that does
+    // not go through the engine reports each cycle here.
+    void Cycle(double dTime, int bOk);
+    // "Sub/Deep: Error: ..." of a run that did not go through the engine.
+    void AddFailure(const std::string& sMessage) { m_vMessages.push_back(sMessage); }
+
     CsvFile* pCsv = nullptr;
-    std::vector<CVariable*> vProbes;
+    std::vector<const double*> vProbes;  // the values of the CSV's columns
     long long nEvery = 1;
 
 private:

@@ -17,7 +17,8 @@ int Usage()
                  "       corvane-sim info MODEL.crv\n"
                  "       corvane-sim check MODEL.crv\n"
                  "       corvane-sim run MODEL.crv [--length S] [--step S] [--probe PATH]... [--csv FILE|-]\n"
-                 "                       [--every N] [--timeout S] [--realtime SECONDS] [--quiet]\n"
+                 "                       [--every N] [--timeout S] [--realtime SECONDS] [--quiet] [--native]\n"
+                 "       corvane-sim generate MODEL.crv [-o FILE.c]\n"
                  "       corvane-sim --help\n");
     return kExitUsage;
 }
@@ -41,6 +42,7 @@ int RunCommand(int argc, char** argv)
         {"info", RunInfoCommand},
         {"check", RunCheckCommand},
         {"run", RunRunCommand},
+        {"generate", RunGenerateCommand},
     };
     for (const Command& command : kCommands)
         if (std::strcmp(argv[1], command.pName) == 0) return command.pRun(argc - 2, argv + 2);

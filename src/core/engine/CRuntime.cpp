@@ -1,0 +1,281 @@
+#include "engine/CRuntime.h"
+
+const char* const kCRuntimeHead = R"C(
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+/* Script-function calls nested deeper than this fail with a message. */
+#define CV_MAX_CALL_DEPTH 4000
+
+/* The last argument and result of a built-in function: the blocks of a
+   network often take the same function of the same value in one cycle. */
+struct cv_last {
+    int valid;
+    unsigned char arg[sizeof(double)];
+    double result;
+};
+
+struct cv_net {
+    double *v;             /* every port and global of the network */
+    volatile int stop;     /* set by corvane_stop, maybe from another thread */
+    int depth;             /* script-function calls under way in the block */
+    double sim_time;       /* of the last cycle corvane_run ran */
+    const char *failed_block;
+    char failure[256];
+    struct cv_last last[13];
+};
+
+struct cv_probe {
+    const char *path;
+    int cell;
+};
+
+/* One of several blocks in a row that run the same code. */
+struct cv_block {
+    int base, time, dtime;  /* its first value, its TIME and DTIME */
+    const char *path;
+};
+
+static double cv_builtin(struct cv_net *net, int k, double (*f)(double), double x)
+{
+    struct cv_last *last = &net->last[k];
+    if (!last->valid || memcmp(last->arg, &x, sizeof x) != 0) {
+        last->valid = 1;
+        memcpy(last->arg, &x, sizeof x);
+        last->result = f(x);
+    }
+    return last->result;
+}
+
+/* Keeps the run's failure: the block's path and the message without its
+   line break. */
+static int cv_fail(struct cv_net *net, const char *block, const char *format, const char *name)
+{
+    size_t n;
+    snprintf(net->failure, sizeof net->failure, format, name);
+    n = strlen(net->failure);
+    if (n > 0 && net->failure[n - 1] == '\n') net->failure[n - 1] = '\0';
+    net->failed_block = block;
+    return 0;
+}
+
+/* Whether a call may go on: a stopped run fails without a message, a call
+   nested too deeply with one. */
+static int cv_enter(struct cv_net *net, const char *block, const char *format, const char *name)
+{
+    if (net->stop) return 0;
+    if (net->depth >= CV_MAX_CALL_DEPTH) return cv_fail(net, block, format, name);
+    return 1;
+}
+)C";
+
+const char* const kCRuntimeTail = R"C(
+/* ---- API ---- */
+
+typedef struct cv_net corvane_net;
+
+/* A network with every value as the model left it after compiling; NULL
+   when there is no memory for it. */
+corvane_net *corvane_create(void)
+{
+    corvane_net *net = (corvane_net *)calloc(1, sizeof *net);
+    if (net == NULL) return NULL;
+    net->v = (double *)malloc(sizeof cv_initial);
+    if (net->v == NULL) {
+        free(net);
+        return NULL;
+    }
+    memcpy(net->v, cv_initial, sizeof cv_initial);
+    return net;
+}
+
+void corvane_destroy(corvane_net *net)
+{
+    if (net == NULL) return;
+    free(net->v);
+    free(net);
+}
+
+/* One cycle at simulated time `time` after a step of `dtime`: every link
+   copies, then every block runs, in list order. 1 when every block ran to
+   its end; 0 at the first failure (see corvane_failure) or once stopped. */
+int corvane_step(corvane_net *net, double time, double dtime)
+{
+    net->depth = 0;
+    return cv_doc_root(net, time, dtime);
+}
+
+/* The fixed-step run of the engine: the first two cycles at time 0, then one
+   step further each cycle until the time passes `length`. after_cycle, when
+   given, sees each cycle's time and outcome and returns 0 to end the run.
+   Returns 1 when the run reached its length, 0 when a failure, a stop or
+   after_cycle ended it. */
+int corvane_run(corvane_net *net, double length, double step,
+                int (*after_cycle)(void *context, double time, int ok), void *context)
+{
+    double last = 0.0, next = 0.0, dtime, time;
+    int ok;
+    net->sim_time = 0.0;
+    while (!net->stop) {
+        /* last = 0 also marks a run that has not started */
+        if (last == 0.0) last = next;
+        dtime = next - last;
+        time = net->sim_time + dtime;
+        net->sim_time = time;
+        ok = corvane_step(net, time, dtime);
+        if (after_cycle != NULL && !after_cycle(context, time, ok)) return 0;
+        if (!ok) return 0;
+        last = next;
+        if (net->sim_time > length) return 1;
+        next += step;
+    }
+    return 0;
+}
+
+/* Ends the run at the next loop, call or cycle; safe from another thread. */
+void corvane_stop(corvane_net *net) { net->stop = 1; }
+
+/* The simulated time of the last cycle corvane_run ran. */
+double corvane_time(const corvane_net *net) { return net->sim_time; }
+
+/* The value of "Block.var" or "Sub/Block.var" (NAME#N for the N-th of blocks
+   that share a name); NULL when the network has no such variable. */
+double *corvane_probe(corvane_net *net, const char *path)
+{
+    const struct cv_probe *p;
+    for (p = cv_probes; p->path != NULL; p++)
+        if (strcmp(p->path, path) == 0) return &net->v[p->cell];
+    return NULL;
+}
+
+/* The path of the block whose failure ended the run, and the failure's text;
+   NULL and "" when none failed with a message. */
+const char *corvane_failed_block(const corvane_net *net) { return net->failed_block; }
+const char *corvane_failure(const corvane_net *net) { return net->failure; }
+
+#ifdef CORVANE_MAIN
+/* The shortest decimal text that reads back as x: the fewest digits, then
+   fixed or exponent notation, whichever is shorter (fixed on a tie). */
+static void cv_shortest(char *out, size_t size, double x)
+{
+    char sci[40], fixed[400];
+    int digits, exponent, decimals;
+    if (x != x) { snprintf(out, size, "%s", signbit(x) ? "-nan" : "nan"); return; }
+    if (isinf(x)) { snprintf(out, size, "%s", x < 0 ? "-inf" : "inf"); return; }
+    for (digits = 1; digits < 17; digits++) {
+        snprintf(sci, sizeof sci, "%.*e", digits - 1, x);
+        if (strtod(sci, NULL) == x) break;
+    }
+    snprintf(sci, sizeof sci, "%.*e", digits - 1, x);
+    exponent = atoi(strchr(sci, 'e') + 1);
+    decimals = digits - 1 - exponent > 0 ? digits - 1 - exponent : 0;
+    snprintf(fixed, sizeof fixed, "%.*f", decimals, x);
+    snprintf(out, size, "%s", strlen(fixed) <= strlen(sci) ? fixed : sci);
+}
+
+/* A CSV header field, quoted when it holds a comma, a quote or a line break. */
+static void cv_field(const char *text)
+{
+    const char *c;
+    if (strpbrk(text, ",\"\r\n") == NULL) { fputs(text, stdout); return; }
+    putchar('"');
+    for (c = text; *c != '\0'; c++) {
+        if (*c == '"') putchar('"');
+        putchar(*c);
+    }
+    putchar('"');
+}
+
+struct cv_rows {
+    int count;
+    double **cells;
+};
+
+static int cv_row(void *context, double time, int ok)
+{
+    const struct cv_rows *rows = (const struct cv_rows *)context;
+    char text[400];
+    int i;
+    (void)ok;
+    cv_shortest(text, sizeof text, time);
+    fputs(text, stdout);
+    for (i = 0; i < rows->count; i++) {
+        cv_shortest(text, sizeof text, *rows->cells[i]);
+        putchar(',');
+        fputs(text, stdout);
+    }
+    putchar('\n');
+    return !ferror(stdout);
+}
+
+static int cv_seconds(const char *text, double *seconds)
+{
+    char *end;
+    *seconds = strtod(text, &end);
+    return end != text && *end == '\0' && *seconds > 0 && isfinite(*seconds);
+}
+
+/* usage: PROGRAM [--length S] [--step S] [PROBE...]
+   Writes the CSV of corvane-sim run: a header, then a row per cycle. */
+int main(int argc, char **argv)
+{
+    double length = CV_LENGTH, step = CV_STEP;
+    struct cv_rows rows;
+    corvane_net *net = corvane_create();
+    int i, done;
+    if (net == NULL) { fputs("out of memory\n", stderr); return 2; }
+    rows.count = 0;
+    rows.cells = (double **)calloc((size_t)argc, sizeof *rows.cells);
+    if (rows.cells == NULL) { fputs("out of memory\n", stderr); return 2; }
+    for (i = 1; i < argc; i++) {
+        if ((strcmp(argv[i], "--length") == 0 || strcmp(argv[i], "--step") == 0) && i + 1 < argc) {
+            if (!cv_seconds(argv[i + 1], argv[i][2] == 'l' ? &length : &step)) {
+                fprintf(stderr, "%s: bad %s '%s'\n", argv[0], argv[i] + 2, argv[i + 1]);
+                return 64;
+            }
+            i++;
+        } else if ((rows.cells[rows.count] = corvane_probe(net, argv[i])) != NULL) {
+            rows.count++;
+        } else {
+            fprintf(stderr, "%s: no such probe '%s'\n", argv[0], argv[i]);
+            return 64;
+        }
+    }
+    if (!(length > 0) || !(step > 0)) {
+        fprintf(stderr, "%s: give --length and --step above zero\n", argv[0]);
+        return 64;
+    }
+    fputs("time", stdout);
+    for (i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--length") == 0 || strcmp(argv[i], "--step") == 0) { i++; continue; }
+        putchar(',');
+        cv_field(argv[i]);
+    }
+    putchar('\n');
+    done = corvane_run(net, length, step, cv_row, &rows);
+    if (fflush(stdout) != 0 || ferror(stdout)) { fprintf(stderr, "%s: cannot write stdout\n", argv[0]); return 5; }
+    if (!done) {
+        char text[400];
+        cv_shortest(text, sizeof text, corvane_time(net));
+        if (corvane_failed_block(net) != NULL)
+            fprintf(stderr, "%s: run failed at simulated time %s s: %s: %s\n", argv[0], text,
+                    corvane_failed_block(net), corvane_failure(net));
+        else
+            fprintf(stderr, "%s: the run failed at simulated time %s s\n", argv[0], text);
+        return 2;
+    }
+    free(rows.cells);
+    corvane_destroy(net);
+    return 0;
+}
+#endif
+)C";
+
+const char* const kCFlags[] = {
+    "-std=c99", "-ffp-contract=off", "-fno-fast-math",
+    "-fno-builtin-sin", "-fno-builtin-asin", "-fno-builtin-cos", "-fno-builtin-acos", "-fno-builtin-tan",
+    "-fno-builtin-atan", "-fno-builtin-exp", "-fno-builtin-log", "-fno-builtin-log10", "-fno-builtin-pow",
+};
+const size_t kCFlagCount = sizeof kCFlags / sizeof kCFlags[0];

@@ -1,0 +1,119 @@
+#include "engine/NativeLibrary.h"
+
+#include <dlfcn.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include "engine/CRuntime.h"
+
+extern char** environ;
+
+namespace {
+
+// Starts the command and waits for it; its exit status, or -1 with errno
+// set when it could not start.
+int RunCommand(const std::vector<std::string>& vArgs)
+{
+    std::vector<char*> vArgv;
+    for (const std::string& sArg : vArgs) vArgv.push_back(const_cast<char*>(sArg.c_str()));
+    vArgv.push_back(nullptr);
+    pid_t nPid;
+    int nError = posix_spawnp(&nPid, vArgv[0], nullptr, nullptr, vArgv.data(), environ);
+    if (nError != 0) {
+        errno = nError;
+        return -1;
+    }
+    int nStatus = 0;
+    while (waitpid(nPid, &nStatus, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    if (WIFEXITED(nStatus)) return WEXITSTATUS(nStatus);
+    return 128 + (WIFSIGNALED(nStatus) ? WTERMSIG(nStatus) : 0);
+}
+
+bool IsExecutable(const std::string& sPath) { return access(sPath.c_str(), X_OK) == 0; }
+
+}  // namespace
+
+NativeLibrary::~NativeLibrary()
+{
+    if (m_hLibrary != nullptr) dlclose(m_hLibrary);
+}
+
+std::vector<std::string> NativeLibrary::CompilerCommand()
+{
+    std::vector<std::string> vCommand;
+    const char* pCc = std::getenv("CC");
+    std::istringstream words(pCc != nullptr ? pCc : "");
+    for (std::string sWord; words >> sWord;) vCommand.push_back(sWord);
+    if (vCommand.empty()) vCommand.push_back("cc");
+    return vCommand;
+}
+
+bool NativeLibrary::CompilerPresent()
+{
+    const std::string sProgram = CompilerCommand().front();
+    if (sProgram.find('/') != std::string::npos) return IsExecutable(sProgram);
+    const char* pPath = std::getenv("PATH");
+    std::istringstream dirs(pPath != nullptr ? pPath : "/usr/bin:/bin");
+    for (std::string sDir; std::getline(dirs, sDir, ':');)
+        if (IsExecutable((sDir.empty() ? "." : sDir) + "/" + sProgram)) return true;
+    return false;
+}
+
+std::vector<std::string> NativeLibrary::BuildCommand(const std::vector<std::string>& vSources,
+                                                     const std::string& sLibrary)
+{
+    std::vector<std::string> vArgs = CompilerCommand();
+    vArgs.insert(vArgs.end(), {"-O2", "-fPIC", "-shared"});
+    vArgs.insert(vArgs.end(), kCFlags, kCFlags + kCFlagCount);
+    vArgs.insert(vArgs.end(), {"-o", sLibrary});
+    vArgs.insert(vArgs.end(), vSources.begin(), vSources.end());
+    vArgs.push_back("-lm");
+    return vArgs;
+}
+
+bool NativeLibrary::Compile(const std::vector<std::string>& vSources, const std::string& sLibrary, std::string& sWhy)
+{
+    const std::string sPartial = sLibrary + ".partial-" + std::to_string(getpid());
+    const std::vector<std::string> vArgs = BuildCommand(vSources, sPartial);
+    const int nStatus = RunCommand(vArgs);
+    if (nStatus < 0) {
+        sWhy = "cannot run the C compiler '" + vArgs.front() + "': " + std::strerror(errno) + " (set CC to one)";
+        return false;
+    }
+    if (nStatus != 0) {
+        std::remove(sPartial.c_str());
+        sWhy = "the C compiler '" + vArgs.front() + "' failed with status " + std::to_string(nStatus);
+        return false;
+    }
+    if (std::rename(sPartial.c_str(), sLibrary.c_str()) != 0) {
+        sWhy = "cannot write '" + sLibrary + "': " + std::strerror(errno);
+        std::remove(sPartial.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool NativeLibrary::Load(const std::string& sLibrary, std::string& sWhy)
+{
+    // A path without a slash would be looked for on the library path.
+    const std::string sPath = sLibrary.find('/') == std::string::npos ? "./" + sLibrary : sLibrary;
+    m_hLibrary = dlopen(sPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (m_hLibrary != nullptr) return true;
+    const char* pError = dlerror();
+    sWhy = pError != nullptr ? pError : "cannot load '" + sLibrary + "'";
+    return false;
+}
+
+void* NativeLibrary::Symbol(const std::string& sName) const
+{
+    return m_hLibrary != nullptr ? dlsym(m_hLibrary, sName.c_str()) : nullptr;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Generated C compiled into a shared object with the system's C compiler,
+// and loaded into this process.
+class NativeLibrary {
+public:
+    NativeLibrary() = default;
+    ~NativeLibrary();
+
+    NativeLibrary(const NativeLibrary&) = delete;
+    NativeLibrary& operator=(const NativeLibrary&) = delete;
+
+    // The compiler's command: $CC split at blanks, or cc.
+    static std::vector<std::string> CompilerCommand();
+    // Whether the compiler's program is found on the PATH (or at its path).
+    static bool CompilerPresent();
+    // The whole command that compiles vSources into sLibrary, IEEE flags included.
+    static std::vector<std::string> BuildCommand(const std::vector<std::string>& vSources, const std::string& sLibrary);
+
+    // Compiles the C files into the shared object sLibrary, written under a
+    // name of its own first, so a reader never sees half of it. The
+    // compiler's complaints go to stderr. False with the reason in sWhy.
+    static bool Compile(const std::vector<std::string>& vSources, const std::string& sLibrary, std::string& sWhy);
+
+    // Loads the shared object; false with the loader's reason in sWhy.
+    bool Load(const std::string& sLibrary, std::string& sWhy);
+    // The address of a symbol of the library loaded, or null.
+    void* Symbol(const std::string& sName) const;
+
+private:
+    void* m_hLibrary = nullptr;
+};

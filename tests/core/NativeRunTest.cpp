@@ -1,0 +1,278 @@
+// corvane-sim run --native and generate as whole processes: the same rows,
+// messages and exit statuses as the engine's run, and a clear refusal when
+// the compiler or the cache is missing.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "model/CBlockUnit.h"
+#include "model/CModelDoc.h"
+#include "model/CVariable.h"
+#include "engine/NativeLibrary.h"
+#include "engine/NetworkTranslator.h"
+#include "ProcessRunner.h"
+#include "TestHooks.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kStage[] =
+    "module [y] = Stage(u)\n{\n    var kp = 0.8, ki = 0.5, kd = 0.01;\n    e = sin(TIME) - u;\n"
+    "    integral += e * DTIME;\n    var d = 0;\n    if (DTIME > 0) d = (e - last) / DTIME;\n    last = e;\n"
+    "    y = sat(kp * e + ki * integral + kd * d, -1, 1);\n}\n"
+    "function v = sat(x, lo, hi)\n{\n    v = x;\n    if (v > hi) v = hi;\n    if (v < lo) v = lo;\n}\n"
+    "var e, integral, last;\n";
+
+std::string Example(const char* pName) { return std::string(CORVANE_SOURCE_DIR) + "/examples/" + pName; }
+
+// Every port and global of the model, by the paths --probe takes.
+std::vector<std::string> AllProbes(const std::string& sModel)
+{
+    MessageLog quiet;
+    CModelDoc doc;
+    EXPECT_EQ(doc.Load(sModel.c_str()), 1) << sModel;
+    doc.Compile();
+    doc.Update();
+    NetworkTranslator translator;
+    std::string sSource, sWhy;
+    EXPECT_TRUE(translator.Translate(doc, sModel, sSource, sWhy)) << sWhy;
+    std::vector<std::string> vArgs;
+    std::vector<const CModelDoc*> vDocs{&doc};
+    for (size_t i = 0; i < vDocs.size(); i++) {
+        for (const CBlockUnit* pBlock : vDocs[i]->m_lBlockLst) {
+            if (pBlock->m_pSubDoc != nullptr) vDocs.push_back(pBlock->m_pSubDoc);
+            for (const auto* pList : {&pBlock->m_vGlobal, &pBlock->m_vInput, &pBlock->m_vOutput})
+                for (const CVariable* pVar : *pList)
+                    if (!translator.ProbePath(pVar).empty()) vArgs.insert(vArgs.end(), {"--probe", translator.ProbePath(pVar)});
+        }
+    }
+    return vArgs;
+}
+
+class NativeRun : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() / ("corvane-native-run-" + std::to_string(getpid()));
+        fs::create_directories(m_dir);
+        SetEnvironment("XDG_CACHE_HOME", (m_dir / "cache").string().c_str(), m_sCache, m_bHadCache);
+        SetEnvironment("CC", nullptr, m_sCc, m_bHadCc);
+    }
+    void TearDown() override
+    {
+        RestoreEnvironment("XDG_CACHE_HOME", m_sCache, m_bHadCache);
+        RestoreEnvironment("CC", m_sCc, m_bHadCc);
+        fs::remove_all(m_dir);
+    }
+
+    static void SetEnvironment(const char* pName, const char* pValue, std::string& sOld, bool& bHad)
+    {
+        const char* pOld = std::getenv(pName);
+        bHad = pOld != nullptr;
+        sOld = bHad ? pOld : "";
+        if (pValue != nullptr) setenv(pName, pValue, 1);
+        else unsetenv(pName);
+    }
+    static void RestoreEnvironment(const char* pName, const std::string& sOld, bool bHad)
+    {
+        if (bHad) setenv(pName, sOld.c_str(), 1);
+        else unsetenv(pName);
+    }
+
+    static ProcessResult Sim(std::vector<std::string> vArgs) { return RunProcess(CORVANE_SIM, vArgs); }
+
+    // Runs the model both ways with the arguments; they must agree in all.
+    void ExpectSameRuns(const std::string& sModel, std::vector<std::string> vArgs, int nExpectedStatus = 0)
+    {
+        vArgs.insert(vArgs.begin(), {"run", sModel});
+        ProcessResult engine = Sim(vArgs);
+        vArgs.push_back("--native");
+        ProcessResult native = Sim(vArgs);
+        EXPECT_EQ(engine.nStatus, nExpectedStatus) << sModel << "\n" << engine.sErr;
+        EXPECT_EQ(native.nStatus, engine.nStatus) << sModel << "\n" << native.sErr;
+        EXPECT_EQ(native.sErr, engine.sErr) << sModel;
+        EXPECT_TRUE(native.sOut == engine.sOut) << sModel << ": the rows differ";
+        EXPECT_GT(engine.sOut.size(), 0u) << sModel;
+    }
+
+    std::string Saved(CModelDoc& doc, const char* pName)
+    {
+        const std::string sPath = (m_dir / pName).string();
+        EXPECT_EQ(doc.Save(sPath.c_str()), 1);
+        return sPath;
+    }
+
+    // nStages blocks of the script in a ring, by default PID stages as the
+    // benchmark has them.
+    std::string Ring(int nStages, const char* pScript = kStage)
+    {
+        MessageLog quiet;
+        CModelDoc doc;
+        doc.m_dSimLength = 2;
+        std::vector<CBlockUnit*> vStages;
+        for (int i = 0; i < nStages; i++) {
+            doc.AddBlock(BLOCK_FUNCTION, 40 + 160 * (i % 10), 40 + 80 * (i / 10));
+            CBlockUnit* pStage = doc.m_pBlockCurr;
+            pStage->m_sScript = pScript;
+            pStage->Compile();
+            pStage->m_rcBlock.width = 100;
+            pStage->InitBlock();
+            vStages.push_back(pStage);
+        }
+        for (int i = 0; i < nStages; i++) {
+            const CVariable* pFrom = vStages[static_cast<size_t>(i)]->m_vOutput[0];
+            const CVariable* pTo = vStages[static_cast<size_t>((i + 1) % nStages)]->m_vInput[0];
+            doc.AddLink(pFrom->m_nPortX, pFrom->m_nPortY);
+            doc.AddCurrLinkPoint(pTo->m_nPortX, pTo->m_nPortY);
+        }
+        return Saved(doc, "ring.crv");
+    }
+
+    // The subsystem example with the script of its inner block Lag replaced.
+    std::string WithLag(const char* pScript, const char* pName)
+    {
+        MessageLog quiet;
+        CModelDoc doc;
+        EXPECT_EQ(doc.Load(Example("subsystem.crv").c_str()), 1);
+        for (CBlockUnit* pBlock : doc.m_lBlockLst)
+            if (pBlock->m_pSubDoc != nullptr)
+                for (CBlockUnit* pInner : pBlock->m_pSubDoc->m_lBlockLst)
+                    if (pInner->m_sName == "Lag") pInner->m_sScript = pScript;
+        return Saved(doc, pName);
+    }
+
+    bool HaveCompiler()
+    {
+        return NativeLibrary::CompilerPresent();
+    }
+
+    fs::path m_dir;
+    std::string m_sCache, m_sCc;
+    bool m_bHadCache = false, m_bHadCc = false;
+};
+
+TEST_F(NativeRun, ExamplesAndTheRingRunAsTheEngineRunsThem)
+{
+    if (!HaveCompiler()) GTEST_SKIP() << "no C compiler ('cc' or $CC) to compile networks with";
+    for (const char* pName : {"pid-loop.crv", "subsystem.crv", "branches.crv"})
+        ExpectSameRuns(Example(pName), AllProbes(Example(pName)));
+    const std::string sRing = Ring(12);
+    ExpectSameRuns(sRing, AllProbes(sRing));
+    std::vector<std::string> vEvery = AllProbes(sRing);
+    vEvery.insert(vEvery.end(), {"--every", "7", "--length", "0.5", "--step", "0.003"});
+    ExpectSameRuns(sRing, vEvery);
+}
+
+TEST_F(NativeRun, FailuresEndTheRunWithTheSameRowAndMessage)
+{
+    if (!HaveCompiler()) GTEST_SKIP() << "no C compiler ('cc' or $CC) to compile networks with";
+    struct Case {
+        const char* pScript;
+        const char* pMessage;
+    };
+    const Case kCases[] = {
+        {"module [y] = Lag(u) { n += 1; y = n; if (n > 3) y = nowhere(); }\nvar n;", "not implemented"},
+        {"module [y] = Lag(u) { n += 1; y = down(n * 1000); }\nvar n;\n"
+         "function r = down(k) { r = 0; if (k > 0) r = 1 + down(k - 1); }",
+         "recursion too deep"},
+        {"module [y] = Lag(u) { n += 1; if (n == 7) { var n; var n; } y = n; }\nvar n;", "redefinition"},
+    };
+    for (const Case& c : kCases) {
+        const std::string sModel = WithLag(c.pScript, "fails.crv");
+        ExpectSameRuns(sModel, {"--probe", "Filter/Lag.y", "--probe", "Peak.peak"}, 2);
+        EXPECT_NE(Sim({"run", sModel, "--native"}).sErr.find(c.pMessage), std::string::npos) << c.pScript;
+    }
+    // Blocks of one script run in a loop, which must end at the failing
+    // block and leave the later ones unrun.
+    const std::string sRing = Ring(5, "module [y] = Stage(u) { n += 1; y = u + n; if (y > 40) y = q; }\nvar n;");
+    ExpectSameRuns(sRing, AllProbes(sRing), 2);
+}
+
+TEST_F(NativeRun, TimeoutStopsAnEndlessLoop)
+{
+    if (!HaveCompiler()) GTEST_SKIP() << "no C compiler ('cc' or $CC) to compile networks with";
+    const std::string sModel = WithLag("module [y] = Lag(u) { if (TIME > 0.01) { while (1) { y = y; } } }", "loops.crv");
+    // Compiled first, so the compiler's time is not the run's.
+    ASSERT_EQ(Sim({"run", sModel, "--native", "--length", "0.001"}).nStatus, 0);
+    ProcessResult out = Sim({"run", sModel, "--native", "--timeout", "0.5", "--probe", "Filter/Lag.y"});
+    EXPECT_EQ(out.nStatus, 3);
+    EXPECT_EQ(out.sErr.rfind("corvane-sim: timed out: stopped after 0.5 s at simulated time 0.01", 0), 0u) << out.sErr;
+}
+
+TEST_F(NativeRun, RefusalsSayWhy)
+{
+    const std::string sModel = Example("pid-loop.crv");
+    ProcessResult realTime = Sim({"run", sModel, "--native", "--realtime", "1"});
+    EXPECT_EQ(realTime.nStatus, 64);
+    EXPECT_NE(realTime.sErr.find("--native runs fixed-step only"), std::string::npos) << realTime.sErr;
+
+    setenv("CC", "/nowhere/cc", 1);
+    ProcessResult noCompiler = Sim({"run", sModel, "--native"});
+    EXPECT_EQ(noCompiler.nStatus, 6);
+    EXPECT_EQ(noCompiler.sErr, "corvane-sim run: --native: no C compiler: '/nowhere/cc' is not on the PATH (set CC to one)\n");
+    unsetenv("CC");
+
+    std::ofstream(m_dir / "file") << "not a folder";
+    setenv("XDG_CACHE_HOME", (m_dir / "file").string().c_str(), 1);
+    ProcessResult noCache = Sim({"run", sModel, "--native"});
+    EXPECT_EQ(noCache.nStatus, 6);
+    EXPECT_EQ(noCache.sErr, "corvane-sim run: --native: cannot make the cache folder '" + (m_dir / "file").string() +
+                                "': Not a directory\n");
+}
+
+TEST_F(NativeRun, CompilesOnceAndUsesTheCacheAfter)
+{
+    if (!HaveCompiler()) GTEST_SKIP() << "no C compiler ('cc' or $CC) to compile networks with";
+    const std::string sModel = Example("pid-loop.crv");
+    auto libraries = [this] {
+        std::vector<std::pair<fs::path, ino_t>> vFound;
+        for (const auto& entry : fs::directory_iterator(m_dir / "cache" / "corvane")) {
+            struct stat st;
+            if (entry.path().extension() == ".so" && stat(entry.path().c_str(), &st) == 0)
+                vFound.emplace_back(entry.path(), st.st_ino);
+        }
+        return vFound;
+    };
+    ProcessResult first = Sim({"run", sModel, "--native"});
+    ASSERT_EQ(first.nStatus, 0) << first.sErr;
+    const auto vFirst = libraries();
+    ASSERT_EQ(vFirst.size(), 1u);
+    ASSERT_EQ(Sim({"run", sModel, "--native"}).nStatus, 0);
+    EXPECT_EQ(libraries(), vFirst) << "compiled again";
+    // Another compiler command is another library.
+    setenv("CC", "cc -g0", 1);
+    ASSERT_EQ(Sim({"run", sModel, "--native"}).nStatus, 0);
+    EXPECT_EQ(libraries().size(), 2u);
+}
+
+// The generated file, built by hand as its first comment says, writes the CSV of run.
+TEST_F(NativeRun, GeneratedProgramWritesTheCsvOfRun)
+{
+    if (!HaveCompiler()) GTEST_SKIP() << "no C compiler ('cc' or $CC) to compile networks with";
+    const std::string sModel = Example("subsystem.crv"), sFile = (m_dir / "net.c").string();
+    ASSERT_EQ(Sim({"generate", sModel, "-o", sFile}).nStatus, 0);
+    std::vector<std::string> vBuild = NativeLibrary::BuildCommand({sFile}, (m_dir / "net").string());
+    vBuild.erase(std::find(vBuild.begin(), vBuild.end(), "-shared"));
+    vBuild.push_back("-DCORVANE_MAIN");
+    ProcessResult built = RunProcess("/usr/bin/env", vBuild);
+    ASSERT_EQ(built.nStatus, 0) << built.sErr;
+    ProcessResult program = RunProcess((m_dir / "net").string(), {"Filter.y", "Wave.s", "--step", "0.002"});
+    ProcessResult run = Sim({"run", sModel, "--probe", "Filter.y", "--probe", "Wave.s", "--step", "0.002"});
+    EXPECT_EQ(program.nStatus, 0) << program.sErr;
+    EXPECT_TRUE(program.sOut == run.sOut) << program.sOut.substr(0, 200);
+
+    ProcessResult bad = Sim({"generate", sModel, "-o", (m_dir / "no" / "such" / "net.c").string()});
+    EXPECT_EQ(bad.nStatus, 5);
+    EXPECT_NE(bad.sErr.find("cannot write"), std::string::npos) << bad.sErr;
+}
+
+}  // namespace
