@@ -240,6 +240,13 @@ TEST_F(UndoTest, EachKindOfEditIsOneStepBackToTheBytesBeforeAndForwardToTheBytes
          }},
         {"script saved", [this] { Block("A")->OpenEditor(); },
          [this] { SaveScript(Block("A"), "module [y] = Twice(u) { y = 2 * u; }"); }},
+        {"rename after a compile renamed a block", [this] {
+             Block("A")->OpenEditor();
+             SaveScript(Block("A"), "module [y] = Twice(u) { y = 2 * u; }");
+             Command(ID_COMPILE);
+             ASSERT_NE(Block("Twice"), nullptr);
+             Select(Block("u"));
+         }, [this] { Rename(Block("u"), "speed"); }},
         {"run parameters", none, [this] {
              Modal::Push({0, "", [](HWND hDlg) {
                               SetDlgItemText(hDlg, 40038, "25");

@@ -89,7 +89,7 @@ void EditHistory::EndGesture(const CModelDoc& doc)
     if (m_bGoesOn) Record(doc, false);
 }
 
-void EditHistory::Rearranged(const CModelDoc& doc)
+void EditHistory::Refresh(const CModelDoc& doc)
 {
     if (m_bGoesOn) return;
     const uint64_t nId = m_current.nId;
@@ -99,7 +99,7 @@ void EditHistory::Rearranged(const CModelDoc& doc)
 
 void EditHistory::MarkSaved(const CModelDoc& doc)
 {
-    Rearranged(doc);
+    Refresh(doc);
     m_nSavedId = m_current.nId;
 }
 

@@ -29,9 +29,9 @@ public:
     // Ends a gesture left without a further edit; nothing when none goes on.
     void EndGesture(const CModelDoc& doc);
     // doc changed in a way that is no edit (a click raised a block to the
-    // top of the drawing order): an undo comes back to it as it is now.
-    // Nothing while a gesture goes on.
-    void Rearranged(const CModelDoc& doc);
+    // top of the drawing order, a compile renamed blocks): an undo comes back
+    // to it as it is now. Nothing while a gesture goes on.
+    void Refresh(const CModelDoc& doc);
     // doc was just written to its file as it is now.
     void MarkSaved(const CModelDoc& doc);
 

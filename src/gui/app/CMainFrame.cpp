@@ -265,9 +265,9 @@ void CMainFrame::EndGesture()
     ShowUndoItems();
 }
 
-void CMainFrame::Rearranged()
+void CMainFrame::ChangedWithoutEdit()
 {
-    if (m_pHistory) m_pHistory->Rearranged();
+    if (m_pHistory) m_pHistory->ChangedWithoutEdit();
 }
 
 // Greyed with nothing to undo or redo, and during a run, which allows no edit.

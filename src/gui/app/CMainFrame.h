@@ -36,7 +36,7 @@ public:
     bool AskToSaveChanges() override;
     void RecordEdit(bool bGoesOn) override;
     void EndGesture() override;
-    void Rearranged() override;
+    void ChangedWithoutEdit() override;
 
     HICON m_hIcon = nullptr;
     HMENU m_hMenu = nullptr;

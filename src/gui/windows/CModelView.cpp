@@ -457,7 +457,7 @@ int CModelView::SelectAt(int x, int y, int bToggle)
         RunPause pause;
         bHit = m_pDocument->Selected(x, y, bToggle);
     }
-    MarkRearranged();
+    NoteChangeWithoutEdit();
     return bHit;
 }
 
@@ -683,6 +683,7 @@ void CModelView::Compile()
     m_pDocument->Compile();
     m_pDocument->Update();
     m_pDocument->Check();
+    NoteChangeWithoutEdit();
     RepaintWithNestedViews();
 }
 
@@ -708,6 +709,7 @@ void CModelView::CompileAndStart()
     bool bOk = m_pDocument->Compile() != 0;
     m_pDocument->Update();
     bOk = m_pDocument->Check() != 0 && bOk;
+    NoteChangeWithoutEdit();
     RepaintWithNestedViews();
     if (!bOk) {
         // A row each, so the user learns why the run did not start.

@@ -81,9 +81,9 @@ void DocumentHistory::EndGesture()
     m_history.EndGesture(*m_pRootView->m_pDocument);
 }
 
-void DocumentHistory::Rearranged()
+void DocumentHistory::ChangedWithoutEdit()
 {
-    m_history.Rearranged(*m_pRootView->m_pDocument);
+    m_history.Refresh(*m_pRootView->m_pDocument);
 }
 
 void DocumentHistory::MarkSaved()

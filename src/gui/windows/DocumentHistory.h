@@ -14,7 +14,7 @@ public:
 
     void Record(bool bGoesOn);
     void EndGesture();
-    void Rearranged();
+    void ChangedWithoutEdit();
     void MarkSaved();
     // Neither during a run.
     bool CanUndo() const;

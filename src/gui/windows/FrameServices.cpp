@@ -45,7 +45,7 @@ void EndGesture()
     if (g_pFrameServices) g_pFrameServices->EndGesture();
 }
 
-void MarkRearranged()
+void NoteChangeWithoutEdit()
 {
-    if (g_pFrameServices) g_pFrameServices->Rearranged();
+    if (g_pFrameServices) g_pFrameServices->ChangedWithoutEdit();
 }

@@ -30,8 +30,8 @@ public:
     virtual void RecordEdit(bool bGoesOn) = 0;
     // A gesture was left without a further edit.
     virtual void EndGesture() = 0;
-    // The root document changed in a way that is no edit; see MarkRearranged.
-    virtual void Rearranged() = 0;
+    // The root document changed in a way that is no edit; see NoteChangeWithoutEdit.
+    virtual void ChangedWithoutEdit() = 0;
 
 protected:
     ~FrameServices() = default;
@@ -52,6 +52,7 @@ void MarkEditing(CModelDoc* pDoc);
 // A gesture left without a further edit (a link abandoned): its step stays
 // only if the network changed.
 void EndGesture();
-// A click raised a block to the top of the drawing order, which Save writes:
-// no edit and no step, but an undo comes back to the order as it is now.
-void MarkRearranged();
+// A change of what Save writes that is no edit: a click raised a block to the
+// top of the drawing order, a compile named function blocks after their
+// modules. No step and no mark, but an undo comes back to it as it is now.
+void NoteChangeWithoutEdit();
