@@ -159,6 +159,16 @@ protected:
         SendMessage(pBlock->m_pEditor->m_hWnd, WM_COMMAND, ID_FILE_SAVE, 0);
     }
 
+    // The pause of a real-time run set to 25 ms in the parameter dialog.
+    void ChangeParameters()
+    {
+        Modal::Push({0, "", [](HWND hDlg) {
+                         SetDlgItemText(hDlg, 40038, "25");
+                         SendMessage(hDlg, WM_COMMAND, IDOK, 0);
+                     }});
+        Command(ID_PARAMETERS);
+    }
+
     bool ItemEnabled(int nPos) { return IsMenuItemEnabled(GetSubMenu(m_pFrame->m_hMenu, 1), nPos); }
 
     void Key(HWND hWnd, Qt::Key nKey, Qt::KeyboardModifiers mods)
@@ -240,20 +250,13 @@ TEST_F(UndoTest, EachKindOfEditIsOneStepBackToTheBytesBeforeAndForwardToTheBytes
          }},
         {"script saved", [this] { Block("A")->OpenEditor(); },
          [this] { SaveScript(Block("A"), "module [y] = Twice(u) { y = 2 * u; }"); }},
-        {"rename after a compile renamed a block", [this] {
+        {"run parameters", none, [this] { ChangeParameters(); }},
+        {"run parameters after a compile renamed a block", [this] {
              Block("A")->OpenEditor();
              SaveScript(Block("A"), "module [y] = Twice(u) { y = 2 * u; }");
              Command(ID_COMPILE);
              ASSERT_NE(Block("Twice"), nullptr);
-             Select(Block("u"));
-         }, [this] { Rename(Block("u"), "speed"); }},
-        {"run parameters", none, [this] {
-             Modal::Push({0, "", [](HWND hDlg) {
-                              SetDlgItemText(hDlg, 40038, "25");
-                              SendMessage(hDlg, WM_COMMAND, IDOK, 0);
-                          }});
-             Command(ID_PARAMETERS);
-         }},
+         }, [this] { ChangeParameters(); }},
     };
     for (const EditCase& c : cases) {
         OpenFixture();
@@ -313,6 +316,11 @@ TEST_F(UndoTest, InsideASubsystemViewItsWindowsFollowTheirBlocks)
         CSourceEditor* pEditor = Find(pView->m_pDocument, "Inner")->m_pEditor;
         CDataScope* pScope = Find(pView->m_pDocument, "Inner")->m_pScope;
         ASSERT_TRUE(pEditor && pScope) << c.pName;
+        // Placements Save writes, moved since the last edit: they stay as the
+        // windows are.
+        MoveWindow(pView->m_hWnd, 30, 40, 450, 350, TRUE);
+        MoveWindow(pEditor->m_hWnd, 60, 70, 300, 200, TRUE);
+        MoveWindow(pScope->m_hWnd, 90, 100, 320, 240, TRUE);
         if (c.pSelect) Select(Find(pView->m_pDocument, c.pSelect), pView);
         const std::string sBefore = Bytes();
         c.fnEdit(pView);
@@ -370,6 +378,25 @@ TEST_F(UndoTest, WindowsOfABlockThatIsGoneClose)
     EXPECT_EQ(Sub()->m_pView, nullptr);
 }
 
+// A cut block keeps its editor; after the cut is undone the network has the
+// block again, and a paste of the cut one is a block of its own.
+TEST_F(UndoTest, APastedBlockIsNotTheOneAnUndoneCutBroughtBack)
+{
+    OpenFixture();
+    Select(Block("B"));
+    Block("B")->OpenEditor();
+    HWND hEditor = Block("B")->m_pEditor->m_hWnd;
+    ViewCommand(ID_CUT);
+    Command(ID_UNDO);
+    ASSERT_NE(Block("B"), nullptr);
+    ViewCommand(ID_PASTE);
+    Mouse(WM_LBUTTONUP, 420, 200, 0);
+    ASSERT_TRUE(IsWindow(hEditor));
+    Command(ID_UNDO);
+    EXPECT_FALSE(IsWindow(hEditor));
+    EXPECT_EQ(Block("B")->m_pEditor, nullptr);
+}
+
 TEST_F(UndoTest, AnAbandonedLinkMakesNoStepAndADragMakesOne)
 {
     OpenFixture();
@@ -392,6 +419,28 @@ TEST_F(UndoTest, AnAbandonedLinkMakesNoStepAndADragMakesOne)
     Command(ID_UNDO);
     EXPECT_EQ(Bytes(), sOpened);
     EXPECT_FALSE(ItemEnabled(kEditMenuUndo));
+}
+
+// A drag becomes an edit only when the button is let go: an undo before
+// that does nothing.
+TEST_F(UndoTest, NoUndoInTheMiddleOfADrag)
+{
+    OpenFixture();
+    ChangeParameters();
+    Select(Block("A"));
+    const std::string sBefore = Bytes();
+    const Point from = Middle(Block("A"));
+    Mouse(WM_LBUTTONDOWN, from.x, from.y);
+    Mouse(WM_MOUSEMOVE, from.x + 3, from.y + 3);
+    Mouse(WM_MOUSEMOVE, from.x + 40, from.y + 40);
+    const std::string sDragged = Bytes();
+    ASSERT_NE(sDragged, sBefore);
+    Key(RootView()->m_hWnd, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(RootView()->m_nState, VS_MOVE_BLOCKS);
+    EXPECT_EQ(Bytes(), sDragged);
+    Mouse(WM_LBUTTONUP, from.x + 40, from.y + 40, 0);
+    Command(ID_UNDO);
+    EXPECT_EQ(Bytes(), sBefore);
 }
 
 TEST_F(UndoTest, UndoingToTheSavedStateLeavesTheDocumentUnchanged)
@@ -457,11 +506,7 @@ TEST_F(UndoTest, NoUndoDuringARunAndTheHistoryOutlivesIt)
 {
     StartFrame({ExamplePath("pid-loop.crv")});
     const std::string sOpened = Bytes();
-    Modal::Push({0, "", [](HWND hDlg) {
-                     SetDlgItemText(hDlg, 40038, "25");
-                     SendMessage(hDlg, WM_COMMAND, IDOK, 0);
-                 }});
-    Command(ID_PARAMETERS);
+    ChangeParameters();
     ASSERT_NE(Bytes(), sOpened);
     RootDoc()->m_nSimMode = 0;  // real time: runs until stopped; no edit
     const std::string sChanged = Bytes();
@@ -504,6 +549,11 @@ TEST_F(UndoTest, NewAndOpenClearTheHistory)
         const std::string sShown = Bytes();
         EXPECT_FALSE(ItemEnabled(kEditMenuUndo)) << w.pName;
         EXPECT_FALSE(ItemEnabled(kEditMenuRedo)) << w.pName;
+        Command(ID_UNDO);
+        EXPECT_EQ(Bytes(), sShown) << w.pName;
+        // A history of its own from there on.
+        ChangeParameters();
+        EXPECT_TRUE(ItemEnabled(kEditMenuUndo)) << w.pName;
         Command(ID_UNDO);
         EXPECT_EQ(Bytes(), sShown) << w.pName;
         EndCase();
