@@ -36,7 +36,7 @@ void BM_UndoStep(benchmark::State& state)
     bool bUndo = true;
     for (auto _ : state) {
         // Undo and redo in turn, so that every iteration has a step to take.
-        pDoc = bUndo ? history.Undo() : history.Redo();
+        pDoc = bUndo ? history.Undo("") : history.Redo("");
         if (!pDoc) state.SkipWithError("the step was not taken");
         bUndo = !bUndo;
     }

@@ -2,6 +2,8 @@
 // serials and names across a rebuild, and a state that cannot be loaded.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -34,13 +36,13 @@ protected:
     // The document of the state undone or redone to, kept as the current one.
     double Undo()
     {
-        std::unique_ptr<CModelDoc> pDoc = m_history.Undo();
+        std::unique_ptr<CModelDoc> pDoc = m_history.Undo("");
         EXPECT_NE(pDoc, nullptr);
         return pDoc ? static_cast<double>(pDoc->m_dSimLength) : -1;
     }
     double Redo()
     {
-        std::unique_ptr<CModelDoc> pDoc = m_history.Redo();
+        std::unique_ptr<CModelDoc> pDoc = m_history.Redo("");
         EXPECT_NE(pDoc, nullptr);
         return pDoc ? static_cast<double>(pDoc->m_dSimLength) : -1;
     }
@@ -89,7 +91,7 @@ TEST_F(HistoryTest, TheOldestStepGoesBeyondTheBound)
     for (size_t i = 0; i < EditHistory::kMaxSteps; i++) dLength = Undo();
     EXPECT_EQ(dLength, nEdits - static_cast<double>(EditHistory::kMaxSteps));
     EXPECT_FALSE(m_history.CanUndo());
-    EXPECT_EQ(m_history.Undo(), nullptr);
+    EXPECT_EQ(m_history.Undo(""), nullptr);
 }
 
 TEST_F(HistoryTest, TheSavedStateIsKnownWhereverUndoAndRedoLead)
@@ -129,7 +131,7 @@ TEST_F(HistoryTest, ARebuiltNetworkKeepsSerialsAndNames)
     const std::string sBefore = Bytes(m_doc);
     Edit(5);
     ASSERT_TRUE(m_history.CanUndo());
-    std::unique_ptr<CModelDoc> pDoc = m_history.Undo();
+    std::unique_ptr<CModelDoc> pDoc = m_history.Undo("");
     ASSERT_NE(pDoc, nullptr);
     EXPECT_EQ(Bytes(*pDoc), sBefore);
     const std::vector<CBlockUnit*> vBlocks = BlocksInSaveOrder(*pDoc);
@@ -143,6 +145,22 @@ TEST_F(HistoryTest, ARebuiltNetworkKeepsSerialsAndNames)
     // Marked in error again, without the messages the user already has.
     EXPECT_NE(vBlocks[3]->m_bError, 0);
     EXPECT_TRUE(m_log.Messages().empty());
+}
+
+// Scripts of the rebuilt network include from the folder of the file shown.
+TEST_F(HistoryTest, ARebuiltNetworkIncludesFromTheFolderOfTheFileShown)
+{
+    const std::string sFolder = ::testing::TempDir() + "undo-includes";
+    std::filesystem::create_directories(sFolder);
+    std::ofstream(sFolder + "/twice.txt") << "function v = twice(x) { v = 2 * x; }\n";
+    m_doc.AddBlock(BLOCK_FUNCTION, 10, 10);
+    m_doc.m_pBlockCurr->m_sScript = "include \"twice.txt\"\nmodule [y] = M(u) { y = twice(u); }";
+    m_history.Record(m_doc, false);
+    Edit(5);
+    std::unique_ptr<CModelDoc> pDoc = m_history.Undo(sFolder + "/net.crv");
+    ASSERT_NE(pDoc, nullptr);
+    EXPECT_EQ(pDoc->FilePath(), sFolder + "/net.crv");
+    EXPECT_EQ(pDoc->m_lBlockLst.front()->m_vOutput.size(), 1u);  // compiled
 }
 
 TEST_F(HistoryTest, NewSerialsReachNestedBlocks)
@@ -165,7 +183,7 @@ TEST_F(HistoryTest, AStateThatCannotBeLoadedLeavesTheHistoryAsItWas)
     for (size_t i = 0; i <= CModelDoc::kMaxLinks; i++) m_doc.AddLink(10, 10);
     m_history.Reset(m_doc);
     Edit(7);
-    EXPECT_EQ(m_history.Undo(), nullptr);
+    EXPECT_EQ(m_history.Undo(""), nullptr);
     EXPECT_EQ(m_log.Boxes().size(), 1u);
     EXPECT_TRUE(m_history.CanUndo());
     EXPECT_FALSE(m_history.CanRedo());

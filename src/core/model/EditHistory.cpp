@@ -103,20 +103,21 @@ void EditHistory::MarkSaved(const CModelDoc& doc)
     m_nSavedId = m_current.nId;
 }
 
-std::unique_ptr<CModelDoc> EditHistory::Undo()
+std::unique_ptr<CModelDoc> EditHistory::Undo(const std::string& sFilePath)
 {
-    return Step(m_vUndo, m_vRedo);
+    return Step(m_vUndo, m_vRedo, sFilePath);
 }
 
-std::unique_ptr<CModelDoc> EditHistory::Redo()
+std::unique_ptr<CModelDoc> EditHistory::Redo(const std::string& sFilePath)
 {
-    return Step(m_vRedo, m_vUndo);
+    return Step(m_vRedo, m_vUndo, sFilePath);
 }
 
-std::unique_ptr<CModelDoc> EditHistory::Step(std::vector<State>& vFrom, std::vector<State>& vTo)
+std::unique_ptr<CModelDoc> EditHistory::Step(std::vector<State>& vFrom, std::vector<State>& vTo,
+                                             const std::string& sFilePath)
 {
     if (vFrom.empty()) return nullptr;
-    std::unique_ptr<CModelDoc> pDoc = Rebuild(vFrom.back());
+    std::unique_ptr<CModelDoc> pDoc = Rebuild(vFrom.back(), sFilePath);
     if (!pDoc) return nullptr;
     vTo.push_back(std::move(m_current));
     m_current = std::move(vFrom.back());
@@ -125,11 +126,12 @@ std::unique_ptr<CModelDoc> EditHistory::Step(std::vector<State>& vFrom, std::vec
     return pDoc;
 }
 
-std::unique_ptr<CModelDoc> EditHistory::Rebuild(const State& state)
+std::unique_ptr<CModelDoc> EditHistory::Rebuild(const State& state, const std::string& sFilePath)
 {
     auto pDoc = std::make_unique<CModelDoc>();
     std::istringstream bytes(state.sBytes);
     if (!pDoc->Load(&bytes)) return nullptr;
+    pDoc->SetFilePath(sFilePath);
     const std::vector<CBlockUnit*> vBlocks = BlocksInSaveOrder(*pDoc);
     FATAL_IF(vBlocks.size() != state.vSerials.size());
     std::vector<std::string> vNames;

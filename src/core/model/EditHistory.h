@@ -43,9 +43,10 @@ public:
     // The network of the state before, or after, the current one, loaded,
     // compiled and connected, which becomes the current one; null, with the
     // history as it was, when there is none or it cannot be loaded (the
-    // loader says why).
-    std::unique_ptr<CModelDoc> Undo();
-    std::unique_ptr<CModelDoc> Redo();
+    // loader says why). sFilePath is the file of the network shown, in whose
+    // folder scripts look for includes.
+    std::unique_ptr<CModelDoc> Undo(const std::string& sFilePath);
+    std::unique_ptr<CModelDoc> Redo(const std::string& sFilePath);
 
 private:
     struct State {
@@ -55,8 +56,8 @@ private:
     };
 
     State Snapshot(const CModelDoc& doc);
-    std::unique_ptr<CModelDoc> Step(std::vector<State>& vFrom, std::vector<State>& vTo);
-    static std::unique_ptr<CModelDoc> Rebuild(const State& state);
+    std::unique_ptr<CModelDoc> Step(std::vector<State>& vFrom, std::vector<State>& vTo, const std::string& sFilePath);
+    static std::unique_ptr<CModelDoc> Rebuild(const State& state, const std::string& sFilePath);
 
     std::vector<State> m_vUndo;
     std::vector<State> m_vRedo;

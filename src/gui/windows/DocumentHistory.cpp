@@ -53,12 +53,11 @@ void MoveBlockWindows(const CModelDoc& from, const CModelDoc& to)
     }
 }
 
-// What the root document holds beyond its network: its file, its run's
-// clock and statistics.
+// What the root document holds beyond its network: its run's clock and
+// statistics.
 void KeepRootState(const CModelDoc& from, CModelDoc& to)
 {
     KeepViewPlacement(from, to);
-    to.SetFilePath(from.FilePath());
     to.m_simHooks = from.m_simHooks;
     to.m_dSimTime = from.m_dSimTime;
     to.m_dCycleTime = from.m_dCycleTime;
@@ -119,7 +118,8 @@ bool DocumentHistory::Step(bool bUndo)
     CModelDoc* pRoot = m_pRootView->m_pDocument;
     WaitServing([pRoot] { pRoot->WaitForWorker(); });
     m_history.EndGesture(*pRoot);
-    std::unique_ptr<CModelDoc> pDoc = bUndo ? m_history.Undo() : m_history.Redo();
+    const std::string& sFilePath = pRoot->FilePath();
+    std::unique_ptr<CModelDoc> pDoc = bUndo ? m_history.Undo(sFilePath) : m_history.Redo(sFilePath);
     if (!pDoc) return false;
     Show(pDoc.release());
     return true;
