@@ -1,11 +1,10 @@
+// A chain of PID stages, each one's output linked to the next one's input:
+// the network the benchmarks of the model measure.
 #pragma once
 
 #include "model/CBlockUnit.h"
 #include "model/CModelDoc.h"
 #include "model/CVariable.h"
-
-// The benchmark network: PID stages, each one's output linked to the next
-// one's input.
 
 inline const char kStage[] =
     "module [y] = Stage(u)\n{\n    var kp = 0.8, ki = 0.5, kd = 0.01;\n    e = sin(TIME) - u;\n"

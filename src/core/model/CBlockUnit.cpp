@@ -1,6 +1,7 @@
 #include "model/CBlockUnit.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "script/Code.h"
@@ -38,6 +39,12 @@ CVariable* NewMark(int nKind)
 }  // namespace
 
 CBlockUnit::CBlockUnit() = default;
+
+uint64_t CBlockUnit::NewSerial()
+{
+    static std::atomic<uint64_t> s_nLast{0};
+    return ++s_nLast;
+}
 
 CBlockUnit::CBlockUnit(unsigned nType, unsigned x, unsigned y)
     : m_nType(nType), m_rcEditor(kDefaultPlacement), m_rcScope(kDefaultPlacement)

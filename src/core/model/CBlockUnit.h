@@ -132,6 +132,11 @@ public:
     std::vector<CVariable*> m_vOutput;
     std::vector<CVariable*> m_vGlobal;
     std::vector<Function> m_vLibrary;
+    // Tells a block apart from all others for as long as the program runs, so
+    // that its windows find it again after an undo rebuilt the network; never
+    // stored.
+    uint64_t m_nSerial = NewSerial();
+    static uint64_t NewSerial();
 
 private:
     // Built on the first lookup, then kept in step by the Add, Del, Clr, Psh

@@ -10,6 +10,7 @@
 #include "windows/CMessageWnd.h"
 #include "windows/CModelView.h"
 #include "windows/CParameterDlg.h"
+#include "windows/DocumentHistory.h"
 #include "app/CAboutDlg.h"
 #include "app/resources/Commands.h"
 #include "app/resources/ResourceTables.h"
@@ -55,6 +56,10 @@ void OpenHomePage(HWND hOwner)
 {
     ShellExecute(hOwner, "open", CORVANE_HOME_PAGE, nullptr, nullptr, SW_SHOWNORMAL);
 }
+
+CMainFrame::CMainFrame() = default;
+
+CMainFrame::~CMainFrame() = default;
 
 HWND CMainFrame::Create(const char* pTitle)
 {
@@ -103,6 +108,7 @@ void CMainFrame::OnCreate()
     m_hMDIClient = CreateWindowEx(0, "MDICLIENT", nullptr, kMdiClientStyle, 0, 0, 0, 0, m_hWnd,
                                   reinterpret_cast<HMENU>(ID_MDICLIENT), GetModuleHandle(nullptr), &ccs);
     CreateBars();
+    ShowUndoItems();
     m_hIcon = LoadIcon(GetModuleHandle(nullptr), IDI_APPLICATION_ICON);
     SendMessage(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessage(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
@@ -148,6 +154,8 @@ void CMainFrame::MessageWindowClosed()
 void CMainFrame::RootViewClosed()
 {
     m_pRootView = nullptr;
+    m_pHistory.reset();
+    ShowUndoItems();
 }
 
 void CMainFrame::OnSize()
@@ -207,6 +215,8 @@ void CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
     case ID_MESSAGES: OnMessages(); break;
     case ID_ABOUT: OnAbout(); break;
     case ID_PARAMETERS: OnParameters(); break;
+    case ID_UNDO: OnUndo(true); break;
+    case ID_REDO: OnUndo(false); break;
     default: break;
     }
 }
@@ -224,11 +234,49 @@ void CMainFrame::OnStart(WPARAM wParam, LPARAM lParam)
     if (!m_pRootView) return;
     SendMessage(m_pRootView->m_hWnd, WM_COMMAND, wParam, lParam);
     SetTimer(m_hWnd, TIMER_RUN, 200, nullptr);
+    ShowUndoItems();
 }
 
 void CMainFrame::OnStop(WPARAM wParam, LPARAM lParam)
 {
     if (m_pRootView) SendMessage(m_pRootView->m_hWnd, WM_COMMAND, wParam, lParam);
+    ShowUndoItems();
+}
+
+void CMainFrame::OnUndo(bool bUndo)
+{
+    if (!m_pHistory) return;
+    const bool bDone = bUndo ? m_pHistory->Undo() : m_pHistory->Redo();
+    if (bDone) ShowModified();
+    ShowUndoItems();
+}
+
+void CMainFrame::RecordEdit(bool bGoesOn)
+{
+    if (!m_pHistory) return;
+    m_pHistory->Record(bGoesOn);
+    ShowUndoItems();
+}
+
+void CMainFrame::EndGesture()
+{
+    if (!m_pHistory) return;
+    m_pHistory->EndGesture();
+    ShowUndoItems();
+}
+
+void CMainFrame::ChangedWithoutEdit()
+{
+    if (m_pHistory) m_pHistory->ChangedWithoutEdit();
+}
+
+// Greyed with nothing to undo or redo, and during a run, which allows no edit.
+void CMainFrame::ShowUndoItems()
+{
+    const bool bUndo = m_pHistory && m_pHistory->CanUndo();
+    const bool bRedo = m_pHistory && m_pHistory->CanRedo();
+    EnableMenuItem(m_hMenu, ID_UNDO, MF_BYCOMMAND | (bUndo ? MF_ENABLED : MF_GRAYED));
+    EnableMenuItem(m_hMenu, ID_REDO, MF_BYCOMMAND | (bRedo ? MF_ENABLED : MF_GRAYED));
 }
 
 void CMainFrame::OnTimer()
@@ -239,6 +287,7 @@ void CMainFrame::OnTimer()
     }
     KillTimer(m_hWnd, TIMER_RUN);
     SetStatus("Stopped");
+    ShowUndoItems();
 }
 
 void CMainFrame::OnNew()
@@ -249,6 +298,7 @@ void CMainFrame::OnNew()
     }
     NewRootView(new CModelDoc);
     m_pRootView->Create(kRootTitle, m_hMDIClient);
+    StartHistory();
     m_sFileName.clear();
     InvalidateRect(m_pRootView->m_hWnd, nullptr, TRUE);
 }
@@ -272,6 +322,7 @@ void CMainFrame::OpenFile(const std::string& sPath)
         pDoc->Compile();
         pDoc->Update();
         pDoc->Check();
+        StartHistory();
         InvalidateRect(m_pRootView->m_hWnd, nullptr, TRUE);
         return;
     }
@@ -314,6 +365,7 @@ bool CMainFrame::SaveDocument()
 bool CMainFrame::WriteFile()
 {
     const bool bSaved = m_pRootView->m_pDocument->Save(m_sFileName.c_str()) != 0;
+    if (bSaved && m_pHistory) m_pHistory->MarkSaved();
     ShowModified();
     return bSaved;
 }
@@ -357,7 +409,15 @@ void CMainFrame::NewRootView(CModelDoc* pDoc)
     m_pRootView = new CModelView(this, pDoc);
 }
 
-// The view stops a run and deletes its document; it clears m_pRootView itself.
+// Once the root view shows its document as made new or loaded.
+void CMainFrame::StartHistory()
+{
+    m_pHistory = std::make_unique<DocumentHistory>(m_pRootView);
+    ShowUndoItems();
+}
+
+// The view stops a run and deletes its document; it clears m_pRootView and
+// the history itself.
 void CMainFrame::CloseRootView()
 {
     if (m_pRootView) m_pRootView->OnDestroy(0, 0);

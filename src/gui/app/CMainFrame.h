@@ -2,6 +2,7 @@
 // document's view and the compiler message window.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/CWnd.h"
@@ -10,9 +11,13 @@
 class CModelDoc;
 class CModelView;
 class CMessageWnd;
+class DocumentHistory;
 
 class CMainFrame : public CWnd, public FrameServices {
 public:
+    CMainFrame();
+    ~CMainFrame();
+
     using CWnd::Create;  // a bare frame window, without the menu and title
     HWND Create(const char* pTitle);
     LRESULT MsgProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override;
@@ -29,6 +34,9 @@ public:
     void RootViewClosed() override;
     void ShowModified() override;
     bool AskToSaveChanges() override;
+    void RecordEdit(bool bGoesOn) override;
+    void EndGesture() override;
+    void ChangedWithoutEdit() override;
 
     HICON m_hIcon = nullptr;
     HMENU m_hMenu = nullptr;
@@ -39,6 +47,9 @@ public:
     std::string m_sFileName;
     CModelView* m_pRootView = nullptr;
     CMessageWnd* m_pMessageWnd = nullptr;
+    // The undo and redo history of the root view's document, from the time
+    // it was made new or opened.
+    std::unique_ptr<DocumentHistory> m_pHistory;
 
 private:
     void OnCreate();
@@ -58,6 +69,7 @@ private:
     void OnCompile(WPARAM wParam, LPARAM lParam);
     void OnStart(WPARAM wParam, LPARAM lParam);
     void OnStop(WPARAM wParam, LPARAM lParam);
+    void OnUndo(bool bUndo);
 
     void CreateBars();
     void OpenFile(const std::string& sPath);
@@ -66,6 +78,8 @@ private:
     std::string DocumentName() const;
     bool AskPath(bool bSave, std::string& sPath);
     void NewRootView(CModelDoc* pDoc);
+    void StartHistory();
+    void ShowUndoItems();
     void CloseRootView();
     HWND ActiveChild() const;
     void SetStatus(const char* pText);

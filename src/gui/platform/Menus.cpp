@@ -31,6 +31,18 @@ QAction* ItemAt(HMENU hMenu, int nPos)
     return hMenu->actions().at(nPos);
 }
 
+QAction* ItemOfCommand(HMENU hMenu, UINT nId)
+{
+    for (QAction* pItem : hMenu->actions()) {
+        if (QMenu* pPopup = pItem->menu()) {
+            if (QAction* pFound = ItemOfCommand(pPopup, nId)) return pFound;
+        } else if (!pItem->isSeparator() && pItem->data().toUInt() == nId) {
+            return pItem;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 HMENU LoadMenu(HINSTANCE, unsigned nId)
@@ -77,6 +89,15 @@ BOOL IsMenuItemEnabled(HMENU hMenu, int nPos)
 {
     QAction* pItem = ItemAt(hMenu, nPos);
     return pItem && pItem->isEnabled();
+}
+
+int EnableMenuItem(HMENU hMenu, UINT nId, UINT nEnable)
+{
+    QAction* pItem = hMenu ? ItemOfCommand(hMenu, nId) : nullptr;
+    if (!pItem) return -1;
+    const int nWas = pItem->isEnabled() ? MF_ENABLED : MF_GRAYED;
+    pItem->setEnabled(!(nEnable & MF_GRAYED));
+    return nWas;
 }
 
 int TrackPopupMenu(HMENU hMenu, UINT nFlags, int x, int y, int, HWND hOwner, const RECT*)

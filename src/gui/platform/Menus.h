@@ -14,6 +14,10 @@ int GetMenuItemCount(HMENU hMenu);
 int GetMenuItemID(HMENU hMenu, int nPos);
 std::string GetMenuString(HMENU hMenu, int nPos);
 BOOL IsMenuItemEnabled(HMENU hMenu, int nPos);
+// The item of command nId, in hMenu or its popups, enabled or greyed as
+// nEnable says (MF_BYCOMMAND with MF_ENABLED or MF_GRAYED); -1 when there is
+// none.
+int EnableMenuItem(HMENU hMenu, UINT nId, UINT nEnable);
 // The chosen item arrives at hOwner as WM_COMMAND, or is returned with
 // TPM_RETURNCMD; 0 when nothing was chosen.
 int TrackPopupMenu(HMENU hMenu, UINT nFlags, int x, int y, int nReserved, HWND hOwner, const RECT* pRect);

@@ -288,6 +288,7 @@ enum : UINT {
 enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
 // Popup menu tracking.
+enum : UINT { MF_BYCOMMAND = 0x0000, MF_ENABLED = 0x0000, MF_GRAYED = 0x0001 };
 enum : UINT { TPM_LEFTALIGN = 0x0000, TPM_LEFTBUTTON = 0x0000, TPM_TOPALIGN = 0x0000, TPM_RETURNCMD = 0x0100 };
 
 // Icon sizes of WM_SETICON.

@@ -163,6 +163,14 @@ void CDataScope::Reload()
     }
 }
 
+void CDataScope::Rebind(CBlockUnit* pBlock)
+{
+    std::lock_guard<std::mutex> lock(s_mtxAttach);
+    m_pBlock->m_pScope = nullptr;
+    m_pBlock = pBlock;
+    pBlock->m_pScope = this;
+}
+
 double CDataScope::SampleOf(size_t nHistory) const
 {
     size_t nInputs = m_pBlock->m_vInput.size();

@@ -20,6 +20,9 @@ public:
 
     HWND Create(HWND hMDIClient);
     void Reload();
+    // Shows pBlock from now on, which an undo or redo put in place of the
+    // block shown; the last run's traces stay until the next start.
+    void Rebind(CBlockUnit* pBlock);
     // Called by the simulation thread with bAppend set.
     void Update(int bAppend);
     LRESULT MsgProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override;

@@ -10,6 +10,7 @@
 #include "model/CModelDoc.h"
 #include "model/CVariable.h"
 #include "model/CheckReport.h"
+#include "model/EditHistory.h"
 #include "model/CoreHooks.h"
 #include "engine/RunPause.h"
 #include "platform/Bitmap.h"
@@ -129,6 +130,33 @@ void CModelView::OnDestroy(WPARAM, LPARAM)
     delete this;
 }
 
+void CModelView::ShowDocument(CModelDoc* pDoc)
+{
+    if (m_hEdit) DestroyWindow(m_hEdit);
+    m_hEdit = nullptr;
+    m_pDocument = pDoc;
+    m_nState = VS_IDLE;
+    m_hCursor = Cursor(IDC_ARROW);
+    RECT rc;
+    GetClientRect(m_hWnd, &rc);
+    SetScrollRanges(rc.right, rc.bottom, true);
+    // Drawing fits blocks to their names and ports, as it did before.
+    RepaintAtOnce();
+}
+
+bool CModelView::IsDragging() const
+{
+    switch (m_nState) {
+    case VS_MOVE_BLOCKS:
+    case VS_MOVE_LINKS:
+    case VS_MOVE_LINK_POINT:
+    case VS_SIZE_BLOCK:
+    case VS_SIZE_NEW_BLOCK:
+    case VS_BOX_SELECT: return true;
+    default: return false;
+    }
+}
+
 void CModelView::OnPaint(WPARAM, LPARAM)
 {
     if (!m_pDocument) return;
@@ -193,20 +221,24 @@ HWND CModelView::MainFrameWindow() const { return GetParent(GetParent(m_hWnd)); 
 
 void CModelView::OnKeyDown(WPARAM wParam, LPARAM)
 {
-    const bool bCtrl = GetKeyState(VK_CONTROL) & 0x8000;
+    enum : unsigned { NONE = 0, CTRL = 1, SHIFT = 2 };
+    const unsigned nHeld =
+        ((GetKeyState(VK_CONTROL) & 0x8000) ? CTRL : NONE) | ((GetKeyState(VK_SHIFT) & 0x8000) ? SHIFT : NONE);
     struct Shortcut {
         WPARAM nKey;
-        bool bCtrl;
+        unsigned nModifiers;
         unsigned nCommand;
         bool bToFrame;
     };
+    // The first whose modifiers are all held: Ctrl+Shift+Z before Ctrl+Z.
     static const Shortcut shortcuts[] = {
-        {VK_DELETE, false, ID_DELETE, false}, {'C', true, ID_COPY, false},   {'V', true, ID_PASTE, false},
-        {'X', true, ID_CUT, false},           {'S', true, ID_FILE_SAVE, true},    {VK_F5, false, ID_COMPILE, true},
-        {VK_F6, false, ID_START, true},       {VK_F7, false, ID_STOP, true}, {VK_F8, false, ID_GENERATE, true},
+        {VK_DELETE, NONE, ID_DELETE, false}, {'C', CTRL, ID_COPY, false},     {'V', CTRL, ID_PASTE, false},
+        {'X', CTRL, ID_CUT, false},          {'S', CTRL, ID_FILE_SAVE, true}, {'Z', CTRL | SHIFT, ID_REDO, true},
+        {'Z', CTRL, ID_UNDO, true},          {'Y', CTRL, ID_REDO, true},      {VK_F5, NONE, ID_COMPILE, true},
+        {VK_F6, NONE, ID_START, true},       {VK_F7, NONE, ID_STOP, true},    {VK_F8, NONE, ID_GENERATE, true},
     };
     for (const Shortcut& s : shortcuts) {
-        if (s.nKey != wParam || (s.bCtrl && !bCtrl)) continue;
+        if (s.nKey != wParam || (s.nModifiers & nHeld) != s.nModifiers) continue;
         SendMessage(s.bToFrame ? MainFrameWindow() : m_hWnd, WM_COMMAND, MAKEWPARAM(s.nCommand, 0), 0);
         return;
     }
@@ -395,7 +427,7 @@ void CModelView::StartLink(int sx, int sy)
         RunPause pause;
         m_pDocument->AddLink(sx, sy);
     }
-    MarkEdited(m_pDocument);
+    MarkEditing(m_pDocument);
     m_hCursor = Cursor(IDC_CROSS);
     m_nState = VS_DRAW_LINK;
 }
@@ -411,14 +443,22 @@ void CModelView::DrawLinkPoint(int x, int y)
     if (bEnds) m_nState = VS_IDLE;
     m_pDocument->Update();
     m_pDocument->Check();
-    MarkEdited(m_pDocument);
+    if (bEnds)
+        MarkEdited(m_pDocument);
+    else
+        MarkEditing(m_pDocument);
 }
 
 // A click on a block raises it in the list a run walks.
 int CModelView::SelectAt(int x, int y, int bToggle)
 {
-    RunPause pause;
-    return m_pDocument->Selected(x, y, bToggle);
+    int bHit = 0;
+    {
+        RunPause pause;
+        bHit = m_pDocument->Selected(x, y, bToggle);
+    }
+    NoteChangeWithoutEdit();
+    return bHit;
 }
 
 void CModelView::OnLButtonDown(WPARAM wParam, LPARAM lParam)
@@ -439,7 +479,7 @@ void CModelView::OnLButtonDown(WPARAM wParam, LPARAM lParam)
         // Armed before a run began, the press may come during it.
         RunPause pause;
         m_pDocument->AddBlock(static_cast<unsigned>(m_nState - VS_NEW_FUNCTION), sx, sy);
-        MarkEdited(m_pDocument);
+        MarkEditing(m_pDocument);
         m_nState = VS_SIZE_NEW_BLOCK;
         break;
     }
@@ -496,10 +536,12 @@ void CModelView::OnRButtonDown(WPARAM, LPARAM lParam)
         ShowContextMenu(pt.x, pt.y);
         break;
     }
-    case VS_DRAW_LINK: {
-        RunPause pause;
-        m_pDocument->CheckCurrLink();
-    }
+    case VS_DRAW_LINK:
+        {
+            RunPause pause;
+            m_pDocument->CheckCurrLink();
+        }
+        EndGesture();
         [[fallthrough]];
     case VS_NEW_FUNCTION:
     case VS_NEW_SUBSYSTEM:
@@ -641,6 +683,7 @@ void CModelView::Compile()
     m_pDocument->Compile();
     m_pDocument->Update();
     m_pDocument->Check();
+    NoteChangeWithoutEdit();
     RepaintWithNestedViews();
 }
 
@@ -666,6 +709,7 @@ void CModelView::CompileAndStart()
     bool bOk = m_pDocument->Compile() != 0;
     m_pDocument->Update();
     bOk = m_pDocument->Check() != 0 && bOk;
+    NoteChangeWithoutEdit();
     RepaintWithNestedViews();
     if (!bOk) {
         // A row each, so the user learns why the run did not start.
@@ -728,8 +772,10 @@ void CModelView::Paste()
             return;
         }
     }
+    // An undone cut brings back a block with the serial of the one cut.
+    GiveNewSerials(g_pTmpBlk);
     m_pDocument->AddBlock(g_pTmpBlk);
-    MarkEdited(m_pDocument);
+    MarkEditing(m_pDocument);
     g_pTmpBlk = nullptr;
     m_nState = VS_PLACE_PASTED;
 }

@@ -41,6 +41,11 @@ public:
     // Closes the window and deletes this object; the root view also deletes
     // its document once the simulation thread has ended.
     void OnDestroy(WPARAM wParam, LPARAM lParam);
+    // Shows pDoc, which an undo or redo put in place of the document shown,
+    // leaving any gesture and the in-place editor.
+    void ShowDocument(CModelDoc* pDoc);
+    // Whether a mouse button is held in a drag that is not yet an edit.
+    bool IsDragging() const;
 
     int m_nState = VS_IDLE;
     HWND m_hEdit = nullptr;

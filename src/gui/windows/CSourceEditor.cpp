@@ -121,6 +121,20 @@ bool CSourceEditor::HasUnsavedText() const
     return GetWindowTextString(m_hEdit) != m_sSavedText;
 }
 
+void CSourceEditor::Rebind(CBlockUnit* pBlock)
+{
+    const bool bFollowScript = !HasUnsavedText() && pBlock->m_sScript != m_pBlock->m_sScript;
+    m_pBlock->m_pEditor = nullptr;
+    m_pBlock = pBlock;
+    pBlock->m_pEditor = this;
+    if (bFollowScript) {
+        SetWindowText(m_hEdit, pBlock->m_sScript.c_str());
+        Render(0, -1);
+        m_sSavedText = GetWindowTextString(m_hEdit);
+    }
+    ShowUnsaved();
+}
+
 void CSourceEditor::ShowUnsaved()
 {
     SetWindowText(m_hWnd, (m_pBlock->m_sName + (HasUnsavedText() ? "*" : "")).c_str());

@@ -21,6 +21,9 @@ public:
     void Save();
     // Whether the text differs from the block's script.
     bool HasUnsavedText() const;
+    // Edits pBlock from now on, which an undo or redo put in place of the
+    // block edited; text without unsaved changes becomes pBlock's script.
+    void Rebind(CBlockUnit* pBlock);
 
     CBlockUnit* m_pBlock;
     HWND m_hEdit = nullptr;

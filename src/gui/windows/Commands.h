@@ -27,4 +27,6 @@ enum : unsigned {
     ID_DELETE = 40028,
     ID_EXPORT_DATA = 40036,
     ID_SAVE_IMAGE = 40037,
+    ID_UNDO = 40040,
+    ID_REDO = 40041,
 };

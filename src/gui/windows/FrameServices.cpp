@@ -18,8 +18,34 @@ FrameServices* GetFrameServices()
     return g_pFrameServices;
 }
 
-void MarkEdited(CModelDoc* pDoc)
+namespace {
+
+void Edited(CModelDoc* pDoc, bool bGoesOn)
 {
     pDoc->MarkModified();
-    if (g_pFrameServices) g_pFrameServices->ShowModified();
+    if (!g_pFrameServices) return;
+    g_pFrameServices->RecordEdit(bGoesOn);
+    g_pFrameServices->ShowModified();
+}
+
+}  // namespace
+
+void MarkEdited(CModelDoc* pDoc)
+{
+    Edited(pDoc, false);
+}
+
+void MarkEditing(CModelDoc* pDoc)
+{
+    Edited(pDoc, true);
+}
+
+void EndGesture()
+{
+    if (g_pFrameServices) g_pFrameServices->EndGesture();
+}
+
+void NoteChangeWithoutEdit()
+{
+    if (g_pFrameServices) g_pFrameServices->ChangedWithoutEdit();
 }

@@ -24,6 +24,14 @@ public:
     // changes, if it has any. False when the user goes back, or the save he
     // chose did not happen.
     virtual bool AskToSaveChanges() = 0;
+    // Keeps the root document as it is after an edit, for undo. While
+    // bGoesOn, the gesture that made the edit goes on and its next edits join
+    // the same step.
+    virtual void RecordEdit(bool bGoesOn) = 0;
+    // A gesture was left without a further edit.
+    virtual void EndGesture() = 0;
+    // The root document changed in a way that is no edit; see NoteChangeWithoutEdit.
+    virtual void ChangedWithoutEdit() = 0;
 
 protected:
     ~FrameServices() = default;
@@ -34,6 +42,17 @@ protected:
 void SetFrameServices(FrameServices* pFrame);
 FrameServices* GetFrameServices();
 
-// Every edit a user makes ends here: marks the network of pDoc changed and
-// shows it in the frame, if there is one.
+// Every edit a user makes ends here: marks the network of pDoc changed, makes
+// it a step to undo and shows it in the frame, if there is one.
 void MarkEdited(CModelDoc* pDoc);
+// The same for an edit that begins a gesture, or goes on with one, which a
+// later MarkEdited or EndGesture ends: a new block then sized, a pasted one
+// then placed, a link drawn point by point. The gesture is one step to undo.
+void MarkEditing(CModelDoc* pDoc);
+// A gesture left without a further edit (a link abandoned): its step stays
+// only if the network changed.
+void EndGesture();
+// A change of what Save writes that is no edit: a click raised a block to the
+// top of the drawing order, a compile named function blocks after their
+// modules. No step and no mark, but an undo comes back to it as it is now.
+void NoteChangeWithoutEdit();

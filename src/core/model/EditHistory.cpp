@@ -1,0 +1,152 @@
+#include "model/EditHistory.h"
+
+#include <sstream>
+
+#include "model/CBlockUnit.h"
+#include "model/CModelDoc.h"
+#include "model/CoreHooks.h"
+
+namespace {
+
+void AppendBlocks(const CModelDoc& doc, std::vector<CBlockUnit*>& vBlocks)
+{
+    for (CBlockUnit* pBlock : doc.m_lBlockLst) {
+        vBlocks.push_back(pBlock);
+        if (pBlock->m_pSubDoc) AppendBlocks(*pBlock->m_pSubDoc, vBlocks);
+    }
+}
+
+void IgnoreMessage(const char*, unsigned, unsigned, const char*) {}
+
+// The network was compiled when it was shown; compiling it again after an
+// undo adds nothing to the message list the user has, but it does mark the
+// blocks in error again.
+class QuietMessages {
+public:
+    QuietMessages() : m_pAddMessage(g_hooks.AddMessage) { g_hooks.AddMessage = IgnoreMessage; }
+    ~QuietMessages() { g_hooks.AddMessage = m_pAddMessage; }
+    QuietMessages(const QuietMessages&) = delete;
+    QuietMessages& operator=(const QuietMessages&) = delete;
+
+private:
+    decltype(CoreHooks::AddMessage) m_pAddMessage;
+};
+
+}  // namespace
+
+std::vector<CBlockUnit*> BlocksInSaveOrder(const CModelDoc& doc)
+{
+    std::vector<CBlockUnit*> vBlocks;
+    AppendBlocks(doc, vBlocks);
+    return vBlocks;
+}
+
+void GiveNewSerials(CBlockUnit* pBlock)
+{
+    pBlock->m_nSerial = CBlockUnit::NewSerial();
+    if (!pBlock->m_pSubDoc) return;
+    for (CBlockUnit* pNested : pBlock->m_pSubDoc->m_lBlockLst) GiveNewSerials(pNested);
+}
+
+EditHistory::State EditHistory::Snapshot(const CModelDoc& doc)
+{
+    State state;
+    state.nId = ++m_nLastId;
+    std::ostringstream bytes;
+    doc.Save(&bytes);
+    state.sBytes = bytes.str();
+    for (const CBlockUnit* pBlock : BlocksInSaveOrder(doc)) state.vSerials.push_back(pBlock->m_nSerial);
+    return state;
+}
+
+void EditHistory::Reset(const CModelDoc& doc)
+{
+    m_vUndo.clear();
+    m_vRedo.clear();
+    m_current = Snapshot(doc);
+    m_nSavedId = m_current.nId;
+    m_bGoesOn = false;
+}
+
+void EditHistory::Record(const CModelDoc& doc, bool bGoesOn)
+{
+    if (!m_bGoesOn) m_vUndo.push_back(std::move(m_current));
+    m_current = Snapshot(doc);
+    m_bGoesOn = bGoesOn;
+    if (bGoesOn) return;
+    // A link begun and abandoned, a drag back to where it started.
+    if (m_current.sBytes == m_vUndo.back().sBytes) {
+        m_current.nId = m_vUndo.back().nId;
+        m_vUndo.pop_back();
+        return;
+    }
+    m_vRedo.clear();
+    if (m_vUndo.size() > kMaxSteps) m_vUndo.erase(m_vUndo.begin());
+}
+
+void EditHistory::EndGesture(const CModelDoc& doc)
+{
+    if (m_bGoesOn) Record(doc, false);
+}
+
+void EditHistory::Refresh(const CModelDoc& doc)
+{
+    if (m_bGoesOn) return;
+    const uint64_t nId = m_current.nId;
+    m_current = Snapshot(doc);
+    m_current.nId = nId;
+}
+
+void EditHistory::MarkSaved(const CModelDoc& doc)
+{
+    Refresh(doc);
+    m_nSavedId = m_current.nId;
+}
+
+std::unique_ptr<CModelDoc> EditHistory::Undo(const std::string& sFilePath)
+{
+    return Step(m_vUndo, m_vRedo, sFilePath);
+}
+
+std::unique_ptr<CModelDoc> EditHistory::Redo(const std::string& sFilePath)
+{
+    return Step(m_vRedo, m_vUndo, sFilePath);
+}
+
+std::unique_ptr<CModelDoc> EditHistory::Step(std::vector<State>& vFrom, std::vector<State>& vTo,
+                                             const std::string& sFilePath)
+{
+    if (vFrom.empty()) return nullptr;
+    std::unique_ptr<CModelDoc> pDoc = Rebuild(vFrom.back(), sFilePath);
+    if (!pDoc) return nullptr;
+    vTo.push_back(std::move(m_current));
+    m_current = std::move(vFrom.back());
+    vFrom.pop_back();
+    m_bGoesOn = false;
+    return pDoc;
+}
+
+std::unique_ptr<CModelDoc> EditHistory::Rebuild(const State& state, const std::string& sFilePath)
+{
+    auto pDoc = std::make_unique<CModelDoc>();
+    std::istringstream bytes(state.sBytes);
+    if (!pDoc->Load(&bytes)) return nullptr;
+    pDoc->SetFilePath(sFilePath);
+    const std::vector<CBlockUnit*> vBlocks = BlocksInSaveOrder(*pDoc);
+    FATAL_IF(vBlocks.size() != state.vSerials.size());
+    std::vector<std::string> vNames;
+    for (size_t i = 0; i < vBlocks.size(); i++) {
+        vBlocks[i]->m_nSerial = state.vSerials[i];
+        vNames.push_back(vBlocks[i]->m_sName);
+    }
+    {
+        QuietMessages quiet;
+        pDoc->Compile();
+        pDoc->Update();
+        pDoc->Check();
+    }
+    // A compile names a function block after its module; the state had the
+    // name the user left, whatever its script says.
+    for (size_t i = 0; i < vBlocks.size(); i++) vBlocks[i]->m_sName = vNames[i];
+    return pDoc;
+}
