@@ -410,6 +410,8 @@ TEST_F(UndoTest, AnAbandonedLinkMakesNoStepAndADragMakesOne)
     Mouse(WM_RBUTTONDOWN, 600, 450, MK_RBUTTON);
     EXPECT_EQ(Bytes(), sOpened);
     EXPECT_FALSE(ItemEnabled(kEditMenuUndo));
+    EXPECT_FALSE(RootDoc()->IsModified());
+    EXPECT_EQ(GetWindowTextString(RootView()->m_hWnd), "Root Document");
 
     const Point from = Middle(Block("A"));
     Mouse(WM_LBUTTONDOWN, from.x, from.y);

@@ -330,6 +330,14 @@ void CModelDoc::MarkModified()
         m_bModified = true;
 }
 
+void CModelDoc::MarkUnmodified()
+{
+    if (CModelDoc* pOuter = OuterDoc())
+        pOuter->MarkUnmodified();
+    else
+        m_bModified = false;
+}
+
 bool CModelDoc::IsModified() const
 {
     const CModelDoc* pOuter = OuterDoc();

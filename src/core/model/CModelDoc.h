@@ -73,6 +73,9 @@ public:
     // passes that rebuild derived state (compile, connect) leave it alone.
     void MarkModified();
     bool IsModified() const;
+    // An edit left the network as it was loaded or saved: a link begun and
+    // abandoned, a drag back to where it started, an undo to the saved state.
+    void MarkUnmodified();
 
     // Simulation passes and the run.
     int Compile();

@@ -262,6 +262,7 @@ void CMainFrame::EndGesture()
 {
     if (!m_pHistory) return;
     m_pHistory->EndGesture();
+    ShowModified();
     ShowUndoItems();
 }
 

@@ -73,11 +73,19 @@ DocumentHistory::DocumentHistory(CModelView* pRootView) : m_pRootView(pRootView)
 void DocumentHistory::Record(bool bGoesOn)
 {
     m_history.Record(*m_pRootView->m_pDocument, bGoesOn);
+    FollowSavedState();
 }
 
 void DocumentHistory::EndGesture()
 {
     m_history.EndGesture(*m_pRootView->m_pDocument);
+    FollowSavedState();
+}
+
+// An edit that came back to the state on disk leaves nothing to save.
+void DocumentHistory::FollowSavedState()
+{
+    if (m_history.IsSaved()) m_pRootView->m_pDocument->MarkUnmodified();
 }
 
 void DocumentHistory::ChangedWithoutEdit()

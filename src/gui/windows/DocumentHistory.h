@@ -26,6 +26,7 @@ public:
 
 private:
     bool Step(bool bUndo);
+    void FollowSavedState();
     bool AnyViewDragging() const;
     void Show(CModelDoc* pDoc);
 
