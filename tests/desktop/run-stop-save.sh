@@ -26,6 +26,7 @@ trap cleanup EXIT
 # A failure leaves the screen as it was in the current folder.
 fail() {
   echo "FAILED: $*" >&2
+  [ -s "$work/corvane.log" ] && { echo "the program said:" >&2; tail -40 "$work/corvane.log" >&2; }
   [ -n "${DISPLAY:-}" ] && xwd -root -silent | convert xwd:- run-stop-save-failure.png &&
     echo "the screen at the failure: $PWD/run-stop-save-failure.png" >&2
   exit 1

@@ -145,6 +145,9 @@ public:
 protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override
     {
+        // Only presses are looked at: the control may be half destroyed when
+        // its children's other events pass through here.
+        if (pEvent->type() != QEvent::KeyPress && pEvent->type() != QEvent::MouseButtonPress) return false;
         MSGFILTER filter;
         const bool bFromViewport = pWatched == m_pEdit->viewport();
         if (pEvent->type() == QEvent::KeyPress && !bFromViewport && (m_pEdit->m_nEventMask & ENM_KEYEVENTS)) {
