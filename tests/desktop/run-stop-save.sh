@@ -3,7 +3,8 @@
 # its own: open a network, make it run in real time through the parameter
 # dialog, start it with F6, stop it with F7, save a copy through 另存为 and
 # check the copy loads with what was set. On the way, the script editor's
-# context menu must not swallow the click on the editor's close box.
+# context menu must not swallow the click on the editor's close box, and a
+# block deleted with Delete must come back with Ctrl+Z.
 #
 #   run-stop-save.sh CORVANE CORVANE_SIM NETWORK
 #
@@ -75,6 +76,15 @@ click 648 88                                        # the editor's close box
 wait_for 5 looks $beside_root "$empty" ||
   fail "the click on the editor's close box after its context menu did nothing"
 
+plant=110x50+400+130
+click 300 400                                       # nothing selected, as after an undo
+with_plant=$(pixels $plant)
+click 453 175                                       # select Plant
+xdotool key Delete
+wait_for 5 looks_not $plant "$with_plant" || fail "Delete did not remove the selected block"
+xdotool key ctrl+z
+wait_for 5 looks $plant "$with_plant" || fail "Ctrl+Z did not bring the deleted block back"
+
 menu 197 245 98                                     # 仿真(&S) → 仿真参数配置(&P)
 click 540 164                                       # ODE 算法
 click 500 144                                       # Realtime Simulation
@@ -99,4 +109,4 @@ info=$("$sim" info "$work/copy.crv") || fail "the saved copy does not load: $inf
 [[ $(head -1 <<<"$info") == "document: real-time,"* ]] || fail "the copy lost the run mode set: $(head -1 <<<"$info")"
 "$sim" check "$work/copy.crv" || fail "the saved copy does not pass the check"
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended"
-echo "passed: saved a script from the editor's menu and closed it, ran with F6, stopped with F7, saved a copy that loads"
+echo "passed: saved a script from the editor's menu and closed it, deleted a block and undid it, ran with F6, stopped with F7, saved a copy that loads"
