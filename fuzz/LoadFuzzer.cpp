@@ -1,6 +1,7 @@
 // Loads arbitrary bytes as a model file; what loads is compiled, connected
-// and checked the way opening a file does, drawn, and shown in a view that
-// the mouse moves, scrolls and paints over, all offscreen.
+// and checked the way opening a file does, written as C when it passes the
+// check, drawn, and shown in a view that the mouse moves, scrolls and paints
+// over, all offscreen.
 #include <QApplication>
 #include <QWidget>
 #include <cstddef>
@@ -11,6 +12,7 @@
 
 #include "model/CModelDoc.h"
 #include "model/CoreHooks.h"
+#include "engine/NetworkTranslator.h"
 #include "platform/Bitmap.h"
 #include "platform/DrawingStartup.h"
 #include "platform/Graphics.h"
@@ -92,9 +94,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
         delete pDoc;
         return 0;
     }
-    pDoc->Compile();
+    const bool bCompiled = pDoc->Compile() != 0;
     pDoc->Update();
-    pDoc->Check();
+    if (pDoc->Check() != 0 && bCompiled) {
+        std::string sSource, sWhy;
+        NetworkTranslator().Translate(*pDoc, "fuzz", sSource, sWhy);
+    }
     DrawOffscreen(*pDoc);
     ShowInView(pDoc);
     return 0;
