@@ -208,6 +208,29 @@ TEST_F(NativeRun, TimeoutStopsAnEndlessLoop)
     EXPECT_EQ(out.sErr.rfind("corvane-sim: timed out: stopped after 0.5 s at simulated time 0.01", 0), 0u) << out.sErr;
 }
 
+// A compiler slower than the timeout is killed with the process, and what
+// it wrote leaves the cache: a compiler that lived on would write its output
+// at once and mark its finish two seconds later.
+TEST_F(NativeRun, TimeoutDuringTheCompileStopsTheCompilerAndLeavesNoHalfFile)
+{
+    const fs::path compiler = m_dir / "slow-cc";
+    std::ofstream(compiler) << "#!/bin/sh\n"
+                               "while [ $# -gt 0 ]; do [ \"$1\" = -o ] && out=$2; shift; done\n"
+                               ": > \"$out\"\n"
+                               "sleep 2\n"
+                               "touch \"$out.finished\"\n";
+    fs::permissions(compiler, fs::perms::owner_all);
+    setenv("CC", compiler.c_str(), 1);
+    ProcessResult out = Sim({"run", Example("pid-loop.crv"), "--native", "--timeout", "0.5"});
+    EXPECT_EQ(out.nStatus, 3) << out.sErr;
+    EXPECT_EQ(out.sErr, "corvane-sim: timed out: stopped after 0.5 s, before the run started\n");
+    sleep(3);
+    std::vector<std::string> vLeft;
+    for (const fs::directory_entry& entry : fs::directory_iterator(m_dir / "cache" / "corvane"))
+        if (entry.path().extension() != ".c") vLeft.push_back(entry.path().filename().string());
+    EXPECT_EQ(vLeft, std::vector<std::string>{});
+}
+
 TEST_F(NativeRun, RefusalsSayWhy)
 {
     const std::string sModel = Example("pid-loop.crv");

@@ -5,10 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <sstream>
 
 #include "engine/CRuntime.h"
@@ -17,22 +20,45 @@ extern char** environ;
 
 namespace {
 
+// The compile under way, so that StopCompiling can find it: the compiler's
+// process and the file it writes. The compiler stays in this process's
+// group, so that an interrupt from the terminal reaches it too.
+std::mutex g_compileMutex;
+pid_t g_nCompiler = 0;
+std::string g_sCompilerOutput;
+
 // Starts the command and waits for it; its exit status, or -1 with errno
-// set when it could not start.
-int RunCommand(const std::vector<std::string>& vArgs)
+// set when it could not start. sOutput is the file it writes.
+int RunCommand(const std::vector<std::string>& vArgs, const std::string& sOutput)
 {
     std::vector<char*> vArgv;
     for (const std::string& sArg : vArgs) vArgv.push_back(const_cast<char*>(sArg.c_str()));
     vArgv.push_back(nullptr);
     pid_t nPid;
-    int nError = posix_spawnp(&nPid, vArgv[0], nullptr, nullptr, vArgv.data(), environ);
-    if (nError != 0) {
-        errno = nError;
-        return -1;
+    {
+        std::lock_guard<std::mutex> lock(g_compileMutex);
+        int nError = posix_spawnp(&nPid, vArgv[0], nullptr, nullptr, vArgv.data(), environ);
+        if (nError != 0) {
+            errno = nError;
+            return -1;
+        }
+        g_nCompiler = nPid;
+        g_sCompilerOutput = sOutput;
     }
     int nStatus = 0;
-    while (waitpid(nPid, &nStatus, 0) < 0) {
-        if (errno != EINTR) return -1;
+    int nWaited;
+    while ((nWaited = waitpid(nPid, &nStatus, 0)) < 0 && errno == EINTR) {
+    }
+    const int nWaitError = errno;
+    {
+        // Waits for good once StopCompiling has run: the compiler it killed
+        // is no failure to report.
+        std::lock_guard<std::mutex> lock(g_compileMutex);
+        g_nCompiler = 0;
+    }
+    if (nWaited < 0) {
+        errno = nWaitError;
+        return -1;
     }
     if (WIFEXITED(nStatus)) return WEXITSTATUS(nStatus);
     return 128 + (WIFSIGNALED(nStatus) ? WTERMSIG(nStatus) : 0);
@@ -84,7 +110,7 @@ bool NativeLibrary::Compile(const std::vector<std::string>& vSources, const std:
 {
     const std::string sPartial = sLibrary + ".partial-" + std::to_string(getpid());
     const std::vector<std::string> vArgs = BuildCommand(vSources, sPartial);
-    const int nStatus = RunCommand(vArgs);
+    const int nStatus = RunCommand(vArgs, sPartial);
     if (nStatus < 0) {
         sWhy = "cannot run the C compiler '" + vArgs.front() + "': " + std::strerror(errno) + " (set CC to one)";
         return false;
@@ -100,6 +126,17 @@ bool NativeLibrary::Compile(const std::vector<std::string>& vSources, const std:
         return false;
     }
     return true;
+}
+
+void NativeLibrary::StopCompiling()
+{
+    // Taken for good: the process ends next.
+    g_compileMutex.lock();
+    if (g_nCompiler == 0) return;
+    kill(g_nCompiler, SIGKILL);
+    // Gone before its file goes, so that it does not write the file again.
+    waitpid(g_nCompiler, nullptr, 0);
+    std::remove(g_sCompilerOutput.c_str());
 }
 
 bool NativeLibrary::Load(const std::string& sLibrary, std::string& sWhy)

@@ -24,6 +24,10 @@ public:
     // name of its own first, so a reader never sees half of it. The
     // compiler's complaints go to stderr. False with the reason in sWhy.
     static bool Compile(const std::vector<std::string>& vSources, const std::string& sLibrary, std::string& sWhy);
+    // Kills the compiler of a compile under way and removes what it wrote,
+    // for a process that ends right after it: a compile under way, or one
+    // started later, never returns. Safe from another thread.
+    static void StopCompiling();
 
     // Loads the shared object; false with the loader's reason in sWhy.
     bool Load(const std::string& sLibrary, std::string& sWhy);
