@@ -94,6 +94,32 @@ TEST_F(HistoryTest, TheOldestStepGoesBeyondTheBound)
     EXPECT_EQ(m_history.Undo(""), nullptr);
 }
 
+// States of about 10 KB against a bound of 35 KB: three steps stay, and one
+// step always stays, even of a network larger than the bound.
+TEST_F(HistoryTest, TheOldestStepsGoBeyondTheMemoryBound)
+{
+    m_doc.AddBlock(BLOCK_TEXT, 10, 10);
+    m_doc.m_pBlockCurr->m_sName = std::string(10000, 'x');
+    const std::size_t nState = Bytes(m_doc).size();
+    for (const std::size_t nBound : {nState * 7 / 2, nState / 2}) {
+        EditHistory history(nBound);
+        history.Reset(m_doc);
+        for (int i = 1; i <= 10; i++) {
+            m_doc.m_dSimLength = i;
+            history.Record(m_doc, false);
+        }
+        int nSteps = 0;
+        double dLength = 10;
+        while (std::unique_ptr<CModelDoc> pDoc = history.Undo("")) {
+            dLength = pDoc->m_dSimLength;
+            nSteps++;
+        }
+        const int nKept = nBound > nState ? 3 : 1;
+        EXPECT_EQ(nSteps, nKept) << nBound;
+        EXPECT_EQ(dLength, 10 - nKept) << nBound;
+    }
+}
+
 TEST_F(HistoryTest, TheSavedStateIsKnownWhereverUndoAndRedoLead)
 {
     EXPECT_TRUE(m_history.IsSaved());

@@ -81,7 +81,18 @@ void EditHistory::Record(const CModelDoc& doc, bool bGoesOn)
         return;
     }
     m_vRedo.clear();
-    if (m_vUndo.size() > kMaxSteps) m_vUndo.erase(m_vUndo.begin());
+    DropOldestBeyondBounds();
+}
+
+// Only the undo steps count: a new edit has just dropped the redo ones.
+void EditHistory::DropOldestBeyondBounds()
+{
+    std::size_t nBytes = 0;
+    for (const State& state : m_vUndo) nBytes += state.sBytes.size();
+    size_t nDrop = 0;
+    while (m_vUndo.size() - nDrop > 1 && (m_vUndo.size() - nDrop > kMaxSteps || nBytes > m_nMaxBytes))
+        nBytes -= m_vUndo[nDrop++].sBytes.size();
+    m_vUndo.erase(m_vUndo.begin(), m_vUndo.begin() + static_cast<std::ptrdiff_t>(nDrop));
 }
 
 void EditHistory::EndGesture(const CModelDoc& doc)

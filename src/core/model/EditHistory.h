@@ -15,8 +15,12 @@ class CModelDoc;
 
 class EditHistory {
 public:
-    // The oldest step goes when one more would pass this.
+    // The oldest steps go when one more would pass either bound; the last
+    // edit can always be undone, however large its network.
     static constexpr std::size_t kMaxSteps = 100;
+    static constexpr std::size_t kMaxBytes = std::size_t{256} << 20;
+
+    explicit EditHistory(std::size_t nMaxBytes = kMaxBytes) : m_nMaxBytes(nMaxBytes) {}
 
     // Forgets every step: doc as it is now is both the current state and the
     // one on disk.
@@ -56,9 +60,11 @@ private:
     };
 
     State Snapshot(const CModelDoc& doc);
+    void DropOldestBeyondBounds();
     std::unique_ptr<CModelDoc> Step(std::vector<State>& vFrom, std::vector<State>& vTo, const std::string& sFilePath);
     static std::unique_ptr<CModelDoc> Rebuild(const State& state, const std::string& sFilePath);
 
+    std::size_t m_nMaxBytes;
     std::vector<State> m_vUndo;
     std::vector<State> m_vRedo;
     State m_current;
