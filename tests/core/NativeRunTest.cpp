@@ -20,17 +20,11 @@
 #include "engine/NetworkTranslator.h"
 #include "ProcessRunner.h"
 #include "TestHooks.h"
+#include "../../bench/ChainNetwork.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const char kStage[] =
-    "module [y] = Stage(u)\n{\n    var kp = 0.8, ki = 0.5, kd = 0.01;\n    e = sin(TIME) - u;\n"
-    "    integral += e * DTIME;\n    var d = 0;\n    if (DTIME > 0) d = (e - last) / DTIME;\n    last = e;\n"
-    "    y = sat(kp * e + ki * integral + kd * d, -1, 1);\n}\n"
-    "function v = sat(x, lo, hi)\n{\n    v = x;\n    if (v > hi) v = hi;\n    if (v < lo) v = lo;\n}\n"
-    "var e, integral, last;\n";
 
 std::string Example(const char* pName) { return std::string(CORVANE_SOURCE_DIR) + "/examples/" + pName; }
 
@@ -118,22 +112,7 @@ protected:
         MessageLog quiet;
         CModelDoc doc;
         doc.m_dSimLength = 2;
-        std::vector<CBlockUnit*> vStages;
-        for (int i = 0; i < nStages; i++) {
-            doc.AddBlock(BLOCK_FUNCTION, 40 + 160 * (i % 10), 40 + 80 * (i / 10));
-            CBlockUnit* pStage = doc.m_pBlockCurr;
-            pStage->m_sScript = pScript;
-            pStage->Compile();
-            pStage->m_rcBlock.width = 100;
-            pStage->InitBlock();
-            vStages.push_back(pStage);
-        }
-        for (int i = 0; i < nStages; i++) {
-            const CVariable* pFrom = vStages[static_cast<size_t>(i)]->m_vOutput[0];
-            const CVariable* pTo = vStages[static_cast<size_t>((i + 1) % nStages)]->m_vInput[0];
-            doc.AddLink(pFrom->m_nPortX, pFrom->m_nPortY);
-            doc.AddCurrLinkPoint(pTo->m_nPortX, pTo->m_nPortY);
-        }
+        BuildChain(doc, nStages, pScript, true);
         return Saved(doc, "ring.crv");
     }
 
