@@ -16,31 +16,39 @@ bool CsvFile::Open(const char* pPath)
         m_pFile = stdout;
         return true;
     }
-    m_sPath = pPath;
     struct stat st;
-    if (stat(pPath, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return OpenDirect();
-    m_sPartial = m_sPath + ".partial-" + std::to_string(getpid());
-    int fd = open(m_sPartial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    m_pFile = fdopen(fd, "w");
-    if (m_pFile != nullptr) return true;
-    int nError = errno;
-    close(fd);
-    unlink(m_sPartial.c_str());
-    errno = nError;
-    return false;
+    if (stat(pPath, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return OpenDirect(pPath);
+    return OpenReplacing(pPath);
 }
 
-bool CsvFile::OpenDirect()
+bool CsvFile::OpenDirect(const char* pPath)
 {
-    int fd = open(m_sPath.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    int fd = open(pPath, O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return Failed();
     m_pFile = fdopen(fd, "w");
     if (m_pFile != nullptr) return true;
     int nError = errno;
     close(fd);
     errno = nError;
-    return false;
+    return Failed();
+}
+
+// The stream writes through a descriptor of its own, closed with it; the
+// replacing file keeps the other until it commits.
+bool CsvFile::OpenReplacing(const char* pPath)
+{
+    if (!m_replacing.Open(pPath, m_sWhy)) {
+        if (errno == 0) errno = ENOENT;
+        return false;
+    }
+    m_bReplacing = true;
+    int fd = fcntl(m_replacing.Descriptor(), F_DUPFD_CLOEXEC, 0);
+    if (fd >= 0 && (m_pFile = fdopen(fd, "w")) != nullptr) return true;
+    int nError = errno;
+    if (fd >= 0) close(fd);
+    m_replacing.Discard();
+    errno = nError;
+    return Failed();
 }
 
 bool CsvFile::WriteLine(const std::string& sLine)
@@ -53,7 +61,7 @@ bool CsvFile::WriteLine(const std::string& sLine)
 
 bool CsvFile::Commit()
 {
-    if (m_pFile == stdout) return std::fflush(stdout) == 0 && !std::ferror(stdout);
+    if (m_pFile == stdout) return (std::fflush(stdout) == 0 && !std::ferror(stdout)) || Failed();
     FILE* pFile = std::exchange(m_pFile, nullptr);
     bool bOk = std::fflush(pFile) == 0 && !std::ferror(pFile);
     int nError = errno;
@@ -61,20 +69,28 @@ bool CsvFile::Commit()
         bOk = false;
         nError = errno;
     }
-    if (bOk && !m_sPartial.empty() && std::rename(m_sPartial.c_str(), m_sPath.c_str()) != 0) {
-        bOk = false;
-        nError = errno;
+    errno = nError;
+    if (!bOk) {
+        if (m_bReplacing) m_replacing.Discard();
+        return Failed();
     }
-    if (bOk) return true;
-    if (!m_sPartial.empty()) unlink(m_sPartial.c_str());
+    if (!m_bReplacing || m_replacing.Commit(m_sWhy)) return true;
+    if (errno == 0) errno = EIO;
+    return false;
+}
+
+// Says why from errno, and keeps it.
+bool CsvFile::Failed()
+{
+    const int nError = errno;
+    m_sWhy = std::strerror(nError);
     errno = nError;
     return false;
 }
 
 void CsvFile::Discard()
 {
-    if (m_pFile == nullptr || m_pFile == stdout) return;
-    std::fclose(m_pFile);
+    if (m_pFile != nullptr && m_pFile != stdout) std::fclose(m_pFile);
     m_pFile = nullptr;
-    if (!m_sPartial.empty()) unlink(m_sPartial.c_str());
+    m_replacing.Discard();
 }

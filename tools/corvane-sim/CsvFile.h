@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <string>
 
-// Where the rows of --csv go: stdout, or a file that gets its name only once
-// the run succeeded. Until then the rows go to PATH.partial-PID beside it,
-// removed when the run fails or is stopped, so that no file named PATH is
-// left looking complete. A device or pipe already named PATH is written
-// directly: renaming over it would replace it.
+#include "script/ReplacingFile.h"
+
+// Where the rows of --csv (or the C of generate -o) go: stdout, or a file
+// replaced only once the run succeeded. Until then the rows go to a
+// temporary beside it, removed when the run fails or is stopped, so that no
+// file of that name is left looking complete. A device or pipe already
+// named so is written directly: renaming over it would replace it.
 class CsvFile {
 public:
     CsvFile() = default;
@@ -16,22 +18,28 @@ public:
     CsvFile(const CsvFile&) = delete;
     CsvFile& operator=(const CsvFile&) = delete;
 
-    // "-" is stdout. False, with errno set, when the file cannot be made.
+    // "-" is stdout. False, with errno set and the reason in Why(), when
+    // the file cannot be made.
     bool Open(const char* pPath);
 
     // Writes one line; false, with errno set, when the stream took it but
     // could not pass it on.
     bool WriteLine(const std::string& sLine);
 
-    // Flushes the rows and gives the file its name; false, with errno set,
-    // when they could not all be written.
+    // Flushes the rows and gives the file its name; false, with errno set
+    // and the reason in Why(), when they could not all be written.
     bool Commit();
 
+    const std::string& Why() const { return m_sWhy; }
+
 private:
-    bool OpenDirect();
+    bool OpenDirect(const char* pPath);
+    bool OpenReplacing(const char* pPath);
+    bool Failed();
     void Discard();
 
-    std::string m_sPath;
-    std::string m_sPartial;  // empty for stdout, a device or a pipe
+    ReplacingFile m_replacing;  // unused for stdout, a device or a pipe
+    bool m_bReplacing = false;
     FILE* m_pFile = nullptr;
+    std::string m_sWhy;
 };

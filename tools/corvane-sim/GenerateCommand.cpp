@@ -43,7 +43,8 @@ int RunGenerateCommand(int argc, char** argv)
     CsvFile file;
     if (file.Open(pOut) && file.WriteLine(sSource) && file.Commit()) return kExitOk;
     if (errno == EPIPE) return kExitBrokenPipe;
+    const std::string sWhy = file.Why().empty() ? std::strerror(errno) : file.Why();
     std::fprintf(stderr, "corvane-sim generate: cannot write '%s': %s\n", std::strcmp(pOut, "-") == 0 ? "stdout" : pOut,
-                 std::strerror(errno));
+                 sWhy.c_str());
     return kExitOutputError;
 }

@@ -63,7 +63,7 @@ int PrintHelp()
         "  2    run-time error (the block's path and the simulated time on stderr)\n"
         "  3    timed out (--timeout)\n"
         "  4    the input file cannot be read or loaded\n"
-        "  5    the output cannot be written (--csv, stdout)\n"
+        "  5    the output cannot be written (--csv, generate -o, stdout)\n"
         "  6    the network cannot be written as C, compiled or loaded (--native, generate)\n"
         "  64   wrong command line\n"
         "  141  the reader of stdout or of a pipe closed it early (nothing said, as with SIGPIPE)\n",

@@ -100,13 +100,15 @@ int ParseOptions(int argc, char** argv, RunOptions& options)
     return kExitOk;
 }
 
-int CannotWrite(const char* pPath, int nError)
+// sWhy, when given, says more than the error's own text.
+int CannotWrite(const char* pPath, int nError, const std::string& sWhy = std::string())
 {
     // A reader that stopped reading, like head, ends the run the way it ends
     // any shell tool: quietly.
     if (nError == EPIPE) return kExitBrokenPipe;
     if (std::strcmp(pPath, "-") == 0) pPath = "stdout";
-    std::fprintf(stderr, "corvane-sim run: cannot write '%s': %s\n", pPath, std::strerror(nError));
+    std::fprintf(stderr, "corvane-sim run: cannot write '%s': %s\n", pPath,
+                 sWhy.empty() ? std::strerror(nError) : sWhy.c_str());
     return kExitOutputError;
 }
 
@@ -128,10 +130,7 @@ int SetUpRecord(const RunOptions& options, RunRecord& record, CsvFile& csv)
 {
     record.nEvery = options.nEvery;
     if (options.pCsv == nullptr) return kExitOk;
-    if (!csv.Open(options.pCsv)) {
-        std::fprintf(stderr, "corvane-sim run: cannot write '%s': %s\n", options.pCsv, std::strerror(errno));
-        return kExitUsage;
-    }
+    if (!csv.Open(options.pCsv)) return CannotWrite(options.pCsv, errno, csv.Why());
     record.pCsv = &csv;
     std::string sHeader = "time";
     for (const std::string& sPath : options.vProbes) sHeader += "," + CsvField(sPath);
@@ -218,6 +217,6 @@ int RunRunCommand(int argc, char** argv)
     CsvFile csv;
     if (int nStatus = SetUpRecord(options, record, csv)) return nStatus;
     int nStatus = options.bNative ? RunNative(doc, options, record, deadline, native) : Run(doc, options, record, deadline);
-    if (nStatus == kExitOk && options.pCsv != nullptr && !csv.Commit()) return CannotWrite(options.pCsv, errno);
+    if (nStatus == kExitOk && options.pCsv != nullptr && !csv.Commit()) return CannotWrite(options.pCsv, errno, csv.Why());
     return nStatus;
 }

@@ -65,5 +65,8 @@ int main(int argc, char** argv)
 {
     // A closed pipe is a failed write like any other, seen where it happens.
     std::signal(SIGPIPE, SIG_IGN);
+    // So is a file past the size limit (ulimit -f): the write fails with
+    // EFBIG and the old file stays.
+    std::signal(SIGXFSZ, SIG_IGN);
     return FlushStdout(RunCommand(argc, argv));
 }

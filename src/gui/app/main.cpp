@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -63,6 +64,9 @@ int main(int argc, char** argv)
 {
     const int nStatus = HandleCommandLine(argc, argv);
     if (nStatus >= 0) return nStatus;
+    // A save past the file-size limit (ulimit -f) fails like any write and
+    // keeps the old file, instead of ending the program with unsaved work.
+    std::signal(SIGXFSZ, SIG_IGN);
     InitWindowSystem(argc, argv);
     return theApp.Run();
 }
