@@ -177,7 +177,7 @@ TEST_F(SimTool, RunExitStatuses)
         {"option without value", "run " + sClock + " --length", 64, "--length"},
         {"negative timeout", "run " + sClock + " --timeout -1", 64, "bad timeout '-1'"},
         {"timeout not a number", "run " + sClock + " --timeout nan", 64, "bad timeout 'nan'"},
-        {"csv in a missing folder", "run " + sClock + " --csv " + (m_dir / "none" / "x.csv").string(), 64,
+        {"csv in a missing folder", "run " + sClock + " --csv " + (m_dir / "none" / "x.csv").string(), 5,
          "x.csv': No such file or directory"},
     };
     for (const Case& c : kCases) {
@@ -408,6 +408,42 @@ TEST_F(SimTool, StoredStepAndLengthMustBeUsable)
     EXPECT_EQ(out.sErr, "corvane-sim: cannot load '" + sNan + "': Wrong simulation length in file\ncorvane-sim: '" +
                             sNan + "': the stored simulation length is nan at byte 30; it must be a finite number of "
                                    "seconds, zero or more\n");
+}
+
+// A run of more than 10^12 fixed steps would never end and would fill the
+// disk with its rows: the check refuses it, naming both values, whether they
+// come from the file or the command line. Real-time runs take no length.
+TEST_F(SimTool, CheckRefusesAFixedStepRunThatWouldNeverEnd)
+{
+    std::string sTiny = Changed("tiny.crv", [](CModelDoc& doc) {
+        doc.m_nSimMode = 1;
+        doc.m_dStepTime = 1e-20;
+        doc.m_dSimLength = 1;
+    });
+    const std::string sRefusal = "simulation length 1 s over step time 1e-20 s is more than 10^12 cycles\n";
+    for (const std::string& sCommand : {"check " + sTiny, "run " + sTiny, "run " + sTiny + " --native"}) {
+        Outcome out = Sim(sCommand);
+        EXPECT_EQ(out.nExit, 1) << sCommand;
+        EXPECT_EQ(out.sErr, sRefusal) << sCommand;
+    }
+    Outcome out = Sim("run " + Network("clock.crv", {kClock}) + " --length 1000.5 --step 1e-9");
+    EXPECT_EQ(out.nExit, 1);
+    EXPECT_EQ(out.sErr, "simulation length 1000.5 s over step time 1e-09 s is more than 10^12 cycles\n");
+
+    EXPECT_EQ(Sim("run " + sTiny + " --realtime 0.05").nExit, 0);
+    MessageLog quiet;
+    CModelDoc doc;
+    doc.m_nSimMode = 1;
+    for (const double dStep : {1e-12, 0.0}) {
+        doc.m_dStepTime = dStep;
+        doc.m_dSimLength = 1;
+        EXPECT_FALSE(doc.TooManyCycles()) << dStep;  // 10^12 exactly; zero steps stay at time 0
+    }
+    doc.m_dSimLength = 1.0000000001;
+    doc.m_dStepTime = 1e-12;
+    EXPECT_TRUE(doc.TooManyCycles());
+    doc.m_nSimMode = 0;
+    EXPECT_FALSE(doc.TooManyCycles());
 }
 
 TEST_F(SimTool, LoadRefusalsSayWhyOnASecondLine)

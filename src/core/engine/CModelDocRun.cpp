@@ -108,7 +108,7 @@ int CModelDoc::Compile()
 
 int CModelDoc::Check()
 {
-    int bOk = 1;
+    int bOk = m_pParentBlock == nullptr && TooManyCycles() ? 0 : 1;
     for (CBlockUnit* pBlock : m_lBlockLst)
         if (!pBlock->Check()) bOk = 0;
     for (CLinkUnit* pLink : m_lLinkLst)

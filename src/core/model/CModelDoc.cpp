@@ -344,6 +344,11 @@ bool CModelDoc::IsModified() const
     return pOuter ? pOuter->IsModified() : m_bModified;
 }
 
+bool CModelDoc::TooManyCycles() const
+{
+    return m_nSimMode != 0 && m_dStepTime > 0 && m_dSimLength / m_dStepTime > kMaxFixedStepCycles;
+}
+
 const std::string& CModelDoc::FilePath() const
 {
     const CModelDoc* pOuter = OuterDoc();

@@ -116,6 +116,11 @@ public:
     static constexpr std::size_t kMaxLinks = 20000;
     // The links of this document and of all nested ones.
     std::size_t CountLinks() const;
+    // A fixed-step run of more cycles than this would not end in any
+    // lifetime and would fill the disk with its CSV: the check refuses it. A
+    // zero step is no such run: it stays at time 0 until stopped.
+    static constexpr double kMaxFixedStepCycles = 1e12;
+    bool TooManyCycles() const;
 
     Rect m_rcView;
     std::list<CBlockUnit*> m_lBlockLst;

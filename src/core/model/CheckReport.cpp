@@ -1,5 +1,7 @@
 #include "model/CheckReport.h"
 
+#include <charconv>
+
 #include "model/CBlockUnit.h"
 #include "model/CLinkUnit.h"
 #include "model/CModelDoc.h"
@@ -10,6 +12,19 @@ namespace {
 std::string Join(const std::string& sPath, const std::string& sName)
 {
     return sPath.empty() ? sName : sPath + "/" + sName;
+}
+
+std::string Shortest(double dValue)
+{
+    char szText[32];
+    return std::string(szText, std::to_chars(szText, szText + sizeof szText, dValue).ptr);
+}
+
+void AddRunLength(const CModelDoc& doc, std::vector<CheckFailure>& vFound)
+{
+    if (!doc.TooManyCycles()) return;
+    vFound.push_back({"", "simulation length " + Shortest(doc.m_dSimLength) + " s over step time " +
+                              Shortest(doc.m_dStepTime) + " s is more than 10^12 cycles"});
 }
 
 void AddUnconnectedInputs(const CBlockUnit& block, const std::string& sBlock, std::vector<CheckFailure>& vFound)
@@ -48,6 +63,7 @@ std::string BlockPath(const CBlockUnit& block)
 std::vector<CheckFailure> SilentCheckFailures(const CModelDoc& doc, const std::set<const CBlockUnit*>& sReported)
 {
     std::vector<CheckFailure> vFound;
+    AddRunLength(doc, vFound);
     AddSilentFailures(doc, "", sReported, vFound);
     return vFound;
 }

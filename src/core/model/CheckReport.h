@@ -17,7 +17,7 @@ struct CheckFailure {
     std::string sText;   // "input 'u' is not connected", "link 3 is invalid"
 };
 
-// Unconnected inputs (input port blocks take theirs from the subsystem) of
-// the blocks not in sReported (which said why already), and invalid links,
-// at every depth.
+// A fixed-step run too long to end (of the root), unconnected inputs (input
+// port blocks take theirs from the subsystem) of the blocks not in sReported
+// (which said why already), and invalid links, at every depth.
 std::vector<CheckFailure> SilentCheckFailures(const CModelDoc& doc, const std::set<const CBlockUnit*>& sReported);
