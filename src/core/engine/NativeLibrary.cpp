@@ -106,26 +106,16 @@ std::vector<std::string> NativeLibrary::BuildCommand(const std::vector<std::stri
     return vArgs;
 }
 
-bool NativeLibrary::Compile(const std::vector<std::string>& vSources, const std::string& sLibrary, std::string& sWhy)
+bool NativeLibrary::Compile(const std::vector<std::string>& vSources, const std::string& sOutput, std::string& sWhy)
 {
-    const std::string sPartial = sLibrary + ".partial-" + std::to_string(getpid());
-    const std::vector<std::string> vArgs = BuildCommand(vSources, sPartial);
-    const int nStatus = RunCommand(vArgs, sPartial);
-    if (nStatus < 0) {
-        sWhy = "cannot run the C compiler '" + vArgs.front() + "': " + std::strerror(errno) + " (set CC to one)";
-        return false;
-    }
-    if (nStatus != 0) {
-        std::remove(sPartial.c_str());
-        sWhy = "the C compiler '" + vArgs.front() + "' failed with status " + std::to_string(nStatus);
-        return false;
-    }
-    if (std::rename(sPartial.c_str(), sLibrary.c_str()) != 0) {
-        sWhy = "cannot write '" + sLibrary + "': " + std::strerror(errno);
-        std::remove(sPartial.c_str());
-        return false;
-    }
-    return true;
+    const std::vector<std::string> vArgs = BuildCommand(vSources, sOutput);
+    const int nStatus = RunCommand(vArgs, sOutput);
+    if (nStatus == 0) return true;
+    const int nError = errno;
+    std::remove(sOutput.c_str());
+    if (nStatus < 0) sWhy = "cannot run the C compiler '" + vArgs.front() + "': " + std::strerror(nError) + " (set CC to one)";
+    else sWhy = "the C compiler '" + vArgs.front() + "' failed with status " + std::to_string(nStatus);
+    return false;
 }
 
 void NativeLibrary::StopCompiling()
@@ -147,6 +137,16 @@ bool NativeLibrary::Load(const std::string& sLibrary, std::string& sWhy)
     if (m_hLibrary != nullptr) return true;
     const char* pError = dlerror();
     sWhy = pError != nullptr ? pError : "cannot load '" + sLibrary + "'";
+    return false;
+}
+
+bool NativeLibrary::LoadOpen(int nFile, std::string& sWhy)
+{
+    // The descriptor's name under /proc opens the very file it holds.
+    const std::string sPath = "/proc/self/fd/" + std::to_string(nFile);
+    if (Load(sPath, sWhy)) return true;
+    // The loader names the file by that path, which tells a reader nothing.
+    if (sWhy.compare(0, sPath.size() + 2, sPath + ": ") == 0) sWhy.erase(0, sPath.size() + 2);
     return false;
 }
 
