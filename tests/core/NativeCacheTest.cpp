@@ -1,10 +1,12 @@
 // The compiled-code cache of corvane-sim run --native, run as whole
 // processes: it runs only what it compiled from the network's own C text,
-// keeps to a private folder and to its size bound, and cleans up after
-// failed and killed compiles.
+// keeps to a private folder and to its size bound, cleans up after failed
+// and killed compiles, and leaves no compiler running when it is stopped.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +31,8 @@
 
 namespace fs = std::filesystem;
 
+extern char** environ;
+
 namespace {
 
 // Two networks that differ in one statement, as two whose keys collided
@@ -36,11 +40,23 @@ namespace {
 const char kOne[] = "module [y] = Stage(u) { y = 1; }";
 const char kOther[] = "module [y] = Stage(u) { y = 666; }";
 
+// A compiler that writes its output, leaves a child of its own running and
+// notes both pids, then waits.
+const char kLingeringCompiler[] =
+    "#!/bin/sh\n"
+    "while [ $# -gt 0 ]; do [ \"$1\" = -o ] && out=$2; shift; done\n"
+    ": > \"$out\"\n"
+    "sleep 60 &\n"
+    "echo $$ $! > \"$0.pids\"\n"
+    "wait\n";
+
 ino_t Inode(const fs::path& file)
 {
     struct stat st;
     return lstat(file.c_str(), &st) == 0 ? st.st_ino : 0;
 }
+
+bool IsGone(pid_t nPid) { return kill(nPid, 0) != 0 && errno == ESRCH; }
 
 class CompiledCache : public testing::Test {
 protected:
@@ -100,6 +116,17 @@ protected:
         std::ofstream(compiler) << sScript;
         fs::permissions(compiler, fs::perms::owner_all);
         m_pCompiler = std::make_unique<ScopedEnv>("CC", compiler.c_str());
+    }
+
+    // The compiler's pid and its child's, once it has started.
+    std::vector<pid_t> CompilerPids(const char* pName) const
+    {
+        const fs::path pids = m_dir / (std::string(pName) + ".pids");
+        for (int i = 0; i < 1500 && !fs::exists(pids); i++) usleep(20000);
+        std::vector<pid_t> vPids;
+        std::ifstream file(pids);
+        for (pid_t nPid; file >> nPid;) vPids.push_back(nPid);
+        return vPids;
     }
 
     fs::path m_dir;
@@ -320,6 +347,54 @@ TEST_F(CompiledCache, KeepsToItsSizeLeastRecentlyUsedFirst)
     for (const Planted& planted : kPlanted)
         EXPECT_EQ(std::count(vFiles.begin(), vFiles.end(), planted.sName), planted.bKept ? 1 : 0) << planted.sName;
     EXPECT_EQ(vFiles.size(), 4u) << "the network just built is not there whole";
+}
+
+// A timeout, Ctrl+C or a SIGTERM during the compile ends every process the
+// compiler started and removes what it wrote; a signal ends corvane-sim as
+// it would have without the cache.
+TEST_F(CompiledCache, StoppingACompileLeavesNoCompilerRunning)
+{
+    UseCompiler("lingering-cc", kLingeringCompiler);
+    const std::string sModel = Network(kOne, "one.crv");
+    struct Case {
+        const char* pWhat;
+        int nSignal;
+    };
+    for (const Case& c : {Case{"--timeout", 0}, Case{"SIGINT", SIGINT}, Case{"SIGTERM", SIGTERM}}) {
+        fs::remove(m_dir / "lingering-cc.pids");
+        int nStatus = 0;
+        if (c.nSignal == 0) {
+            ProcessResult run = RunProcess(CORVANE_SIM, {"run", sModel, "--native", "--timeout", "1"});
+            EXPECT_EQ(run.nStatus, 3) << run.sErr;
+            EXPECT_EQ(run.sErr, "corvane-sim: timed out: stopped after 1 s, before the run started\n");
+        } else {
+            // Started as a shell starts a job, the signals' default actions in place.
+            posix_spawnattr_t attributes;
+            posix_spawnattr_init(&attributes);
+            sigset_t signals;
+            sigemptyset(&signals);
+            posix_spawnattr_setsigmask(&attributes, &signals);
+            sigaddset(&signals, SIGINT);
+            sigaddset(&signals, SIGTERM);
+            posix_spawnattr_setsigdefault(&attributes, &signals);
+            posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+            std::vector<std::string> vArgs{CORVANE_SIM, "run", sModel, "--native"};
+            std::vector<char*> vArgv;
+            for (std::string& sArg : vArgs) vArgv.push_back(sArg.data());
+            vArgv.push_back(nullptr);
+            pid_t nSim = 0;
+            ASSERT_EQ(posix_spawn(&nSim, CORVANE_SIM, nullptr, &attributes, vArgv.data(), environ), 0);
+            posix_spawnattr_destroy(&attributes);
+            ASSERT_EQ(CompilerPids("lingering-cc").size(), 2u) << c.pWhat << ": the compiler did not start";
+            kill(nSim, c.nSignal);
+            waitpid(nSim, &nStatus, 0);
+            EXPECT_TRUE(WIFSIGNALED(nStatus) && WTERMSIG(nStatus) == c.nSignal) << c.pWhat << ": status " << nStatus;
+        }
+        const std::vector<pid_t> vPids = CompilerPids("lingering-cc");
+        ASSERT_EQ(vPids.size(), 2u) << c.pWhat;
+        for (pid_t nPid : vPids) EXPECT_TRUE(IsGone(nPid)) << c.pWhat << ": process " << nPid << " lives on";
+        EXPECT_EQ(Files(), std::vector<std::string>{}) << c.pWhat;
+    }
 }
 
 }  // namespace

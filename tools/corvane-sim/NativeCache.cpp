@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -21,6 +23,12 @@ const std::string kPrefix = "net-";
 const std::string kPartial = ".partial-";
 // A record: the key, a blank, the library's hash and a newline.
 constexpr size_t kRecordBytes = 4 * crypto_generichash_BYTES + 2;
+
+// The C text of the compile under way, for Abandon, which may run in a
+// signal handler.
+char g_szSource[PATH_MAX];
+std::atomic<bool> g_bSource{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler reads it");
 
 void Add(crypto_generichash_state& state, const void* pData, size_t nBytes)
 {
@@ -133,6 +141,12 @@ bool NativeCache::Load(const std::string& sSource, NativeLibrary& library, std::
 
 std::string NativeCache::Library() const { return m_folder.PathOf(m_sName + ".so"); }
 
+void NativeCache::Abandon()
+{
+    NativeLibrary::StopCompiling();
+    if (g_bSource) unlink(g_szSource);
+}
+
 bool NativeCache::LoadEntry(NativeLibrary& library) const
 {
     const int nLibrary = m_folder.OpenOwn(m_sName + ".so");
@@ -169,12 +183,18 @@ int NativeCache::Build(const std::string& sSource, std::string& sWhy) const
     }
     const std::string sPartial = m_sName + kPartial + std::to_string(getpid());
     const std::string sText = sPartial + ".c", sTextPath = m_folder.PathOf(sText);
+    if (sTextPath.size() < sizeof g_szSource) {
+        std::memcpy(g_szSource, sTextPath.c_str(), sTextPath.size() + 1);
+        g_bSource = true;
+    }
     if (!m_folder.Write(sText, sSource)) {
         sWhy = "cannot write '" + sTextPath + "': " + std::strerror(errno);
+        g_bSource = false;
         return -1;
     }
     const bool bCompiled = NativeLibrary::Compile({sTextPath}, m_folder.PathOf(sPartial + ".so"), sWhy);
     m_folder.Remove(sText);
+    g_bSource = false;
     return bCompiled ? Seal(sPartial, sWhy) : -1;
 }
 

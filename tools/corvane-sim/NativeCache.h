@@ -23,6 +23,10 @@ public:
     // The path of the library loaded, for messages.
     std::string Library() const;
 
+    // Kills a compile under way and removes what it wrote, for a process
+    // that ends right after it. Safe from a signal handler.
+    static void Abandon();
+
 private:
     bool LoadEntry(NativeLibrary& library) const;
     std::string RecordOf(int nLibrary) const;
