@@ -15,27 +15,10 @@
 #include "model/CBlockUnit.h"
 #include "model/CModelDoc.h"
 #include "script/IncludeSearch.h"
+#include "ScopedEnv.h"
 #include "TestHooks.h"
 
 namespace {
-
-// Restores one environment variable when it goes.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* pName, const char* pValue) : m_sName(pName)
-    {
-        const char* pOld = std::getenv(pName);
-        m_bHadValue = pOld != nullptr;
-        if (m_bHadValue) m_sOld = pOld;
-        pValue ? setenv(pName, pValue, 1) : unsetenv(pName);
-    }
-    ~ScopedEnv() { m_bHadValue ? setenv(m_sName.c_str(), m_sOld.c_str(), 1) : unsetenv(m_sName.c_str()); }
-
-private:
-    std::string m_sName;
-    std::string m_sOld;
-    bool m_bHadValue = false;
-};
 
 // A scratch tree: an installed prefix whose bin folder is the program's, a
 // work folder that is current, a model folder and a data home.

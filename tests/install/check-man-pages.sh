@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The man pages name the same options and exit statuses as the programs' --help.
+# The man pages name the same options, exit statuses and size limits as the programs' --help.
 # Usage: check-man-pages.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -8,6 +8,7 @@ status=0
 
 options() { grep -oE '(^|[^A-Za-z0-9-])--?[a-z][a-z-]*' | sed 's/^[^-]*//' | sort -u; }
 help_statuses() { sed -n '/^Exit status:/,$p' | grep -oE '^ +[0-9]+ ' | tr -d ' ' | sort -n; }
+sizes() { grep -oE '[0-9]+ MiB' | sort -n; }
 man_statuses() { sed -n '/^\.SH "EXIT STATUS"/,/^\.SH/p' | grep -oE '^\.B [0-9]+$' | cut -d' ' -f2 | sort -n; }
 # Roff's escaped dashes and font changes taken out.
 plain_man() { sed 's/\\-/-/g; s/\\f[BIRP]//g' "$packaging/$1"; }
@@ -28,9 +29,10 @@ check() {
     help=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" --help)
     compare options "$page" "$(echo "$help" | options)" "$(plain_man "$page" | options)"
     compare "exit statuses" "$page" "$(echo "$help" | help_statuses)" "$(plain_man "$page" | man_statuses)"
+    compare "size limits" "$page" "$(echo "$help" | sizes)" "$(plain_man "$page" | sizes)"
 }
 
 check "$build/tools/corvane-sim" corvane-sim.1
 check "$build/src/corvane" corvane.1
-[ $status -eq 0 ] && echo "man pages name the options and exit statuses of --help"
+[ $status -eq 0 ] && echo "man pages name the options, exit statuses and size limits of --help"
 exit $status

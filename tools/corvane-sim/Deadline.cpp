@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-#include "engine/NativeLibrary.h"
 #include "Commands.h"
 #include "CsvFormat.h"
+#include "NativeCache.h"
 
 Deadline::Deadline(double dSeconds) : m_dSeconds(dSeconds), m_watchdog(dSeconds, [this] { OnExpiry(); }) {}
 
@@ -39,7 +39,7 @@ void Deadline::OnExpiry()
     if (m_bStoppable) return;
     std::fprintf(stderr, "corvane-sim: timed out: stopped after %g s, before the run started\n", m_dSeconds);
     std::fflush(stdout);
-    NativeLibrary::StopCompiling();
+    NativeCache::Abandon();
     // The lock is still held: AllowStop waits, so the command cannot go on
     // to a run while the process ends.
     _exit(kExitTimeout);

@@ -3,6 +3,7 @@
 
 #include "Commands.h"
 #include "InputFile.h"
+#include "NativeCache.h"
 
 int PrintHelp()
 {
@@ -29,9 +30,9 @@ int PrintHelp()
         "                          (default: none)\n"
         "    --quiet               no progress line\n"
         "    --native              run the network as compiled C (fixed-step only): written as by\n"
-        "                          generate, compiled with $CC or cc into the cache folder\n"
-        "                          ($XDG_CACHE_HOME/corvane or ~/.cache/corvane) unless it is there,\n"
-        "                          loaded and run in this process; the same rows, messages and statuses\n"
+        "                          generate, compiled with $CC or cc into the cache (below) unless it\n"
+        "                          is there, loaded and run in this process; the same rows, messages and\n"
+        "                          statuses\n"
         "  generate MODEL.crv [-o FILE.c]\n"
         "                          compile and check the network, then write it as one C99 file (stdout\n"
         "                          without -o); its first comment tells how to build a program from it\n"
@@ -55,6 +56,12 @@ int PrintHelp()
         "time and each probe's value, in the shortest form that reads back as the same double. The row\n"
         "of a cycle that failed is written too. A CSV file gets its name only when the run succeeded.\n"
         "\n"
+        "The cache of --native: $XDG_CACHE_HOME/corvane, or ~/.cache/corvane, made 0700 and refused when\n"
+        "it is a symbolic link, another user's, or writable by others. It holds at most %lld MiB; after a\n"
+        "compile the networks run least recently leave until it fits. A library is loaded only when it is\n"
+        "still the one compiled from the network's C text; a damaged one is compiled again. A timeout or\n"
+        "an interrupt during the compile ends the compiler and every process it started.\n"
+        "\n"
         "A progress line shows on stderr, when it is a terminal, for runs longer than a second.\n"
         "\n"
         "Exit status:\n"
@@ -67,6 +74,6 @@ int PrintHelp()
         "  6    the network cannot be written as C, compiled or loaded (--native, generate)\n"
         "  64   wrong command line\n"
         "  141  the reader of stdout or of a pipe closed it early (nothing said, as with SIGPIPE)\n",
-        kMaxScriptBytes >> 20, kMaxModelBytes >> 20);
+        kMaxScriptBytes >> 20, kMaxModelBytes >> 20, NativeCache::kMaxBytes >> 20);
     return kExitOk;
 }

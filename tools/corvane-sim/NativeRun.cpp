@@ -62,11 +62,11 @@ int NativeRun::Prepare(CModelDoc& doc, const char* pFile, const std::vector<CVar
                        std::vector<const double*>& vValues)
 {
     NetworkTranslator translator;
-    std::string sSource, sLibrary, sWhy;
+    NativeCache cache;
+    std::string sSource, sWhy;
     if (!TranslateModel(doc, pFile, translator, sSource)) return kExitNativeError;
-    if (!NativeCache::Build(sSource, sLibrary, sWhy)) return CannotBuild(sWhy);
-    if (!m_library.Load(sLibrary, sWhy) || !m_network.Create(m_library, "corvane_", sWhy))
-        return CannotBuild("cannot load '" + sLibrary + "': " + sWhy);
+    if (!cache.Load(sSource, m_library, sWhy)) return CannotBuild(sWhy);
+    if (!m_network.Create(m_library, "corvane_", sWhy)) return CannotBuild("cannot load '" + cache.Library() + "': " + sWhy);
     for (const CVariable* pVar : vProbes) {
         const double* pValue = m_network.Probe(translator.ProbePath(pVar));
         if (pValue == nullptr) return CannotBuild("the compiled network lacks a probe of the model");

@@ -1,4 +1,6 @@
 // corvane-sim: runs block scripts and networks without any window.
+#include <signal.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -6,6 +8,7 @@
 
 #include "Commands.h"
 #include "InputFile.h"
+#include "NativeCache.h"
 
 namespace {
 
@@ -59,6 +62,29 @@ int FlushStdout(int nStatus)
     return nStatus == kExitOk ? kExitOutputError : nStatus;
 }
 
+// The C compiler runs in a process group of its own, out of reach of the
+// terminal's Ctrl+C: it ends here, then the process as the signal would end it.
+void OnStopSignal(int nSignal)
+{
+    NativeCache::Abandon();
+    signal(nSignal, SIG_DFL);
+    raise(nSignal);
+}
+
+void HandleStopSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaddset(&action.sa_mask, SIGINT);
+    sigaddset(&action.sa_mask, SIGTERM);
+    for (int nSignal : {SIGINT, SIGTERM}) {
+        struct sigaction old {};
+        // Ignored from the start, as in a background job, it stays ignored.
+        if (sigaction(nSignal, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) sigaction(nSignal, &action, nullptr);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -68,5 +94,6 @@ int main(int argc, char** argv)
     // So is a file past the size limit (ulimit -f): the write fails with
     // EFBIG and the old file stays.
     std::signal(SIGXFSZ, SIG_IGN);
+    HandleStopSignals();
     return FlushStdout(RunCommand(argc, argv));
 }

@@ -1,17 +1,19 @@
 #include "engine/NativeLibrary.h"
 
 #include <dlfcn.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <signal.h>
-
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <sstream>
 
 #include "engine/CRuntime.h"
@@ -20,48 +22,109 @@ extern char** environ;
 
 namespace {
 
-// The compile under way, so that StopCompiling can find it: the compiler's
-// process and the file it writes. The compiler stays in this process's
-// group, so that an interrupt from the terminal reaches it too.
-std::mutex g_compileMutex;
-pid_t g_nCompiler = 0;
-std::string g_sCompilerOutput;
+// The compile under way, for StopCompiling, which may run in a signal
+// handler and so keeps to a lock-free atomic and a fixed buffer. The state
+// is one of these or the pid of the compiler, which leads a process group
+// of its own, and its output file.
+constexpr pid_t kIdle = 0, kStarting = -1, kStopping = -2, kStopped = -3;
+std::atomic<pid_t> g_nCompiler{kIdle};
+static_assert(std::atomic<pid_t>::is_always_lock_free, "a signal handler reads it");
+char g_szOutput[PATH_MAX];
+
+// The signals whose handler stops a compile.
+sigset_t StopSignals()
+{
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    return signals;
+}
+
+// For a compile that StopCompiling took over: the process ends any moment.
+[[noreturn]] void WaitForTheEnd()
+{
+    for (;;) pause();
+}
+
+// A millisecond's sleep that is safe in a signal handler.
+void Nap() { poll(nullptr, 0, 1); }
+
+// Starts the command in a process group of its own and makes it known to
+// StopCompiling; -1 with errno set when it cannot start. The stop signals
+// wait meanwhile: their handler, run in this thread, would wait for this
+// very start to end.
+pid_t StartCompiler(std::vector<char*>& vArgv)
+{
+    const sigset_t stop = StopSignals();
+    sigset_t old;
+    pthread_sigmask(SIG_BLOCK, &stop, &old);
+    pid_t nState = kIdle;
+    if (!g_nCompiler.compare_exchange_strong(nState, kStarting)) WaitForTheEnd();
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setsigmask(&attributes, &old);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
+    pid_t nPid = 0;
+    const int nError = posix_spawnp(&nPid, vArgv[0], nullptr, &attributes, vArgv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    g_nCompiler = nError == 0 ? nPid : kIdle;
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    errno = nError;
+    return nError == 0 ? nPid : -1;
+}
+
+// Waits for the compiler; its exit status, 128 + the signal that ended it,
+// or -1 with errno set.
+int WaitForCompiler(pid_t nPid)
+{
+    siginfo_t info{};
+    int nWaited;
+    // Left unreaped until it is no longer known, so that StopCompiling never
+    // signals a group whose id has been given to another.
+    while ((nWaited = waitid(P_PID, nPid, &info, WEXITED | WNOWAIT)) != 0 && errno == EINTR) {
+    }
+    const int nWaitError = errno;
+    pid_t nState = nPid;
+    if (!g_nCompiler.compare_exchange_strong(nState, kIdle)) WaitForTheEnd();
+    if (nWaited != 0) {
+        errno = nWaitError;
+        return -1;
+    }
+    while (waitpid(nPid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return info.si_code == CLD_EXITED ? info.si_status : 128 + info.si_status;
+}
 
 // Starts the command and waits for it; its exit status, or -1 with errno
 // set when it could not start. sOutput is the file it writes.
 int RunCommand(const std::vector<std::string>& vArgs, const std::string& sOutput)
 {
+    if (sOutput.size() >= sizeof g_szOutput) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
     std::vector<char*> vArgv;
     for (const std::string& sArg : vArgs) vArgv.push_back(const_cast<char*>(sArg.c_str()));
     vArgv.push_back(nullptr);
-    pid_t nPid;
-    {
-        std::lock_guard<std::mutex> lock(g_compileMutex);
-        int nError = posix_spawnp(&nPid, vArgv[0], nullptr, nullptr, vArgv.data(), environ);
-        if (nError != 0) {
-            errno = nError;
-            return -1;
-        }
-        g_nCompiler = nPid;
-        g_sCompilerOutput = sOutput;
+    // No stopper reads it before the compiler is known.
+    std::memcpy(g_szOutput, sOutput.c_str(), sOutput.size() + 1);
+    // What the compiler's driver leaves behind when it dies comes to this
+    // process, so that StopCompiling can wait for all of it.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    const pid_t nPid = StartCompiler(vArgv);
+    return nPid < 0 ? -1 : WaitForCompiler(nPid);
+}
+
+// Kills the compiler's whole group and waits for every process of it, so
+// that none writes the output after it was removed.
+void EndCompiler(pid_t nGroup)
+{
+    kill(-nGroup, SIGKILL);
+    while (waitpid(-nGroup, nullptr, 0) > 0 || errno == EINTR) {
     }
-    int nStatus = 0;
-    int nWaited;
-    while ((nWaited = waitpid(nPid, &nStatus, 0)) < 0 && errno == EINTR) {
-    }
-    const int nWaitError = errno;
-    {
-        // Waits for good once StopCompiling has run: the compiler it killed
-        // is no failure to report.
-        std::lock_guard<std::mutex> lock(g_compileMutex);
-        g_nCompiler = 0;
-    }
-    if (nWaited < 0) {
-        errno = nWaitError;
-        return -1;
-    }
-    if (WIFEXITED(nStatus)) return WEXITSTATUS(nStatus);
-    return 128 + (WIFSIGNALED(nStatus) ? WTERMSIG(nStatus) : 0);
+    unlink(g_szOutput);
 }
 
 bool IsExecutable(const std::string& sPath) { return access(sPath.c_str(), X_OK) == 0; }
@@ -106,37 +169,34 @@ std::vector<std::string> NativeLibrary::BuildCommand(const std::vector<std::stri
     return vArgs;
 }
 
-bool NativeLibrary::Compile(const std::vector<std::string>& vSources, const std::string& sLibrary, std::string& sWhy)
+bool NativeLibrary::Compile(const std::vector<std::string>& vSources, const std::string& sOutput, std::string& sWhy)
 {
-    const std::string sPartial = sLibrary + ".partial-" + std::to_string(getpid());
-    const std::vector<std::string> vArgs = BuildCommand(vSources, sPartial);
-    const int nStatus = RunCommand(vArgs, sPartial);
-    if (nStatus < 0) {
-        sWhy = "cannot run the C compiler '" + vArgs.front() + "': " + std::strerror(errno) + " (set CC to one)";
-        return false;
-    }
-    if (nStatus != 0) {
-        std::remove(sPartial.c_str());
-        sWhy = "the C compiler '" + vArgs.front() + "' failed with status " + std::to_string(nStatus);
-        return false;
-    }
-    if (std::rename(sPartial.c_str(), sLibrary.c_str()) != 0) {
-        sWhy = "cannot write '" + sLibrary + "': " + std::strerror(errno);
-        std::remove(sPartial.c_str());
-        return false;
-    }
-    return true;
+    const std::vector<std::string> vArgs = BuildCommand(vSources, sOutput);
+    const int nStatus = RunCommand(vArgs, sOutput);
+    if (nStatus == 0) return true;
+    const int nError = errno;
+    std::remove(sOutput.c_str());
+    if (nStatus < 0) sWhy = "cannot run the C compiler '" + vArgs.front() + "': " + std::strerror(nError) + " (set CC to one)";
+    else sWhy = "the C compiler '" + vArgs.front() + "' failed with status " + std::to_string(nStatus);
+    return false;
 }
 
 void NativeLibrary::StopCompiling()
 {
-    // Taken for good: the process ends next.
-    g_compileMutex.lock();
-    if (g_nCompiler == 0) return;
-    kill(g_nCompiler, SIGKILL);
-    // Gone before its file goes, so that it does not write the file again.
-    waitpid(g_nCompiler, nullptr, 0);
-    std::remove(g_sCompilerOutput.c_str());
+    // Held for good, the process ending next: a second stop, in another
+    // thread, waits for the first to end.
+    const sigset_t stop = StopSignals();
+    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+    for (;;) {
+        pid_t nState = g_nCompiler;
+        if (nState == kStopped) return;
+        if (nState >= kIdle && g_nCompiler.compare_exchange_strong(nState, kStopping)) {
+            if (nState != kIdle) EndCompiler(nState);
+            g_nCompiler = kStopped;
+            return;
+        }
+        Nap();
+    }
 }
 
 bool NativeLibrary::Load(const std::string& sLibrary, std::string& sWhy)
@@ -147,6 +207,16 @@ bool NativeLibrary::Load(const std::string& sLibrary, std::string& sWhy)
     if (m_hLibrary != nullptr) return true;
     const char* pError = dlerror();
     sWhy = pError != nullptr ? pError : "cannot load '" + sLibrary + "'";
+    return false;
+}
+
+bool NativeLibrary::LoadOpen(int nFile, std::string& sWhy)
+{
+    // The descriptor's name under /proc opens the very file it holds.
+    const std::string sPath = "/proc/self/fd/" + std::to_string(nFile);
+    if (Load(sPath, sWhy)) return true;
+    // The loader names the file by that path, which tells a reader nothing.
+    if (sWhy.compare(0, sPath.size() + 2, sPath + ": ") == 0) sWhy.erase(0, sPath.size() + 2);
     return false;
 }
 

@@ -20,17 +20,21 @@ public:
     // The whole command that compiles vSources into sLibrary, IEEE flags included.
     static std::vector<std::string> BuildCommand(const std::vector<std::string>& vSources, const std::string& sLibrary);
 
-    // Compiles the C files into the shared object sLibrary, written under a
-    // name of its own first, so a reader never sees half of it. The
-    // compiler's complaints go to stderr. False with the reason in sWhy.
-    static bool Compile(const std::vector<std::string>& vSources, const std::string& sLibrary, std::string& sWhy);
-    // Kills the compiler of a compile under way and removes what it wrote,
+    // Compiles the C files into the shared object sOutput, the compiler in a
+    // process group of its own. Its complaints go to stderr. False with the
+    // reason in sWhy, and nothing left at sOutput.
+    static bool Compile(const std::vector<std::string>& vSources, const std::string& sOutput, std::string& sWhy);
+    // Kills every process of a compile under way and removes its output,
     // for a process that ends right after it: a compile under way, or one
-    // started later, never returns. Safe from another thread.
+    // started later, never returns. Safe from another thread and from a
+    // signal handler.
     static void StopCompiling();
 
     // Loads the shared object; false with the loader's reason in sWhy.
     bool Load(const std::string& sLibrary, std::string& sWhy);
+    // Loads the shared object open at the descriptor: the file that was
+    // checked, whatever its name points to by now.
+    bool LoadOpen(int nFile, std::string& sWhy);
     // The address of a symbol of the library loaded, or null.
     void* Symbol(const std::string& sName) const;
 
