@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <map>
 
+#include "model/BlockPath.h"
 #include "model/CBlockUnit.h"
 #include "model/CLinkUnit.h"
 #include "model/CModelDoc.h"
 #include "model/CVariable.h"
-#include "model/CheckReport.h"
 #include "engine/CRuntime.h"
 #include "engine/CText.h"
 
@@ -17,22 +16,6 @@ namespace {
 std::string Join(const std::string& sPath, const std::string& sName)
 {
     return sPath.empty() ? sName : sPath + "/" + sName;
-}
-
-// A block's part of a probe path: its name, and its place among the blocks
-// of that name in list order when it shares the name.
-std::map<const CBlockUnit*, std::string> ProbeSegments(const CModelDoc& doc)
-{
-    std::map<std::string, int> mapCount;
-    for (const CBlockUnit* pBlock : doc.m_lBlockLst) mapCount[pBlock->m_sName]++;
-    std::map<std::string, int> mapSeen;
-    std::map<const CBlockUnit*, std::string> mapSegments;
-    for (const CBlockUnit* pBlock : doc.m_lBlockLst) {
-        int nPlace = ++mapSeen[pBlock->m_sName];
-        mapSegments[pBlock] =
-            mapCount[pBlock->m_sName] == 1 ? pBlock->m_sName : pBlock->m_sName + "#" + std::to_string(nPlace);
-    }
-    return mapSegments;
 }
 
 // Replaces whole names only.
@@ -128,9 +111,10 @@ std::string NetworkTranslator::ProbePath(const CVariable* pVar) const
 // its inner port blocks.
 void NetworkTranslator::AddCells(const CModelDoc& doc, const std::string& sPath)
 {
-    const std::map<const CBlockUnit*, std::string> mapSegments = ProbeSegments(doc);
+    const std::vector<std::string> vSegments = PathSegments(doc);
+    size_t nIndex = 0;
     for (const CBlockUnit* pBlock : doc.m_lBlockLst) {
-        const std::string sBlockPath = Join(sPath, mapSegments.at(pBlock));
+        const std::string sBlockPath = Join(sPath, vSegments[nIndex++]);
         for (const std::vector<CVariable*>* pList : {&pBlock->m_vGlobal, &pBlock->m_vInput, &pBlock->m_vOutput})
             for (const CVariable* pVar : *pList) AddCell(pVar, sBlockPath);
         if (pBlock->m_pSubDoc != nullptr) AddCells(*pBlock->m_pSubDoc, sBlockPath);
@@ -140,7 +124,7 @@ void NetworkTranslator::AddCells(const CModelDoc& doc, const std::string& sPath)
 // A name shared by two variables of one block is found as the first.
 void NetworkTranslator::AddCell(const CVariable* pVar, const std::string& sBlockPath)
 {
-    const std::string sPath = sBlockPath + "." + pVar->m_sName;
+    const std::string sPath = sBlockPath + "." + EscapedName(pVar->m_sName);
     auto added = m_cells.emplace(&pVar->m_dValue, CellName{static_cast<int>(m_cells.size()), pVar->m_sName});
     if (added.second) m_sInitial += (m_sInitial.empty() ? "" : ", ") + CDouble(pVar->m_dValue);
     if (!m_setProbePaths.insert(sPath).second) return;
@@ -188,10 +172,11 @@ void NetworkTranslator::Links(const CModelDoc& doc, std::string& sBody)
 
 void NetworkTranslator::Blocks(const CModelDoc& doc, const std::string& sPath, std::string& sBody, std::string& sOut)
 {
-    const std::map<const CBlockUnit*, std::string> mapSegments = ProbeSegments(doc);
+    const std::vector<std::string> vSegments = PathSegments(doc);
+    size_t nIndex = 0;
     std::vector<FunctionRun> vRun;
     for (const CBlockUnit* pBlock : doc.m_lBlockLst) {
-        const std::string sBlockPath = Join(sPath, mapSegments.at(pBlock));
+        const std::string sBlockPath = Join(sPath, vSegments[nIndex++]);
         if (pBlock->m_nType != BLOCK_FUNCTION) FlushRun(vRun, sBody);
         switch (pBlock->m_nType) {
         case BLOCK_FUNCTION: {
