@@ -39,23 +39,6 @@ const char kFeed[] =
 const std::pair<double, double> kCycles[] = {{0, 0}, {0, 0}, {0.001, 0.001}, {0.002, 0.001},
                                              {0.0025, 0.0005}, {1, 0.9975}, {1.5, 0.5}};
 
-CBlockUnit* AddFunctionBlock(CModelDoc& doc, int x, const std::string& sScript)
-{
-    doc.AddBlock(BLOCK_FUNCTION, x, 40);
-    CBlockUnit* pBlock = doc.m_pBlockCurr;
-    pBlock->m_sScript = sScript;
-    pBlock->Compile();
-    pBlock->m_rcBlock.width = 100;
-    pBlock->InitBlock();
-    return pBlock;
-}
-
-void Connect(CModelDoc& doc, const CVariable* pFrom, const CVariable* pTo)
-{
-    doc.AddLink(pFrom->m_nPortX, pFrom->m_nPortY);
-    doc.AddCurrLinkPoint(pTo->m_nPortX, pTo->m_nPortY);
-}
-
 // One case: Feed's outputs linked to the inputs u and v of the script's block.
 struct Case {
     std::string sScript;

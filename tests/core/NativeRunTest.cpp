@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "model/CVariable.h"
 #include "engine/NativeLibrary.h"
 #include "engine/NetworkTranslator.h"
+#include "NamedNetwork.h"
 #include "ProcessRunner.h"
 #include "TestHooks.h"
 #include "../../bench/ChainNetwork.h"
@@ -132,6 +134,30 @@ protected:
     bool HaveCompiler()
     {
         return NativeLibrary::CompilerPresent();
+    }
+
+    // The program built from generate's file as its first comment says.
+    std::string Program(const std::string& sModel)
+    {
+        const std::string sFile = (m_dir / "net.c").string(), sProgram = (m_dir / "net").string();
+        EXPECT_EQ(Sim({"generate", sModel, "-o", sFile}).nStatus, 0);
+        std::vector<std::string> vBuild = NativeLibrary::BuildCommand({sFile}, sProgram);
+        vBuild.erase(std::find(vBuild.begin(), vBuild.end(), "-shared"));
+        vBuild.push_back("-DCORVANE_MAIN");
+        ProcessResult built = RunProcess("/usr/bin/env", vBuild);
+        EXPECT_EQ(built.nStatus, 0) << built.sErr;
+        return sProgram;
+    }
+
+    // The network of names that read alike, short enough to run in full.
+    std::string Named(const char* pName, const std::function<void(CModelDoc&)>& change = nullptr)
+    {
+        MessageLog quiet;
+        CModelDoc doc;
+        doc.m_dSimLength = 0.005;
+        BuildNamedNetwork(doc);
+        if (change) change(doc);
+        return Saved(doc, pName);
     }
 
     fs::path m_dir;
@@ -261,14 +287,8 @@ TEST_F(NativeRun, CompilesOnceAndUsesTheCacheAfter)
 TEST_F(NativeRun, GeneratedProgramWritesTheCsvOfRun)
 {
     if (!HaveCompiler()) GTEST_SKIP() << "no C compiler ('cc' or $CC) to compile networks with";
-    const std::string sModel = Example("subsystem.crv"), sFile = (m_dir / "net.c").string();
-    ASSERT_EQ(Sim({"generate", sModel, "-o", sFile}).nStatus, 0);
-    std::vector<std::string> vBuild = NativeLibrary::BuildCommand({sFile}, (m_dir / "net").string());
-    vBuild.erase(std::find(vBuild.begin(), vBuild.end(), "-shared"));
-    vBuild.push_back("-DCORVANE_MAIN");
-    ProcessResult built = RunProcess("/usr/bin/env", vBuild);
-    ASSERT_EQ(built.nStatus, 0) << built.sErr;
-    ProcessResult program = RunProcess((m_dir / "net").string(), {"Filter.y", "Wave.s", "--step", "0.002"});
+    const std::string sModel = Example("subsystem.crv");
+    ProcessResult program = RunProcess(Program(sModel), {"Filter.y", "Wave.s", "--step", "0.002"});
     ProcessResult run = Sim({"run", sModel, "--probe", "Filter.y", "--probe", "Wave.s", "--step", "0.002"});
     EXPECT_EQ(program.nStatus, 0) << program.sErr;
     EXPECT_TRUE(program.sOut == run.sOut) << program.sOut.substr(0, 200);
@@ -276,6 +296,66 @@ TEST_F(NativeRun, GeneratedProgramWritesTheCsvOfRun)
     ProcessResult bad = Sim({"generate", sModel, "-o", (m_dir / "no" / "such" / "net.c").string()});
     EXPECT_EQ(bad.nStatus, 5);
     EXPECT_NE(bad.sErr.find("cannot write"), std::string::npos) << bad.sErr;
+}
+
+// Names that read alike, or once made C names alike, run natively as the
+// engine runs them; every probe path finds the same variable in the engine,
+// in run --native and in the program built from generate, or is refused by
+// all three.
+TEST_F(NativeRun, NamesThatReadAlikeFindTheSameVariablesEverywhere)
+{
+    if (!HaveCompiler()) GTEST_SKIP() << "no C compiler ('cc' or $CC) to compile networks with";
+    const std::string sModel = Named("named.crv");
+    std::vector<std::string> vAll = AllProbes(sModel);
+    ExpectSameRuns(sModel, vAll);
+    const std::string sProgram = Program(sModel);
+    std::vector<std::string> vPaths;
+    for (size_t i = 1; i < vAll.size(); i += 2) vPaths.push_back(vAll[i]);
+    vAll.insert(vAll.begin(), {"run", sModel});
+    EXPECT_TRUE(RunProcess(sProgram, vPaths).sOut == Sim(vAll).sOut) << "the program's rows differ";
+
+    struct Case {
+        const char* pProbe;
+        bool bFound;
+    };
+    const Case kCases[] = {
+        {"A#2.y", true},           {"A\\#2/K.y", true},        {"P\\/Q/K.y", true},
+        {"P/Q/K.y", true},         {"S\\.a.b", true},          {"S.a\\.b", true},
+        {"B\\\\/K.y", true},       {"q\"uote,comma.c\\#2\\\\", true}, {"X_f0.y", true},
+        {"A#2/K.y", false},        {"S.a.b", false},           {"B\\/K.y", false},
+        {"P\\/Q#1/K.y", false},    {"A.y", false},             {"A#1", false},
+        {"A\\x.y", false},         {"q\"uote,comma.c#2\\", false}, {"X.y\\", false},
+        {"P/Q/", false},           {"/P.y", false},            {"P.y.", false},
+    };
+    for (const Case& c : kCases) {
+        ProcessResult engine = Sim({"run", sModel, "--probe", c.pProbe});
+        ProcessResult native = Sim({"run", sModel, "--probe", c.pProbe, "--native"});
+        ProcessResult program = RunProcess(sProgram, {c.pProbe});
+        const int nStatus = c.bFound ? 0 : 64;
+        EXPECT_EQ(engine.nStatus, nStatus) << c.pProbe << ": " << engine.sErr;
+        EXPECT_EQ(native.nStatus, nStatus) << c.pProbe << ": " << native.sErr;
+        EXPECT_EQ(program.nStatus, nStatus) << c.pProbe << ": " << program.sErr;
+        EXPECT_EQ(native.sOut, engine.sOut) << c.pProbe;
+        EXPECT_EQ(program.sOut, engine.sOut) << c.pProbe;
+    }
+}
+
+// A failure names the block by its path alike in all three.
+TEST_F(NativeRun, AFailedBlockIsNamedByItsPath)
+{
+    if (!HaveCompiler()) GTEST_SKIP() << "no C compiler ('cc' or $CC) to compile networks with";
+    const std::string sModel = Named("fails.crv", [](CModelDoc& doc) {
+        for (CBlockUnit* pBlock : doc.m_lBlockLst)
+            if (pBlock->m_sName == "P/Q")
+                pBlock->m_pSubDoc->m_lBlockLst.front()->m_sScript =
+                    "module [y] = K() { n += 1; y = n; if (n > 2) y = nowhere(); }\nvar n;";
+    });
+    ExpectSameRuns(sModel, {"--probe", "P\\/Q/K.y"}, 2);
+    const std::string sFailure =
+        "run failed at simulated time 0.001 s: P\\/Q/K: Error: Function 'nowhere' not implemented.\n";
+    EXPECT_EQ(Sim({"run", sModel}).sErr, "corvane-sim: " + sFailure);
+    const std::string sProgram = Program(sModel);
+    EXPECT_EQ(RunProcess(sProgram, {}).sErr, sProgram + ": " + sFailure);
 }
 
 }  // namespace

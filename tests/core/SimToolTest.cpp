@@ -609,6 +609,19 @@ TEST_F(SimTool, ProbesNameOneBlockAndQuoteTheHeader)
     EXPECT_EQ(out.sOut.substr(0, out.sOut.find('\n')), "time,\"a,\"\"b\"\"/Lag.y\"");
 }
 
+// The C holds each name once, however deep it lies: 100 subsystems nested
+// in each other, each with an 8 KiB name, make a file about the model's size
+// (full paths in names and comments once made it 500 MB).
+TEST_F(SimTool, GeneratedCGrowsWithTheModelNotWithItsPaths)
+{
+    fs::path generator = fs::path(CORVANE_SIM).parent_path() / "make-examples";
+    fs::path model = m_dir / "nested.crv";
+    ASSERT_EQ(Run(generator.string(), "--nested 100 8192 " + model.string()).nExit, 0);
+    Outcome out = Sim("generate " + model.string());
+    ASSERT_EQ(out.nExit, 0) << out.sErr;
+    EXPECT_LT(out.sOut.size(), 2 * fs::file_size(model));
+}
+
 // What the tool writes to a terminal on stderr, stdout going nowhere.
 std::string StderrOnTerminal(const std::string& sArgs, int& nExit)
 {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/CModelDoc.h"
 #include "model/CVariable.h"
 #include "model/CoreHooks.h"
 
@@ -62,4 +63,21 @@ double ValueOf(const CBlockUnit& block, const char* pName)
     CVariable* pVar = block.GetVariable(pName, 0);
     EXPECT_NE(pVar, nullptr) << pName;
     return pVar != nullptr ? pVar->m_dValue : 0;
+}
+
+CBlockUnit* AddFunctionBlock(CModelDoc& doc, int x, const std::string& sScript)
+{
+    doc.AddBlock(BLOCK_FUNCTION, x, 40);
+    CBlockUnit* pBlock = doc.m_pBlockCurr;
+    pBlock->m_sScript = sScript;
+    pBlock->Compile();
+    pBlock->m_rcBlock.width = 100;
+    pBlock->InitBlock();
+    return pBlock;
+}
+
+void Connect(CModelDoc& doc, const CVariable* pFrom, const CVariable* pTo)
+{
+    doc.AddLink(pFrom->m_nPortX, pFrom->m_nPortY);
+    doc.AddCurrLinkPoint(pTo->m_nPortX, pTo->m_nPortY);
 }

@@ -6,6 +6,9 @@
 
 #include "model/CBlockUnit.h"
 
+class CModelDoc;
+class CVariable;
+
 // One message as the message window would list it.
 struct RecordedMessage {
     std::string sBlock;
@@ -33,3 +36,9 @@ int RunOnce(CBlockUnit& block, double dTime = 0, double dDTime = 0);
 
 // The value of a block variable, which must exist.
 double ValueOf(const CBlockUnit& block, const char* pName);
+
+// A function block of the script at (x, 40), compiled and 100 wide.
+CBlockUnit* AddFunctionBlock(CModelDoc& doc, int x, const std::string& sScript);
+
+// A link from one port to another.
+void Connect(CModelDoc& doc, const CVariable* pFrom, const CVariable* pTo);

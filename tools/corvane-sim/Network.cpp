@@ -1,16 +1,13 @@
 #include "Network.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <istream>
 #include <set>
 #include <streambuf>
-#include <vector>
 
+#include "model/BlockPath.h"
 #include "model/CBlockUnit.h"
-#include "model/CLinkUnit.h"
 #include "model/CModelDoc.h"
-#include "model/CVariable.h"
 #include "model/CheckReport.h"
 #include "model/Compiler.h"
 #include "InputFile.h"
@@ -40,59 +37,6 @@ void ReportSilentFailures(const CModelDoc& doc)
         if (failure.sWhere.empty()) std::fprintf(stderr, "%s\n", failure.sText.c_str());
         else std::fprintf(stderr, "%s: %s\n", failure.sWhere.c_str(), failure.sText.c_str());
     }
-}
-
-CVariable* FindVariable(const CBlockUnit& block, const std::string& sName)
-{
-    for (const std::vector<CVariable*>* pList : {&block.m_vGlobal, &block.m_vInput, &block.m_vOutput})
-        for (CVariable* pVar : *pList)
-            if (pVar->m_sName == sName) return pVar;
-    return nullptr;
-}
-
-// "Stage#3": the name and the place among the blocks of that name, 1 on up;
-// 0 when the segment gives none.
-void SplitSegment(const std::string& sSegment, std::string& sName, long& nPlace)
-{
-    sName = sSegment;
-    nPlace = 0;
-    size_t nHash = sSegment.rfind('#');
-    if (nHash == std::string::npos || nHash + 1 == sSegment.size() || sSegment[nHash + 1] == '0') return;
-    if (sSegment.find_first_not_of("0123456789", nHash + 1) != std::string::npos) return;
-    sName = sSegment.substr(0, nHash);
-    nPlace = std::strtol(sSegment.c_str() + nHash + 1, nullptr, 10);
-}
-
-// More than this many candidates are summed up.
-const size_t kListedCandidates = 10;
-
-std::string Ambiguous(const std::string& sName, const std::vector<const CBlockUnit*>& vFound)
-{
-    std::string sWhy = std::to_string(vFound.size()) + " blocks are named '" + sName + "'; write " + sName +
-                       "#N for the N-th of them in the block list:";
-    for (size_t i = 0; i < vFound.size() && i < kListedCandidates; i++) {
-        const Rect& rc = vFound[i]->m_rcBlock;
-        sWhy += "\n  " + sName + "#" + std::to_string(i + 1) + " at " + std::to_string(rc.x) + "," +
-                std::to_string(rc.y);
-    }
-    if (vFound.size() > kListedCandidates)
-        sWhy += "\n  ... and " + std::to_string(vFound.size() - kListedCandidates) + " more";
-    return sWhy;
-}
-
-const CBlockUnit* FindBlock(const CModelDoc& doc, const std::string& sSegment, std::string& sWhy)
-{
-    std::string sName;
-    long nPlace;
-    SplitSegment(sSegment, sName, nPlace);
-    std::vector<const CBlockUnit*> vFound;
-    for (const CBlockUnit* pBlock : doc.m_lBlockLst)
-        if (pBlock->m_sName == sName) vFound.push_back(pBlock);
-    if (nPlace == 0 && vFound.size() == 1) return vFound.front();
-    if (nPlace > 0 && static_cast<size_t>(nPlace) <= vFound.size()) return vFound[nPlace - 1];
-    if (nPlace == 0 && vFound.size() > 1) sWhy = Ambiguous(sName, vFound);
-    else sWhy = "no block '" + sSegment + "'";
-    return nullptr;
 }
 
 // Why the loader refused the file; it says so in a message box.
@@ -141,34 +85,6 @@ bool CompileAndCheck(CModelDoc& doc)
     g_hooks.AddMessage = pPassOn;
     if (!bOk) ReportSilentFailures(doc);
     return bOk;
-}
-
-CVariable* FindProbe(const CModelDoc& doc, const std::string& sPath, std::string& sWhy)
-{
-    size_t nDot = sPath.rfind('.');
-    if (nDot == std::string::npos) {
-        sWhy = "no '.' before the variable name";
-        return nullptr;
-    }
-    const CModelDoc* pDoc = &doc;
-    const CBlockUnit* pBlock = nullptr;
-    for (size_t nStart = 0;;) {
-        size_t nSlash = sPath.find('/', nStart);
-        bool bLast = nSlash == std::string::npos || nSlash > nDot;
-        size_t nEnd = bLast ? nDot : nSlash;
-        pBlock = FindBlock(*pDoc, sPath.substr(nStart, nEnd - nStart), sWhy);
-        if (pBlock == nullptr) return nullptr;
-        if (bLast) break;
-        pDoc = pBlock->m_pSubDoc;
-        if (pDoc == nullptr) {
-            sWhy = "'" + pBlock->m_sName + "' is no subsystem";
-            return nullptr;
-        }
-        nStart = nSlash + 1;
-    }
-    CVariable* pVar = FindVariable(*pBlock, sPath.substr(nDot + 1));
-    if (pVar == nullptr) sWhy = "no variable '" + sPath.substr(nDot + 1) + "' in '" + pBlock->m_sName + "'";
-    return pVar;
 }
 
 const char* BlockTypeName(unsigned nType)

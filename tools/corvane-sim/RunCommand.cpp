@@ -13,6 +13,7 @@
 #include "CsvFile.h"
 #include "CsvFormat.h"
 #include "Deadline.h"
+#include "model/BlockPath.h"
 #include "model/CModelDoc.h"
 #include "model/CVariable.h"
 #include "NativeRun.h"
@@ -116,7 +117,7 @@ int FindProbes(const CModelDoc& doc, const RunOptions& options, std::vector<CVar
 {
     for (const std::string& sPath : options.vProbes) {
         std::string sWhy;
-        CVariable* pVar = FindProbe(doc, sPath, sWhy);
+        CVariable* pVar = VariableAtPath(doc, sPath, sWhy);
         if (pVar == nullptr) {
             std::fprintf(stderr, "corvane-sim run: no such probe '%s': %s\n", sPath.c_str(), sWhy.c_str());
             return kExitUsage;

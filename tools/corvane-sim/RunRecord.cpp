@@ -8,7 +8,7 @@
 #include "CsvFormat.h"
 #include "script/RunFlag.h"
 #include "model/CModelDoc.h"
-#include "model/CheckReport.h"
+#include "model/BlockPath.h"
 #include "model/Compiler.h"
 #include "model/CoreHooks.h"
 #include "Network.h"

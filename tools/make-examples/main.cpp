@@ -1,5 +1,6 @@
 // make-examples DIR: writes the example networks into DIR.
 // make-examples --chain N FILE: writes a ring of N PID stages, the benchmark network.
+// make-examples --nested N BYTES FILE: writes N subsystems one inside the other, each named with BYTES bytes.
 // make-examples --worst KIND MEGABYTES FILE: writes a file of that size that costs loading the most memory or
 // re-linking the most time, e.g.
 //   make-examples --worst one-point-links 40 big.crv && /usr/bin/time -f %M corvane-sim info big.crv >/dev/null
@@ -408,6 +409,49 @@ bool Chain(int nStages, const char* pPath)
     return SaveTo(doc, pPath);
 }
 
+CBlockUnit* NestedSubsystem(CModelDoc& doc, int x, int y, int nBelow, const std::string& sName);
+
+// The inside of a nested subsystem: its input passes through the next one
+// down to a lag at the bottom and back out, so every level holds ports whose
+// paths grow with its depth.
+void NestedLevel(CModelDoc& doc, int nBelow, const std::string& sName)
+{
+    CBlockUnit* pIn = Port(doc, BLOCK_INPUT, 40, 60, "u");
+    CBlockUnit* pInner = nBelow == 0
+                             ? Function(doc, 180, 50, "module [y] = Lag(u)\n{\n    y += (u - y) * DTIME / 0.1;\n}\n")
+                             : NestedSubsystem(doc, 180, 50, nBelow - 1, sName);
+    CBlockUnit* pOut = Port(doc, BLOCK_OUTPUT, 360, 60, "y");
+    Wire(doc, pIn->m_vOutput[0], pInner->m_vInput[0]);
+    Wire(doc, pInner->m_vOutput[0], pOut->m_vInput[0]);
+    Finish(doc);
+}
+
+// A subsystem with nBelow more inside it.
+CBlockUnit* NestedSubsystem(CModelDoc& doc, int x, int y, int nBelow, const std::string& sName)
+{
+    doc.AddBlock(BLOCK_SUBSYSTEM, x, y);
+    CBlockUnit* pBlock = doc.m_pBlockCurr;
+    pBlock->m_sName = sName;
+    NestedLevel(*pBlock->m_pSubDoc, nBelow, sName);
+    pBlock->m_rcBlock.width = kBlockWidth;
+    pBlock->m_rcBlock.height = pBlock->GetMinHeight();
+    pBlock->InitBlock();
+    return pBlock;
+}
+
+// A source feeding nLevels nested subsystems of long names: the model whose
+// block paths are longest for its size.
+bool Nested(int nLevels, size_t nNameBytes, const char* pPath)
+{
+    CModelDoc doc;
+    doc.m_nSimMode = 1;
+    CBlockUnit* pSource = Function(doc, 40, 60, "module [s] = Source()\n{\n    s = sin(TIME);\n}\n");
+    CBlockUnit* pOuter = NestedSubsystem(doc, 220, 60, nLevels - 1, std::string(nNameBytes, 'N'));
+    Wire(doc, pSource->m_vOutput[0], pOuter->m_vInput[0]);
+    Finish(doc);
+    return SaveTo(doc, pPath);
+}
+
 bool WorstCase(int nKind, int nMegabytes, const char* pPath)
 {
     std::ofstream file(pPath, std::ios::binary);
@@ -421,6 +465,7 @@ bool WorstCase(int nKind, int nMegabytes, const char* pPath)
 int Usage()
 {
     std::fprintf(stderr, "usage: make-examples DIR\n       make-examples --chain N FILE\n"
+                         "       make-examples --nested N BYTES FILE\n"
                          "       make-examples --worst KIND MEGABYTES FILE\nkinds:");
     for (int nKind = 0; nKind < worst_case::KIND_COUNT; nKind++)
         std::fprintf(stderr, " %s", worst_case::KindName(nKind));
@@ -436,6 +481,12 @@ int main(int argc, char** argv)
         int nStages = std::atoi(argv[2]);
         if (nStages < 1) return Usage();
         return Chain(nStages, argv[3]) ? 0 : 1;
+    }
+    if (argc == 5 && std::strcmp(argv[1], "--nested") == 0) {
+        int nLevels = std::atoi(argv[2]);
+        long nBytes = std::atol(argv[3]);
+        if (nLevels < 1 || nLevels > CModelDoc::kMaxNesting || nBytes < 1 || nBytes > (1L << 20)) return Usage();
+        return Nested(nLevels, static_cast<size_t>(nBytes), argv[4]) ? 0 : 1;
     }
     if (argc == 5 && std::strcmp(argv[1], "--worst") == 0) {
         int nKind = worst_case::KindByName(argv[2]);

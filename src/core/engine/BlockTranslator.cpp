@@ -60,8 +60,8 @@ bool BlockTranslator::Translate(const CBlockUnit& block, int nBase, const std::s
     m_sFunction = sFunction;
     m_sWhy.clear();
     if (m_pCode == nullptr) {
-        sOut += "static int " + sFunction + "(struct cv_net *net, double *B, const char *path)\n{\n" +
-                "    (void)net; (void)B; (void)path;\n    return 1;\n}\n\n";
+        sOut += "static int " + sFunction + "(struct cv_net *net, double *B, int node)\n{\n" +
+                "    (void)net; (void)B; (void)node;\n    return 1;\n}\n\n";
         return true;
     }
     for (size_t i = 0; i < m_pCode->vFunctions.size(); i++)
@@ -69,11 +69,11 @@ bool BlockTranslator::Translate(const CBlockUnit& block, int nBase, const std::s
     sOut += "\n";
     for (size_t i = 0; i < m_pCode->vFunctions.size(); i++) {
         if (m_pCode->vFunctions[i].vCode.empty()) continue;
-        sOut += "/* function " + CCommentText(block.m_vLibrary[i].m_sName) + " */\n";
+        sOut += "/* function " + CCommentName(block.m_vLibrary[i].m_sName) + " */\n";
         WriteRoutine(m_pCode->vFunctions[i], Signature(i), sOut);
     }
-    sOut += "/* module " + CCommentText(block.m_sName) + " */\n";
-    WriteRoutine(m_pCode->module, "static int " + sFunction + "(struct cv_net *net, double *B, const char *path)", sOut);
+    sOut += "/* module " + CCommentName(block.m_sName) + " */\n";
+    WriteRoutine(m_pCode->module, "static int " + sFunction + "(struct cv_net *net, double *B, int node)", sOut);
     sWhy = m_sWhy;
     return m_sWhy.empty();
 }
@@ -86,15 +86,15 @@ std::string BlockTranslator::Signature(size_t nIndex) const
 {
     const Routine& routine = m_pCode->vFunctions[nIndex];
     std::string sHeader =
-        "static int " + FunctionName(nIndex) + "(struct cv_net *net, double *B, const char *path, double *result";
+        "static int " + FunctionName(nIndex) + "(struct cv_net *net, double *B, int node, double *result";
     for (const Cell* pParam : routine.vParams)
         sHeader += ", double " + Slot(static_cast<size_t>(pParam - routine.vSlots.data()));
     return sHeader + ")";
 }
 
-void BlockTranslator::Script(const CBlockUnit& block, const std::string& sPaths, std::string& sOut)
+void BlockTranslator::Script(const CBlockUnit& block, const std::string& sBlocks, std::string& sOut)
 {
-    sOut += "/* " + CCommentText(sPaths) + ", the script:\n";
+    sOut += "/* " + CCommentText(sBlocks) + ", the script:\n";
     size_t nLine = 1;
     for (size_t nStart = 0; nStart < block.m_sScript.size(); nLine++) {
         size_t nEnd = block.m_sScript.find('\n', nStart);
@@ -140,7 +140,7 @@ void BlockTranslator::Locals(std::string& sOut) const
         sOut += "    double r;\n    int ok;\n";
         break;
     }
-    sOut += "    (void)B; (void)path;\n";
+    sOut += "    (void)B; (void)node;\n";
 }
 
 void BlockTranslator::Instruction(const Instr& instr, std::string& sOut)
@@ -191,7 +191,7 @@ void BlockTranslator::Instruction(const Instr& instr, std::string& sOut)
 void BlockTranslator::Call(const CallSite& site, std::string& sOut)
 {
     sOut += "    if (!cv_enter(net, " + Fail(site.nTooDeep) + ")) return 0;\n";
-    sOut += "    net->depth++;\n    ok = " + FunctionName(static_cast<size_t>(site.nCallee)) + "(net, B, path, &r";
+    sOut += "    net->depth++;\n    ok = " + FunctionName(static_cast<size_t>(site.nCallee)) + "(net, B, node, &r";
     for (const Cell* pArg : site.vArgs) sOut += ", " + Value(pArg);
     sOut += ");\n    net->depth--;\n    if (!ok) return 0;\n    " + Value(site.pDest) + " = r;\n";
 }
@@ -200,7 +200,7 @@ void BlockTranslator::Call(const CallSite& site, std::string& sOut)
 std::string BlockTranslator::Fail(int nMessage) const
 {
     const RunMessage& message = m_pCode->vMessages[static_cast<size_t>(nMessage)];
-    return "path, " + CString(message.pFormat) + ", " + CString(message.sName);
+    return "node, " + CString(message.pFormat) + ", " + CString(message.sName);
 }
 
 std::string BlockTranslator::Value(const Cell* pCell)
@@ -209,7 +209,7 @@ std::string BlockTranslator::Value(const Cell* pCell)
     if (Within(pCell, m_pCode->vConsts)) return CDouble(*pCell);
     auto found = m_cells.find(pCell);
     if (found != m_cells.end())
-        return "B[" + std::to_string(found->second.nIndex - m_nBase) + "]/*" + CCommentText(found->second.sName) + "*/";
+        return "B[" + std::to_string(found->second.nIndex - m_nBase) + "]/*" + found->second.sComment + "*/";
     m_sWhy = "a value outside the network";
     return "0";
 }

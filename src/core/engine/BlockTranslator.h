@@ -8,10 +8,11 @@
 class CBlockUnit;
 
 // A port or global as generated code names it: its place in the network's
-// value array and, for the reader, its name in its block.
+// value array and, for the reader, its name in its block as a comment shows
+// it.
 struct CellName {
     int nIndex;
-    std::string sName;
+    std::string sComment;
 };
 
 // Every port and global of a network by the address of its value.
@@ -21,14 +22,15 @@ using CellNames = std::unordered_map<const Cell*, CellName>;
 // function for the module body and one for each script function that is
 // not generated in place of its calls. A block's code reaches only its own
 // ports and globals, which lie side by side in the value array: the code
-// reads them from B, the first of them, and names the block by path in its
-// messages, so blocks of one script share one function.
+// reads them from B, the first of them, and names the block in its messages
+// by its entry in the table of paths, so blocks of one script share one
+// function.
 class BlockTranslator {
 public:
     explicit BlockTranslator(const CellNames& cells) : m_cells(cells) {}
 
     // Appends the block's functions to sOut; its module body becomes
-    // int sFunction(struct cv_net *net, double *B, const char *path), which
+    // int sFunction(struct cv_net *net, double *B, int node), which
     // returns 1 when the body ran to its end. nBase is the place of the
     // block's first value. False with the reason in sWhy when the code uses
     // a value the network does not hold.
@@ -36,8 +38,8 @@ public:
                    std::string& sWhy);
 
     // The script with its line numbers, so that code can be read against it;
-    // sPaths names the blocks that run it.
-    static void Script(const CBlockUnit& block, const std::string& sPaths, std::string& sOut);
+    // sBlocks names the blocks that run it.
+    static void Script(const CBlockUnit& block, const std::string& sBlocks, std::string& sOut);
 
 private:
     const CellNames& m_cells;

@@ -17,25 +17,31 @@ struct cv_last {
     double result;
 };
 
+/* A block or a variable by its part of the path after its parent's part:
+   "Name#2" at the root, "/Name" below a block, ".var" for a variable. The
+   parts of a path come one after another in the table. */
+struct cv_node {
+    int parent;        /* -1 at the root */
+    int cell;          /* the variable's, -1 for a block */
+    const char *text;  /* NULL ends the table */
+};
+
 struct cv_net {
     double *v;             /* every port and global of the network */
     volatile int stop;     /* set by corvane_stop, maybe from another thread */
     int depth;             /* script-function calls under way in the block */
     double sim_time;       /* of the last cycle corvane_run ran */
+    const struct cv_node *nodes;
     const char *failed_block;
+    char *failed_path;     /* failed_block when it holds the whole path */
     char failure[256];
     struct cv_last last[13];
-};
-
-struct cv_probe {
-    const char *path;
-    int cell;
 };
 
 /* One of several blocks in a row that run the same code. */
 struct cv_block {
     int base, time, dtime;  /* its first value, its TIME and DTIME */
-    const char *path;
+    int node;
 };
 
 static double cv_builtin(struct cv_net *net, int k, double (*f)(double), double x)
@@ -49,21 +55,46 @@ static double cv_builtin(struct cv_net *net, int k, double (*f)(double), double 
     return last->result;
 }
 
+/* The path of the block at entry `node`, put together only when a block
+   fails, so the file holds each name once; its own part when there is no
+   memory for the whole. */
+static void cv_fail_path(struct cv_net *net, int node)
+{
+    size_t size = 1, n;
+    int k;
+    char *end;
+    for (k = node; k >= 0; k = net->nodes[k].parent) size += strlen(net->nodes[k].text);
+    free(net->failed_path);
+    net->failed_path = (char *)malloc(size);
+    net->failed_block = net->failed_path;
+    if (net->failed_path == NULL) {
+        net->failed_block = net->nodes[node].text + (net->nodes[node].parent >= 0);
+        return;
+    }
+    end = net->failed_path + size - 1;
+    *end = '\0';
+    for (k = node; k >= 0; k = net->nodes[k].parent) {
+        n = strlen(net->nodes[k].text);
+        end -= n;
+        memcpy(end, net->nodes[k].text, n);
+    }
+}
+
 /* Keeps the run's failure: the block's path and the message without its
    line break. */
-static int cv_fail(struct cv_net *net, const char *block, const char *format, const char *name)
+static int cv_fail(struct cv_net *net, int block, const char *format, const char *name)
 {
     size_t n;
     snprintf(net->failure, sizeof net->failure, format, name);
     n = strlen(net->failure);
     if (n > 0 && net->failure[n - 1] == '\n') net->failure[n - 1] = '\0';
-    net->failed_block = block;
+    cv_fail_path(net, block);
     return 0;
 }
 
 /* Whether a call may go on: a stopped run fails without a message, a call
    nested too deeply with one. */
-static int cv_enter(struct cv_net *net, const char *block, const char *format, const char *name)
+static int cv_enter(struct cv_net *net, int block, const char *format, const char *name)
 {
     if (net->stop) return 0;
     if (net->depth >= CV_MAX_CALL_DEPTH) return cv_fail(net, block, format, name);
@@ -88,12 +119,14 @@ corvane_net *corvane_create(void)
         return NULL;
     }
     memcpy(net->v, cv_initial, sizeof cv_initial);
+    net->nodes = cv_nodes;
     return net;
 }
 
 void corvane_destroy(corvane_net *net)
 {
     if (net == NULL) return;
+    free(net->failed_path);
     free(net->v);
     free(net);
 }
@@ -141,12 +174,24 @@ void corvane_stop(corvane_net *net) { net->stop = 1; }
 double corvane_time(const corvane_net *net) { return net->sim_time; }
 
 /* The value of "Block.var" or "Sub/Block.var" (NAME#N for the N-th of blocks
-   that share a name); NULL when the network has no such variable. */
+   that share a name; a '\' before a '/', '.', '#' or '\' in a name); NULL
+   when the network has no variable of exactly that path. The table lists a
+   block's children after it, so one pass follows the path down. */
 double *corvane_probe(corvane_net *net, const char *path)
 {
-    const struct cv_probe *p;
-    for (p = cv_probes; p->path != NULL; p++)
-        if (strcmp(p->path, path) == 0) return &net->v[p->cell];
+    const struct cv_node *p;
+    int at = -1;
+    size_t used = 0, n;
+    char next;
+    for (p = cv_nodes; p->text != NULL; p++) {
+        n = strlen(p->text);
+        if (p->parent != at || strncmp(p->text, path + used, n) != 0) continue;
+        next = path[used + n];
+        if (p->cell >= 0 && next == '\0') return &net->v[p->cell];
+        if (p->cell >= 0 || (next != '/' && next != '.')) continue;
+        at = (int)(p - cv_nodes);
+        used += n;
+    }
     return NULL;
 }
 

@@ -5,8 +5,9 @@
 // The fixed parts of a network written as C, around the parts generated from
 // the network. Between head and tail the generated text defines the blocks'
 // and documents' functions, cv_doc_root (the root document's cycle),
-// cv_initial (the values at the start), cv_probes (paths to values, ended by
-// a null path), and CV_LENGTH and CV_STEP (the model's run parameters).
+// cv_initial (the values at the start), cv_nodes (every block and variable
+// by its part of the path, ended by a null text), and CV_LENGTH and CV_STEP
+// (the model's run parameters).
 
 // Types, the helpers generated code calls and the declarations it completes.
 extern const char* const kCRuntimeHead;

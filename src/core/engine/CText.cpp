@@ -37,16 +37,6 @@ std::string CString(const std::string& sText)
     return sOut + "\"";
 }
 
-std::string CIdentifier(const std::string& sName)
-{
-    std::string sOut;
-    for (unsigned char c : sName) {
-        bool bKeep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-        sOut += bKeep ? static_cast<char>(c) : '_';
-    }
-    return sOut;
-}
-
 std::string CCommentText(const std::string& sText)
 {
     std::string sOut;
@@ -57,4 +47,13 @@ std::string CCommentText(const std::string& sText)
         else sOut += static_cast<char>(c);
     }
     return sOut;
+}
+
+std::string CCommentName(const std::string& sName)
+{
+    if (sName.size() <= kCommentNameBytes) return CCommentText(sName);
+    size_t nCut = kCommentNameBytes;
+    // Not inside a character of UTF-8.
+    while (nCut > 0 && (static_cast<unsigned char>(sName[nCut]) & 0xC0) == 0x80) nCut--;
+    return CCommentText(sName.substr(0, nCut)) + "...";
 }

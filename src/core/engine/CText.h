@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // Pieces of C source text made from values and names of a network.
@@ -12,8 +13,10 @@ std::string CDouble(double dValue);
 // ASCII escaped.
 std::string CString(const std::string& sText);
 
-// The name made an identifier: every character outside [A-Za-z0-9_] becomes _.
-std::string CIdentifier(const std::string& sName);
-
 // Text that may stand inside a /* */ comment.
 std::string CCommentText(const std::string& sText);
+
+// A name as a comment shows it: its first kCommentNameBytes bytes, then "..."
+// when it is longer, so no name makes the file grow by more than that.
+const size_t kCommentNameBytes = 80;
+std::string CCommentName(const std::string& sName);

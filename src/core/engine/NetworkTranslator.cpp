@@ -1,39 +1,16 @@
 #include "engine/NetworkTranslator.h"
 
-#include <algorithm>
 #include <cctype>
-#include <map>
 
+#include "model/BlockPath.h"
 #include "model/CBlockUnit.h"
 #include "model/CLinkUnit.h"
 #include "model/CModelDoc.h"
 #include "model/CVariable.h"
-#include "model/CheckReport.h"
 #include "engine/CRuntime.h"
 #include "engine/CText.h"
 
 namespace {
-
-std::string Join(const std::string& sPath, const std::string& sName)
-{
-    return sPath.empty() ? sName : sPath + "/" + sName;
-}
-
-// A block's part of a probe path: its name, and its place among the blocks
-// of that name in list order when it shares the name.
-std::map<const CBlockUnit*, std::string> ProbeSegments(const CModelDoc& doc)
-{
-    std::map<std::string, int> mapCount;
-    for (const CBlockUnit* pBlock : doc.m_lBlockLst) mapCount[pBlock->m_sName]++;
-    std::map<std::string, int> mapSeen;
-    std::map<const CBlockUnit*, std::string> mapSegments;
-    for (const CBlockUnit* pBlock : doc.m_lBlockLst) {
-        int nPlace = ++mapSeen[pBlock->m_sName];
-        mapSegments[pBlock] =
-            mapCount[pBlock->m_sName] == 1 ? pBlock->m_sName : pBlock->m_sName + "#" + std::to_string(nPlace);
-    }
-    return mapSegments;
-}
 
 // Replaces whole names only.
 std::string ReplaceAll(std::string sText, const std::string& sFrom, const std::string& sTo)
@@ -55,7 +32,7 @@ std::string ReplaceAll(std::string sText, const std::string& sFrom, const std::s
 const char kFunctionMark[] = "@fn";
 
 // Blocks a shared function's comment names before it says "...".
-const int kListedPaths = 8;
+const int kListedBlocks = 8;
 
 std::string Head(const std::string& sOrigin)
 {
@@ -85,34 +62,35 @@ bool NetworkTranslator::AppendNetwork(const CModelDoc& doc, const std::string& s
                                       std::string& sWhy)
 {
     m_cells.clear();
-    m_mapProbePaths.clear();
-    m_setProbePaths.clear();
     m_sInitial.clear();
-    m_sProbes.clear();
-    m_setNamesUsed.clear();
+    m_vNodes.clear();
+    m_mapBlockNodes.clear();
+    m_mapVariableNodes.clear();
+    m_mapVariableBlocks.clear();
+    m_nDocuments = 0;
     m_mapShared.clear();
     m_vShared.clear();
     m_sNamespace = sNamespace;
     m_sWhy.clear();
-    AddCells(doc, "");
+    AddNodes(doc, -1);
     std::string sDocuments;
-    Document(doc, "", UniqueName(sNamespace + "cv_doc_root"), sDocuments);
+    Document(doc, "the root network", sNamespace + "cv_doc_root", sDocuments);
     if (!m_sWhy.empty()) {
         sWhy = m_sWhy;
         return false;
     }
     for (const SharedCode& code : m_vShared) {
-        BlockTranslator::Script(*code.pBlock, code.sPaths, sSource);
+        BlockTranslator::Script(*code.pBlock, code.sBlocks, sSource);
         sSource += ReplaceAll(code.sText, kFunctionMark, code.sFunction);
     }
     sSource += sDocuments;
     sSource += "static const double " + sNamespace + "cv_initial[] = {" + (m_sInitial.empty() ? "0.0" : m_sInitial) +
                "};\n\n";
-    sSource += "static const struct cv_probe " + sNamespace + "cv_probes[] = {\n" + m_sProbes + "    {NULL, 0}\n};\n\n";
+    sSource += NodeTable();
     sSource += "#define " + sNamespace + "CV_LENGTH " + CDouble(doc.m_dSimLength) + "\n";
     sSource += "#define " + sNamespace + "CV_STEP " + CDouble(doc.m_dStepTime) + "\n";
     std::string sTail = kCRuntimeTail;
-    for (const char* pName : {"corvane_", "cv_doc_root", "cv_initial", "cv_probes", "CV_LENGTH", "CV_STEP"})
+    for (const char* pName : {"corvane_", "cv_doc_root", "cv_initial", "cv_nodes", "CV_LENGTH", "CV_STEP"})
         sTail = ReplaceAll(sTail, pName, sNamespace + pName);
     sSource += sTail;
     return true;
@@ -120,56 +98,85 @@ bool NetworkTranslator::AppendNetwork(const CModelDoc& doc, const std::string& s
 
 std::string NetworkTranslator::ProbePath(const CVariable* pVar) const
 {
-    auto found = m_mapProbePaths.find(pVar);
-    return found != m_mapProbePaths.end() ? found->second : std::string();
+    auto found = m_mapVariableNodes.find(pVar);
+    if (found == m_mapVariableNodes.end()) return std::string();
+    std::vector<const std::string*> vParts;
+    for (int nNode = found->second; nNode >= 0; nNode = m_vNodes[static_cast<size_t>(nNode)].nParent)
+        vParts.push_back(&m_vNodes[static_cast<size_t>(nNode)].sText);
+    std::string sPath;
+    for (auto it = vParts.rbegin(); it != vParts.rend(); ++it) sPath += **it;
+    return sPath;
 }
 
-// Every port and global gets its cell once: a subsystem's ports are those of
-// its inner port blocks.
-void NetworkTranslator::AddCells(const CModelDoc& doc, const std::string& sPath)
+// Every block gets its entry, then its variables, then the blocks inside it;
+// every port and global its cell, once: a subsystem's ports are those of its
+// inner port blocks.
+void NetworkTranslator::AddNodes(const CModelDoc& doc, int nParent)
 {
-    const std::map<const CBlockUnit*, std::string> mapSegments = ProbeSegments(doc);
+    const std::vector<std::string> vSegments = PathSegments(doc);
+    size_t nIndex = 0;
     for (const CBlockUnit* pBlock : doc.m_lBlockLst) {
-        const std::string sBlockPath = Join(sPath, mapSegments.at(pBlock));
+        const std::string& sSegment = vSegments[nIndex++];
+        // A comment has no variable to find.
+        if (pBlock->m_nType == BLOCK_TEXT) continue;
+        const int nBlock = static_cast<int>(m_vNodes.size());
+        m_vNodes.push_back(PathNode{nParent, -1, (nParent < 0 ? "" : "/") + sSegment});
+        m_mapBlockNodes.emplace(pBlock, nBlock);
+        std::unordered_set<std::string> setNames;
         for (const std::vector<CVariable*>* pList : {&pBlock->m_vGlobal, &pBlock->m_vInput, &pBlock->m_vOutput})
-            for (const CVariable* pVar : *pList) AddCell(pVar, sBlockPath);
-        if (pBlock->m_pSubDoc != nullptr) AddCells(*pBlock->m_pSubDoc, sBlockPath);
+            for (const CVariable* pVar : *pList) AddVariable(pVar, nBlock, setNames);
+        if (pBlock->m_pSubDoc != nullptr) AddNodes(*pBlock->m_pSubDoc, nBlock);
     }
 }
 
 // A name shared by two variables of one block is found as the first.
-void NetworkTranslator::AddCell(const CVariable* pVar, const std::string& sBlockPath)
+void NetworkTranslator::AddVariable(const CVariable* pVar, int nBlock, std::unordered_set<std::string>& setNames)
 {
-    const std::string sPath = sBlockPath + "." + pVar->m_sName;
-    auto added = m_cells.emplace(&pVar->m_dValue, CellName{static_cast<int>(m_cells.size()), pVar->m_sName});
+    const CellName cell{static_cast<int>(m_cells.size()), CCommentName(pVar->m_sName)};
+    auto added = m_cells.emplace(&pVar->m_dValue, cell);
     if (added.second) m_sInitial += (m_sInitial.empty() ? "" : ", ") + CDouble(pVar->m_dValue);
-    if (!m_setProbePaths.insert(sPath).second) return;
-    m_sProbes += "    {" + CString(sPath) + ", " + std::to_string(added.first->second.nIndex) + "},\n";
-    m_mapProbePaths.emplace(pVar, sPath);
+    m_mapVariableBlocks.emplace(pVar, nBlock);
+    if (!setNames.insert(pVar->m_sName).second) return;
+    m_mapVariableNodes.emplace(pVar, static_cast<int>(m_vNodes.size()));
+    m_vNodes.push_back(PathNode{nBlock, added.first->second.nIndex, "." + EscapedName(pVar->m_sName)});
 }
 
-std::string NetworkTranslator::UniqueName(const std::string& sBase)
+std::string NetworkTranslator::NodeTable() const
 {
-    std::string sName = sBase;
-    for (int n = 2; m_setNamesUsed.count(sName) != 0; n++) sName = sBase + "_" + std::to_string(n);
-    m_setNamesUsed.insert(sName);
-    return sName;
+    std::string sTable = "/* Every block and variable by its part of the path, for corvane_probe and\n"
+                         "   the messages of a failed block. */\n"
+                         "static const struct cv_node " + m_sNamespace + "cv_nodes[] = {\n";
+    for (size_t i = 0; i < m_vNodes.size(); i++) {
+        const PathNode& node = m_vNodes[i];
+        sTable += "    {" + std::to_string(node.nParent) + ", " + std::to_string(node.nCell) + ", ";
+        sTable += CString(node.sText) + "},";
+        // Blocks are named by their entry's number in calls and parents.
+        sTable += node.nCell < 0 ? " /* " + std::to_string(i) + " */\n" : "\n";
+    }
+    return sTable + "    {-1, -1, NULL}\n};\n\n";
+}
+
+// A block as comments name it.
+std::string NetworkTranslator::Label(int nBlock) const
+{
+    const std::string& sText = m_vNodes[static_cast<size_t>(nBlock)].sText;
+    const size_t nFrom = !sText.empty() && sText[0] == '/' ? 1 : 0;
+    return CCommentName(sText.substr(nFrom, kCommentNameBytes + 1));
 }
 
 // Inner documents and blocks come first, so every function is defined
 // before its caller.
-std::string NetworkTranslator::Document(const CModelDoc& doc, const std::string& sPath, const std::string& sFunction,
-                                        std::string& sOut)
+void NetworkTranslator::Document(const CModelDoc& doc, const std::string& sWhat, const std::string& sFunction,
+                                 std::string& sOut)
 {
     std::string sBody;
     Links(doc, sBody);
-    Blocks(doc, sPath, sBody, sOut);
-    sOut += "/* The cycle of " + (sPath.empty() ? std::string("the root network") : CCommentText(sPath)) +
+    Blocks(doc, sFunction, sBody, sOut);
+    sOut += "/* " + sFunction + ", the cycle of " + sWhat +
             ": links copy before blocks run, so every link adds one cycle of delay. */\n";
     sOut += "static int " + sFunction + "(struct cv_net *net, double time, double dtime)\n{\n";
     sOut += "    double *const V = net->v;\n    (void)V; (void)time; (void)dtime;\n";
     sOut += sBody + "    return 1;\n}\n\n";
-    return sFunction;
 }
 
 void NetworkTranslator::Links(const CModelDoc& doc, std::string& sBody)
@@ -186,21 +193,23 @@ void NetworkTranslator::Links(const CModelDoc& doc, std::string& sBody)
     }
 }
 
-void NetworkTranslator::Blocks(const CModelDoc& doc, const std::string& sPath, std::string& sBody, std::string& sOut)
+// sFunction is the document's own function, named in the comments of what
+// it calls.
+void NetworkTranslator::Blocks(const CModelDoc& doc, const std::string& sFunction, std::string& sBody,
+                               std::string& sOut)
 {
-    const std::map<const CBlockUnit*, std::string> mapSegments = ProbeSegments(doc);
     std::vector<FunctionRun> vRun;
     for (const CBlockUnit* pBlock : doc.m_lBlockLst) {
-        const std::string sBlockPath = Join(sPath, mapSegments.at(pBlock));
         if (pBlock->m_nType != BLOCK_FUNCTION) FlushRun(vRun, sBody);
         switch (pBlock->m_nType) {
         case BLOCK_FUNCTION: {
             if (pBlock->m_pTime == nullptr || pBlock->m_pDTime == nullptr || pBlock->m_vGlobal.empty()) {
-                m_sWhy = "block '" + sBlockPath + "' is not compiled";
+                m_sWhy = "block '" + BlockPath(*pBlock) + "' is not compiled";
                 return;
             }
             const int nBase = m_cells.at(&pBlock->m_vGlobal.front()->m_dValue).nIndex;
-            FunctionRun block{BlockFunction(*pBlock, nBase, sBlockPath), nBase, pBlock};
+            const int nNode = m_mapBlockNodes.at(pBlock);
+            FunctionRun block{BlockFunction(*pBlock, nBase, Label(nNode) + " in " + sFunction), nBase, nNode, pBlock};
             if (!vRun.empty() && vRun.back().sFunction != block.sFunction) FlushRun(vRun, sBody);
             vRun.push_back(block);
             break;
@@ -208,15 +217,16 @@ void NetworkTranslator::Blocks(const CModelDoc& doc, const std::string& sPath, s
         case BLOCK_INPUT:
         case BLOCK_OUTPUT:
             if (pBlock->m_vInput.empty() || pBlock->m_vOutput.empty()) {
-                m_sWhy = "port block '" + sBlockPath + "' has no port";
+                m_sWhy = "port block '" + BlockPath(*pBlock) + "' has no port";
                 return;
             }
             sBody += "    " + Cell(pBlock->m_vOutput.front()) + " = " + Cell(pBlock->m_vInput.front()) + ";\n";
             break;
         case BLOCK_SUBSYSTEM: {
-            const std::string sFunction = UniqueName(m_sNamespace + "cv_doc_" + CIdentifier(sBlockPath));
-            Document(*pBlock->m_pSubDoc, sBlockPath, sFunction, sOut);
-            sBody += "    if (!" + sFunction + "(net, time, dtime)) return 0;\n";
+            const std::string sInner = m_sNamespace + "cv_doc" + std::to_string(++m_nDocuments);
+            const std::string sWhat = "subsystem " + Label(m_mapBlockNodes.at(pBlock)) + " in " + sFunction;
+            Document(*pBlock->m_pSubDoc, sWhat, sInner, sOut);
+            sBody += "    if (!" + sInner + "(net, time, dtime)) return 0;\n";
             break;
         }
         default:
@@ -235,12 +245,12 @@ void NetworkTranslator::FlushRun(std::vector<FunctionRun>& vRun, std::string& sB
         const FunctionRun& block = vRun.front();
         sBody += "    " + Cell(block.pBlock->m_pTime) + " = time;\n    " + Cell(block.pBlock->m_pDTime) + " = dtime;\n";
         sBody += "    if (!" + block.sFunction + "(net, V + " + std::to_string(block.nBase) + ", " +
-                 CString(BlockPath(*block.pBlock)) + ")) return 0;\n";
+                 std::to_string(block.nNode) + ")) return 0;\n";
     } else if (vRun.size() > 1) {
         sBody += "    {\n        static const struct cv_block run[] = {\n";
         for (const FunctionRun& block : vRun)
             sBody += "            {" + std::to_string(block.nBase) + ", " + std::to_string(IndexOf(block.pBlock->m_pTime)) +
-                     ", " + std::to_string(IndexOf(block.pBlock->m_pDTime)) + ", " + CString(BlockPath(*block.pBlock)) +
+                     ", " + std::to_string(IndexOf(block.pBlock->m_pDTime)) + ", " + std::to_string(block.nNode) +
                      "},\n";
         sBody += "        };\n        const struct cv_block *b;\n";
         sBody += "        for (b = run; b < run + " + std::to_string(vRun.size()) + "; b++) {\n";
@@ -258,28 +268,31 @@ void NetworkTranslator::FlushRun(std::vector<FunctionRun>& vRun, std::string& sB
             sBody += "            V[b->base + " + sTime + "] = time;\n            V[b->base + " + sDTime + "] = dtime;\n";
         else
             sBody += "            V[b->time] = time;\n            V[b->dtime] = dtime;\n";
-        sBody += "            if (!" + vRun.front().sFunction + "(net, V + b->base, b->path)) return 0;\n        }\n    }\n";
+        sBody += "            if (!" + vRun.front().sFunction + "(net, V + b->base, b->node)) return 0;\n";
+        sBody += "        }\n    }\n";
     }
     vRun.clear();
 }
 
-// Blocks whose code reads alike share its functions.
-std::string NetworkTranslator::BlockFunction(const CBlockUnit& block, int nBase, const std::string& sPath)
+// Blocks whose code reads alike share its functions; sLabel names the block
+// in their comment.
+std::string NetworkTranslator::BlockFunction(const CBlockUnit& block, int nBase, const std::string& sLabel)
 {
     std::string sText, sWhy;
     if (!BlockTranslator(m_cells).Translate(block, nBase, kFunctionMark, sText, sWhy)) {
-        m_sWhy = "block '" + sPath + "': " + sWhy;
+        m_sWhy = "block '" + BlockPath(block) + "': " + sWhy;
         return kFunctionMark;
     }
     auto found = m_mapShared.find(sText);
     if (found != m_mapShared.end()) {
         SharedCode& code = m_vShared[found->second];
-        code.sPaths += (++code.nBlocks <= kListedPaths ? ", " + sPath : code.nBlocks == kListedPaths + 1 ? ", ..." : "");
+        if (++code.nBlocks <= kListedBlocks) code.sBlocks += ", " + sLabel;
+        else if (code.nBlocks == kListedBlocks + 1) code.sBlocks += ", ...";
         return code.sFunction;
     }
-    const std::string sFunction = UniqueName(m_sNamespace + "block_" + CIdentifier(sPath));
+    const std::string sFunction = m_sNamespace + "cv_blk" + std::to_string(m_vShared.size());
     m_mapShared.emplace(sText, m_vShared.size());
-    m_vShared.push_back(SharedCode{sFunction, sText, &block, "Block " + sPath, 1});
+    m_vShared.push_back(SharedCode{sFunction, sText, &block, "Block " + sLabel, 1});
     return sFunction;
 }
 
@@ -291,8 +304,12 @@ int NetworkTranslator::IndexOf(const CVariable* pVar)
     return 0;
 }
 
+// The variable's cell, with its block and name in a comment.
 std::string NetworkTranslator::Cell(const CVariable* pVar)
 {
-    const std::string sPath = ProbePath(pVar);
-    return "V[" + std::to_string(IndexOf(pVar)) + "]/*" + CCommentText(sPath.empty() ? pVar->m_sName : sPath) + "*/";
+    auto cell = m_cells.find(&pVar->m_dValue);
+    if (cell == m_cells.end()) return "V[" + std::to_string(IndexOf(pVar)) + "]";
+    auto block = m_mapVariableBlocks.find(pVar);
+    const std::string sBlock = block != m_mapVariableBlocks.end() ? Label(block->second) + "." : "";
+    return "V[" + std::to_string(cell->second.nIndex) + "]/*" + sBlock + cell->second.sComment + "*/";
 }

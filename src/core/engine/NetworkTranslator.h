@@ -1,8 +1,8 @@
 #pragma once
 
-#include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/BlockTranslator.h"
@@ -15,7 +15,9 @@ class CVariable;
 // cycle of every document (links, then blocks, in list order) with each
 // function block's code, the engine's fixed-step time sequence, and a small
 // API to create, step, run, stop and probe the network and read its failure
-// (see CRuntime.cpp for the API).
+// (see CRuntime.cpp for the API). Its own names are numbered (cv_doc3,
+// cv_blk12, cv_blk12_f0); the model's names appear in comments, cut short,
+// and once each in the table of paths, so the file grows with the model.
 class NetworkTranslator {
 public:
     // The whole file; sOrigin names the model in its first comment. False,
@@ -37,37 +39,46 @@ public:
 private:
     std::string m_sNamespace;
     CellNames m_cells;
-    std::unordered_map<const CVariable*, std::string> m_mapProbePaths;
     std::string m_sInitial;  // the initial values, in cell order
-    std::string m_sProbes;   // the entries of cv_probes
-    std::set<std::string> m_setProbePaths;
-    std::set<std::string> m_setNamesUsed;  // the C names given out
+    // The entries of cv_nodes: every block, followed by its variables and
+    // the blocks inside it.
+    struct PathNode {
+        int nParent;
+        int nCell;  // -1 for a block
+        std::string sText;
+    };
+    std::vector<PathNode> m_vNodes;
+    std::unordered_map<const CBlockUnit*, int> m_mapBlockNodes;
+    std::unordered_map<const CVariable*, int> m_mapVariableNodes;   // of the variables a path finds
+    std::unordered_map<const CVariable*, int> m_mapVariableBlocks;  // of every port and global
+    int m_nDocuments = 0;
     struct SharedCode {
         std::string sFunction;
         std::string sText;  // its functions, named by a mark
         const CBlockUnit* pBlock;  // the first block that runs it
-        std::string sPaths;  // for the comment: the blocks that run it
+        std::string sBlocks;  // for the comment: the blocks that run it
         int nBlocks;
     };
     std::vector<SharedCode> m_vShared;  // in the order of first use
     std::unordered_map<std::string, size_t> m_mapShared;  // by text
     std::string m_sWhy;
 
-    void AddCells(const CModelDoc& doc, const std::string& sPath);
-    void AddCell(const CVariable* pVar, const std::string& sBlockPath);
-    std::string UniqueName(const std::string& sBase);
-    std::string Document(const CModelDoc& doc, const std::string& sPath, const std::string& sFunction,
-                         std::string& sOut);
+    void AddNodes(const CModelDoc& doc, int nParent);
+    void AddVariable(const CVariable* pVar, int nBlock, std::unordered_set<std::string>& setNames);
+    std::string NodeTable() const;
+    std::string Label(int nBlock) const;
+    void Document(const CModelDoc& doc, const std::string& sWhat, const std::string& sFunction, std::string& sOut);
     void Links(const CModelDoc& doc, std::string& sBody);
-    void Blocks(const CModelDoc& doc, const std::string& sPath, std::string& sBody, std::string& sOut);
+    void Blocks(const CModelDoc& doc, const std::string& sFunction, std::string& sBody, std::string& sOut);
     // A function block as the block pass calls it.
     struct FunctionRun {
         std::string sFunction;
         int nBase;
+        int nNode;
         const CBlockUnit* pBlock;
     };
     void FlushRun(std::vector<FunctionRun>& vRun, std::string& sBody);
-    std::string BlockFunction(const CBlockUnit& block, int nBase, const std::string& sPath);
+    std::string BlockFunction(const CBlockUnit& block, int nBase, const std::string& sLabel);
     int IndexOf(const CVariable* pVar);
     std::string Cell(const CVariable* pVar);
 };

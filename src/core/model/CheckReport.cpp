@@ -2,17 +2,13 @@
 
 #include <charconv>
 
+#include "model/BlockPath.h"
 #include "model/CBlockUnit.h"
 #include "model/CLinkUnit.h"
 #include "model/CModelDoc.h"
 #include "model/CVariable.h"
 
 namespace {
-
-std::string Join(const std::string& sPath, const std::string& sName)
-{
-    return sPath.empty() ? sName : sPath + "/" + sName;
-}
 
 std::string Shortest(double dValue)
 {
@@ -34,14 +30,18 @@ void AddUnconnectedInputs(const CBlockUnit& block, const std::string& sBlock, st
         if (pPort->m_pLink == nullptr) vFound.push_back({sBlock, "input '" + pPort->m_sName + "' is not connected"});
 }
 
-void AddSilentFailures(const CModelDoc& doc, const std::string& sPath, const std::set<const CBlockUnit*>& sReported,
+// sPrefix is the document's path and a '/', or empty at the root.
+void AddSilentFailures(const CModelDoc& doc, const std::string& sPrefix, const std::set<const CBlockUnit*>& sReported,
                        std::vector<CheckFailure>& vFound)
 {
+    const std::vector<std::string> vSegments = PathSegments(doc);
+    size_t nIndex = 0;
     for (const CBlockUnit* pBlock : doc.m_lBlockLst) {
-        std::string sBlock = Join(sPath, pBlock->m_sName);
-        if (pBlock->m_pSubDoc != nullptr) AddSilentFailures(*pBlock->m_pSubDoc, sBlock, sReported, vFound);
+        const std::string sBlock = sPrefix + vSegments[nIndex++];
+        if (pBlock->m_pSubDoc != nullptr) AddSilentFailures(*pBlock->m_pSubDoc, sBlock + "/", sReported, vFound);
         if (sReported.count(pBlock) == 0) AddUnconnectedInputs(*pBlock, sBlock, vFound);
     }
+    const std::string sPath = sPrefix.substr(0, sPrefix.empty() ? 0 : sPrefix.size() - 1);
     int nLink = 0;
     for (const CLinkUnit* pLink : doc.m_lLinkLst) {
         if (pLink->m_bError) vFound.push_back({sPath, "link " + std::to_string(nLink) + " is invalid"});
@@ -50,15 +50,6 @@ void AddSilentFailures(const CModelDoc& doc, const std::string& sPath, const std
 }
 
 }  // namespace
-
-std::string BlockPath(const CBlockUnit& block)
-{
-    std::string sPath = block.m_sName;
-    for (const CModelDoc* pDoc = block.m_pParentDoc; pDoc != nullptr && pDoc->m_pParentBlock != nullptr;
-         pDoc = pDoc->m_pParentBlock->m_pParentDoc)
-        sPath = pDoc->m_pParentBlock->m_sName + "/" + sPath;
-    return sPath;
-}
 
 std::vector<CheckFailure> SilentCheckFailures(const CModelDoc& doc, const std::set<const CBlockUnit*>& sReported)
 {

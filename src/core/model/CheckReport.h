@@ -9,11 +9,8 @@
 class CBlockUnit;
 class CModelDoc;
 
-// "Sub/Deep": the block's name below the names of the subsystems holding it.
-std::string BlockPath(const CBlockUnit& block);
-
 struct CheckFailure {
-    std::string sWhere;  // the block's path; for a link, its document's path (empty at the root)
+    std::string sWhere;  // the block's path (BlockPath.h); for a link, its document's path (empty at the root)
     std::string sText;   // "input 'u' is not connected", "link 3 is invalid"
 };
 
