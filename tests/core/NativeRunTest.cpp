@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,14 @@ std::vector<std::string> AllProbes(const std::string& sModel)
         }
     }
     return vArgs;
+}
+
+// "a1, a2, ..." up to nCount names, joined by sSeparator.
+std::string Names(const char* pPrefix, int nCount, const char* pSeparator = ", ")
+{
+    std::string sOut;
+    for (int i = 1; i <= nCount; i++) sOut += (i > 1 ? pSeparator : "") + std::string(pPrefix) + std::to_string(i);
+    return sOut;
 }
 
 class NativeRun : public testing::Test {
@@ -127,6 +136,36 @@ protected:
                 for (CBlockUnit* pInner : pBlock->m_pSubDoc->m_lBlockLst)
                     if (pInner->m_sName == "Lag") pInner->m_sScript = pScript;
         return Saved(doc, pName);
+    }
+
+    // A network of one block of the script, four cycles long.
+    std::string OneBlock(const std::string& sScript, const char* pName)
+    {
+        MessageLog quiet;
+        CModelDoc doc;
+        doc.m_dSimLength = 0.001;
+        BuildChain(doc, 1, sScript.c_str());
+        return Saved(doc, pName);
+    }
+
+    // The program built from the model's generated file as its first
+    // comment says; empty, with a failure, when it does not build.
+    std::string Program(const std::string& sModel)
+    {
+        const std::string sFile = (m_dir / "net.c").string();
+        ProcessResult generated = Sim({"generate", sModel, "-o", sFile});
+        EXPECT_EQ(generated.nStatus, 0) << generated.sErr;
+        return Build(sFile, (m_dir / "net").string());
+    }
+
+    static std::string Build(const std::string& sSource, const std::string& sProgram)
+    {
+        std::vector<std::string> vBuild = NativeLibrary::BuildCommand({sSource}, sProgram);
+        vBuild.erase(std::find(vBuild.begin(), vBuild.end(), "-shared"));
+        vBuild.push_back("-DCORVANE_MAIN");
+        ProcessResult built = RunProcess("/usr/bin/env", vBuild);
+        EXPECT_EQ(built.nStatus, 0) << built.sErr;
+        return built.nStatus == 0 ? sProgram : std::string();
     }
 
     bool HaveCompiler()
@@ -260,14 +299,9 @@ TEST_F(NativeRun, CompilesOnceAndUsesTheCacheAfter)
 TEST_F(NativeRun, GeneratedProgramWritesTheCsvOfRun)
 {
     if (!HaveCompiler()) GTEST_SKIP() << "no C compiler ('cc' or $CC) to compile networks with";
-    const std::string sModel = Example("subsystem.crv"), sFile = (m_dir / "net.c").string();
-    ASSERT_EQ(Sim({"generate", sModel, "-o", sFile}).nStatus, 0);
-    std::vector<std::string> vBuild = NativeLibrary::BuildCommand({sFile}, (m_dir / "net").string());
-    vBuild.erase(std::find(vBuild.begin(), vBuild.end(), "-shared"));
-    vBuild.push_back("-DCORVANE_MAIN");
-    ProcessResult built = RunProcess("/usr/bin/env", vBuild);
-    ASSERT_EQ(built.nStatus, 0) << built.sErr;
-    ProcessResult program = RunProcess((m_dir / "net").string(), {"Filter.y", "Wave.s", "--step", "0.002"});
+    const std::string sModel = Example("subsystem.crv"), sProgram = Program(sModel);
+    ASSERT_FALSE(sProgram.empty());
+    ProcessResult program = RunProcess(sProgram, {"Filter.y", "Wave.s", "--step", "0.002"});
     ProcessResult run = Sim({"run", sModel, "--probe", "Filter.y", "--probe", "Wave.s", "--step", "0.002"});
     EXPECT_EQ(program.nStatus, 0) << program.sErr;
     EXPECT_TRUE(program.sOut == run.sOut) << program.sOut.substr(0, 200);
@@ -275,6 +309,61 @@ TEST_F(NativeRun, GeneratedProgramWritesTheCsvOfRun)
     ProcessResult bad = Sim({"generate", sModel, "-o", (m_dir / "no" / "such" / "net.c").string()});
     EXPECT_EQ(bad.nStatus, 5);
     EXPECT_NE(bad.sErr.find("cannot write"), std::string::npos) << bad.sErr;
+}
+
+// Every NaN prints as nan, whatever its sign, which the C compiler need not
+// keep: in the rows of run, of run --native and of the generated program,
+// and in script --print.
+TEST_F(NativeRun, NanPrintsWithoutItsSignEverywhere)
+{
+    if (!HaveCompiler()) GTEST_SKIP() << "no C compiler ('cc' or $CC) to compile networks with";
+    struct Case {
+        const char* pExpression;  // of z = 0, p = z / z and q = -p
+        const char* pText;
+    };
+    const Case kCases[] = {
+        {"p", "nan"}, {"q", "nan"}, {"p + q", "nan"}, {"q * p", "nan"}, {"p / q", "nan"}, {"(0 - 1) * p", "nan"},
+        {"p * (0 - 1)", "nan"}, {"abs(p)", "nan"}, {"-q", "nan"}, {"p ^ 2", "nan"}, {"sqrt(0 - 1)", "nan"},
+        {"log(0 - 1)", "nan"}, {"1 / z - 1 / z", "nan"}, {"0 * (1 / z)", "nan"},
+        {"-z", "-0"}, {"z * (0 - 1)", "-0"}, {"1 / z", "inf"}, {"-1 / z", "-inf"},
+    };
+    const int nCases = static_cast<int>(std::size(kCases));
+    std::string sScript = "module [" + Names("o", nCases) + "] = M()\n{\n    var z = 0; var p = z / z; var q = -p;\n";
+    std::vector<std::string> vProbes, vProgramArgs, vScriptArgs{"script", (m_dir / "nan.txt").string(), "--cycles", "1"};
+    for (int i = 1; i <= nCases; i++) {
+        const std::string sOutput = "o" + std::to_string(i);
+        sScript += "    " + sOutput + " = " + kCases[i - 1].pExpression + ";\n";
+        vProbes.insert(vProbes.end(), {"--probe", "M." + sOutput});
+        vProgramArgs.push_back("M." + sOutput);
+        vScriptArgs.insert(vScriptArgs.end(), {"--print", sOutput});
+    }
+    sScript += "}\n";
+    const std::string sModel = OneBlock(sScript, "nan.crv");
+    ExpectSameRuns(sModel, vProbes);
+
+    vProbes.insert(vProbes.begin(), {"run", sModel});
+    ProcessResult run = Sim(vProbes);
+    ASSERT_EQ(run.nStatus, 0) << run.sErr;
+    const std::string sLastRow = run.sOut.substr(run.sOut.rfind('\n', run.sOut.size() - 2) + 1);
+    std::vector<std::string> vCells;
+    for (size_t nStart = 0, nEnd; nStart < sLastRow.size(); nStart = nEnd + 1)
+        vCells.push_back(sLastRow.substr(nStart, (nEnd = sLastRow.find_first_of(",\n", nStart)) - nStart));
+    ASSERT_EQ(vCells.size(), static_cast<size_t>(nCases + 1)) << sLastRow;
+    for (int i = 1; i <= nCases; i++) EXPECT_EQ(vCells[i], kCases[i - 1].pText) << kCases[i - 1].pExpression;
+
+    const std::string sProgram = Program(sModel);
+    ASSERT_FALSE(sProgram.empty());
+    ProcessResult program = RunProcess(sProgram, vProgramArgs);
+    EXPECT_EQ(program.nStatus, 0) << program.sErr;
+    EXPECT_TRUE(program.sOut == run.sOut) << program.sOut;
+
+    std::ofstream(m_dir / "nan.txt") << sScript;
+    ProcessResult script = Sim(vScriptArgs);
+    EXPECT_EQ(script.nStatus, 0) << script.sErr;
+    for (int i = 1; i <= nCases; i++) {
+        const std::string sLine = "o" + std::to_string(i) + "=" + kCases[i - 1].pText + "\n";
+        EXPECT_NE(script.sOut.find(sLine), std::string::npos) << kCases[i - 1].pExpression << "\n" << script.sOut;
+    }
 }
 
 }  // namespace

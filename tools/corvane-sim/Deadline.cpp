@@ -6,7 +6,7 @@
 
 #include "engine/NativeLibrary.h"
 #include "Commands.h"
-#include "CsvFormat.h"
+#include "model/NumberText.h"
 
 Deadline::Deadline(double dSeconds) : m_dSeconds(dSeconds), m_watchdog(dSeconds, [this] { OnExpiry(); }) {}
 

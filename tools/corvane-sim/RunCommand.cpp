@@ -15,6 +15,7 @@
 #include "Deadline.h"
 #include "model/CModelDoc.h"
 #include "model/CVariable.h"
+#include "model/NumberText.h"
 #include "NativeRun.h"
 #include "Network.h"
 #include "Progress.h"

@@ -157,12 +157,13 @@ const char *corvane_failure(const corvane_net *net) { return net->failure; }
 
 #ifdef CORVANE_MAIN
 /* The shortest decimal text that reads back as x: the fewest digits, then
-   fixed or exponent notation, whichever is shorter (fixed on a tie). */
+   fixed or exponent notation, whichever is shorter (fixed on a tie); every
+   NaN as nan. */
 static void cv_shortest(char *out, size_t size, double x)
 {
     char sci[40], fixed[400];
     int digits, exponent, decimals;
-    if (x != x) { snprintf(out, size, "%s", signbit(x) ? "-nan" : "nan"); return; }
+    if (x != x) { snprintf(out, size, "nan"); return; }
     if (isinf(x)) { snprintf(out, size, "%s", x < 0 ? "-inf" : "inf"); return; }
     for (digits = 1; digits < 17; digits++) {
         snprintf(sci, sizeof sci, "%.*e", digits - 1, x);
