@@ -7,19 +7,27 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "model/CBlockUnit.h"
 #include "model/CModelDoc.h"
 #include "model/CVariable.h"
+#include "model/NumberText.h"
 #include "engine/NativeLibrary.h"
 #include "engine/NetworkTranslator.h"
 #include "ProcessRunner.h"
+#include "SameValue.h"
 #include "TestHooks.h"
 #include "../../bench/ChainNetwork.h"
 
@@ -59,6 +67,30 @@ std::string Names(const char* pPrefix, int nCount, const char* pSeparator = ", "
     std::string sOut;
     for (int i = 1; i <= nCount; i++) sOut += (i > 1 ? pSeparator : "") + std::string(pPrefix) + std::to_string(i);
     return sOut;
+}
+
+// The bit patterns of every power of two and its negative, subnormals, the
+// edges of the doubles, whole numbers about where fixed and exponent
+// notation change places, and seeded random doubles of every kind.
+std::vector<uint64_t> DoublesToFormat()
+{
+    std::vector<double> vValues = {0.0, -0.0, DBL_MIN, -DBL_MIN, DBL_MAX, -DBL_MAX, DBL_TRUE_MIN,
+                                   std::nextafter(DBL_MIN, 0.0), HUGE_VAL, -HUGE_VAL, 0.1, 1.0 / 3, 1e-5,
+                                   1e-4, 1e15, 1e16, 1e21, 1e22, 1e23, 9007199254740993.0};
+    for (int nExponent = -1074; nExponent <= 1023; nExponent++)
+        vValues.insert(vValues.end(), {std::ldexp(1.0, nExponent), -std::ldexp(1.0, nExponent)});
+    std::mt19937_64 random(2005);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    for (int i = 0; i < 1000; i++) {
+        vValues.push_back(std::round(std::ldexp(unit(random), 1 + i % 80)));
+        vValues.push_back(unit(random) * std::pow(10.0, i % 40 - 20));
+    }
+    std::vector<uint64_t> vBits;
+    for (double dValue : vValues) vBits.push_back(Bits(dValue));
+    vBits.insert(vBits.end(), {0x7ff8000000000000u, 0xfff8000000000000u, 0x7ff0000000000001u});
+    for (int i = 0; i < 1000; i++) vBits.push_back(random() & 0x800fffffffffffffu);  // subnormal
+    for (int i = 0; i < 4000; i++) vBits.push_back(random());
+    return vBits;
 }
 
 class NativeRun : public testing::Test {
@@ -364,6 +396,53 @@ TEST_F(NativeRun, NanPrintsWithoutItsSignEverywhere)
         const std::string sLine = "o" + std::to_string(i) + "=" + kCases[i - 1].pText + "\n";
         EXPECT_NE(script.sOut.find(sLine), std::string::npos) << kCases[i - 1].pExpression << "\n" << script.sOut;
     }
+}
+
+// The generated program's formatter, driven by a main of the test's own in
+// place of the program's, writes every double as the tool does
+// (AppendShortest, std::to_chars), byte for byte.
+TEST_F(NativeRun, GeneratedProgramWritesNumbersAsTheToolDoes)
+{
+    if (!HaveCompiler()) GTEST_SKIP() << "no C compiler ('cc' or $CC) to compile networks with";
+    ASSERT_EQ(Sim({"generate", Example("pid-loop.crv"), "-o", (m_dir / "net.c").string()}).nStatus, 0);
+    std::ofstream(m_dir / "numbers.c") << "#define main program_main\n"
+                                          "#include \"net.c\"\n"
+                                          "#undef main\n"
+                                          "int main(int argc, char **argv)\n{\n"
+                                          "    FILE *in = argc == 2 ? fopen(argv[1], \"r\") : NULL;\n"
+                                          "    unsigned long long bits;\n    double x;\n    char text[400];\n"
+                                          "    if (in == NULL) return 1;\n"
+                                          "    while (fscanf(in, \"%llx\", &bits) == 1) {\n"
+                                          "        memcpy(&x, &bits, sizeof x);\n"
+                                          "        cv_shortest(text, sizeof text, x);\n"
+                                          "        puts(text);\n    }\n"
+                                          "    return 0;\n}\n";
+    const std::vector<uint64_t> vBits = DoublesToFormat();
+    std::ofstream bits(m_dir / "doubles.txt");
+    std::string sExpected;
+    for (uint64_t nBits : vBits) {
+        bits << std::hex << nBits << "\n";
+        double dValue;
+        std::memcpy(&dValue, &nBits, sizeof dValue);
+        AppendShortest(sExpected, dValue);
+        sExpected += "\n";
+    }
+    bits.close();
+    const std::string sProgram = Build((m_dir / "numbers.c").string(), (m_dir / "numbers").string());
+    ASSERT_FALSE(sProgram.empty());
+    ProcessResult out = RunProcess(sProgram, {(m_dir / "doubles.txt").string()});
+    ASSERT_EQ(out.nStatus, 0) << out.sErr;
+    std::istringstream expected(sExpected), written(out.sOut);
+    std::string sWant, sGot;
+    int nWrong = 0;
+    for (uint64_t nBits : vBits) {
+        std::getline(expected, sWant);
+        std::getline(written, sGot);
+        if (sGot != sWant && ++nWrong <= 10)
+            ADD_FAILURE() << "0x" << std::hex << nBits << std::dec << ": " << sGot << " where the tool writes " << sWant;
+    }
+    EXPECT_EQ(nWrong, 0) << "of " << vBits.size();
+    EXPECT_FALSE(std::getline(written, sGot)) << "more lines than doubles";
 }
 
 }  // namespace
