@@ -445,4 +445,27 @@ TEST_F(NativeRun, GeneratedProgramWritesNumbersAsTheToolDoes)
     EXPECT_FALSE(std::getline(written, sGot)) << "more lines than doubles";
 }
 
+// A name with a quote and a comma: the program's CSV header quotes it as the
+// tool's does, and both find the variable by it.
+TEST_F(NativeRun, GeneratedProgramQuotesTheHeaderAsTheTool)
+{
+    if (!HaveCompiler()) GTEST_SKIP() << "no C compiler ('cc' or $CC) to compile networks with";
+    MessageLog quiet;
+    CModelDoc doc;
+    ASSERT_EQ(doc.Load(Example("subsystem.crv").c_str()), 1);
+    for (CBlockUnit* pBlock : doc.m_lBlockLst)
+        if (pBlock->m_pSubDoc != nullptr) pBlock->m_sName = "Say \"hi\", you";
+    const std::string sModel = Saved(doc, "quoted.crv"), sProgram = Program(sModel);
+    ASSERT_FALSE(sProgram.empty());
+    const std::vector<std::string> vPaths = {"Say \"hi\", you/Lag.y", "Say \"hi\", you.y", "Wave.s"};
+    ProcessResult run = Sim({"run", sModel, "--probe", vPaths[0], "--probe", vPaths[1], "--probe", vPaths[2], "--csv", "-"});
+    ProcessResult program = RunProcess(sProgram, vPaths);
+    ASSERT_EQ(run.nStatus, 0) << run.sErr;
+    ASSERT_EQ(program.nStatus, 0) << program.sErr;
+    const std::string sHeader = "time,\"Say \"\"hi\"\", you/Lag.y\",\"Say \"\"hi\"\", you.y\",Wave.s\n";
+    EXPECT_EQ(run.sOut.substr(0, run.sOut.find('\n') + 1), sHeader);
+    EXPECT_EQ(program.sOut.substr(0, program.sOut.find('\n') + 1), sHeader);
+    EXPECT_TRUE(program.sOut == run.sOut) << program.sOut.substr(0, 200);
+}
+
 }  // namespace
