@@ -69,6 +69,15 @@ std::string Names(const char* pPrefix, int nCount, const char* pSeparator = ", "
     return sOut;
 }
 
+// "a1 = g1; a2 = g2; ..." for nCount pairs.
+std::string Copies(const char* pTo, const char* pFrom, int nCount)
+{
+    std::string sOut;
+    for (int i = 1; i <= nCount; i++)
+        sOut += std::string(pTo) + std::to_string(i) + " = " + pFrom + std::to_string(i) + "; ";
+    return sOut;
+}
+
 // The bit patterns of every power of two and its negative, subnormals, the
 // edges of the doubles, whole numbers about where fixed and exponent
 // notation change places, and seeded random doubles of every kind.
@@ -194,7 +203,7 @@ protected:
     {
         std::vector<std::string> vBuild = NativeLibrary::BuildCommand({sSource}, sProgram);
         vBuild.erase(std::find(vBuild.begin(), vBuild.end(), "-shared"));
-        vBuild.push_back("-DCORVANE_MAIN");
+        vBuild.insert(vBuild.end(), {"-pthread", "-DCORVANE_MAIN"});
         ProcessResult built = RunProcess("/usr/bin/env", vBuild);
         EXPECT_EQ(built.nStatus, 0) << built.sErr;
         return built.nStatus == 0 ? sProgram : std::string();
@@ -466,6 +475,74 @@ TEST_F(NativeRun, GeneratedProgramQuotesTheHeaderAsTheTool)
     EXPECT_EQ(run.sOut.substr(0, run.sOut.find('\n') + 1), sHeader);
     EXPECT_EQ(program.sOut.substr(0, program.sOut.find('\n') + 1), sHeader);
     EXPECT_TRUE(program.sOut == run.sOut) << program.sOut.substr(0, 200);
+}
+
+// Script calls nested as deep as the engine allows run natively and in the
+// generated program whatever their frames hold, and the call past the limit
+// fails there as in the engine: their stack comes from the largest frame
+// the generated code may take. Each cycle calls one level deeper: 3992,
+// 3996, then 4000, one past the limit.
+TEST_F(NativeRun, DeepCallsWithLargeFramesRunAsInTheEngine)
+{
+    if (!HaveCompiler()) GTEST_SKIP() << "no C compiler ('cc' or $CC) to compile networks with";
+    struct Case {
+        const char* pName;
+        std::string sScript;
+    };
+    const Case kCases[] = {
+        {"3,000 locals held over the call",
+         "module [y] = M() { n += 1; y = deep(3988 + 4 * n); }\nvar n, " + Names("g", 3000) +
+             ";\nfunction r = deep(k)\n{\n    var " + Names("a", 3000) + ";\n    " + Copies("a", "g", 3000) +
+             "\n    r = 0;\n    if (k > 0) r = 1 + deep(k - 1) + (" + Names("a", 3000, " + ") + ") * 0;\n}\n"},
+        {"300 arguments passed on the stack",
+         "module [y] = M() { n += 1; y = deep(3988 + 4 * n, " + Names("g", 300) + "); }\nvar n, " + Names("g", 300) +
+             ";\nfunction r = deep(k, " + Names("p", 300) + ")\n{\n    r = 0;\n    if (k > 0) r = 1 + deep(k - 1, " +
+             Names("p", 300) + ") + (" + Names("p", 300, " + ") + ") * 0;\n}\n"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.pName);
+        const std::string sModel = OneBlock(c.sScript, "deep.crv");
+        ExpectSameRuns(sModel, {"--probe", "M.y"}, 2);
+        ProcessResult run = Sim({"run", sModel, "--probe", "M.y"});
+        EXPECT_NE(run.sOut.find(",3996\n"), std::string::npos) << run.sOut;
+        EXPECT_NE(run.sErr.find("recursion too deep"), std::string::npos) << run.sErr;
+        const std::string sProgram = Program(sModel);
+        ASSERT_FALSE(sProgram.empty());
+        ProcessResult program = RunProcess(sProgram, {"M.y"});
+        EXPECT_EQ(program.nStatus, 2);
+        EXPECT_TRUE(program.sOut == run.sOut) << program.sOut;
+        EXPECT_EQ(program.sErr, sProgram + run.sErr.substr(std::strlen("corvane-sim")));
+    }
+}
+
+// A stack the system will not give is refused with its size and reason, by
+// run --native and by the generated program alike; here a frame of 3,000
+// locals asks for about 190 MiB of an address space of 146 MiB.
+TEST_F(NativeRun, StackTheSystemRefusesIsSaid)
+{
+    if (!HaveCompiler()) GTEST_SKIP() << "no C compiler ('cc' or $CC) to compile networks with";
+    const std::string sModel =
+        OneBlock("module [y] = M() { y = f(1); }\nfunction r = f(k) { var " + Names("a", 3000) + "; r = k; }\n",
+                 "large.crv");
+    ASSERT_EQ(Sim({"run", sModel, "--native"}).nStatus, 0) << "compiled and cached before the limit";
+    const std::string sProgram = Program(sModel);
+    ASSERT_FALSE(sProgram.empty());
+    auto limited = [](const std::string& sCommand, std::vector<std::string> vArgs) {
+        vArgs.insert(vArgs.begin(), {"-c", "ulimit -v 150000 && exec \"$0\" \"$@\"", sCommand});
+        return RunProcess("/bin/sh", vArgs);
+    };
+    ProcessResult program = limited(sProgram, {"M.y"});
+    EXPECT_EQ(program.nStatus, 2);
+    EXPECT_EQ(program.sErr.rfind(sProgram + ": cannot start the run with a stack of ", 0), 0u) << program.sErr;
+    EXPECT_NE(program.sErr.find(" MiB: "), std::string::npos) << program.sErr;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitized corvane-sim needs more address space than any limit leaves the stack";
+#endif
+    ProcessResult tool = limited(CORVANE_SIM, {"run", sModel, "--native"});
+    EXPECT_EQ(tool.nStatus, 2);
+    EXPECT_EQ(tool.sErr.rfind("corvane-sim run: cannot start the simulation thread with a stack of ", 0), 0u)
+        << tool.sErr;
+    EXPECT_NE(tool.sErr.find(" MiB: "), std::string::npos) << tool.sErr;
 }
 
 }  // namespace

@@ -155,7 +155,18 @@ double *corvane_probe(corvane_net *net, const char *path)
 const char *corvane_failed_block(const corvane_net *net) { return net->failed_block; }
 const char *corvane_failure(const corvane_net *net) { return net->failure; }
 
+/* The stack a thread running the network needs: script calls nested
+   CV_MAX_CALL_DEPTH deep below a block's module, each of at most
+   CV_FRAME_BYTES, and a MiB for the documents' cycles, the C library and
+   the caller. */
+size_t corvane_stack_size(void)
+{
+    return (size_t)(CV_MAX_CALL_DEPTH + 1) * CV_FRAME_BYTES + ((size_t)1 << 20);
+}
+
 #ifdef CORVANE_MAIN
+#include <pthread.h>
+
 /* Whether m * 10^k reads back as a. */
 static int cv_reads_back(double a, unsigned long long m, int k)
 {
@@ -257,6 +268,35 @@ static int cv_row(void *context, double time, int ok)
     return !ferror(stdout);
 }
 
+struct cv_main_run {
+    corvane_net *net;
+    double length, step;
+    struct cv_rows *rows;
+    int done;
+};
+
+static void *cv_run_thread(void *context)
+{
+    struct cv_main_run *run = (struct cv_main_run *)context;
+    run->done = corvane_run(run->net, run->length, run->step, cv_row, run->rows);
+    return NULL;
+}
+
+/* Runs on a thread with the stack the network needs, which may pass the
+   main thread's; 0 or the system's reason it refuses such a thread. */
+static int cv_run_on_stack(struct cv_main_run *run)
+{
+    pthread_attr_t attr;
+    pthread_t thread;
+    int error = pthread_attr_init(&attr);
+    if (error != 0) return error;
+    error = pthread_attr_setstacksize(&attr, corvane_stack_size());
+    if (error == 0) error = pthread_create(&thread, &attr, cv_run_thread, run);
+    pthread_attr_destroy(&attr);
+    if (error == 0) pthread_join(thread, NULL);
+    return error;
+}
+
 static int cv_seconds(const char *text, double *seconds)
 {
     char *end;
@@ -270,8 +310,9 @@ int main(int argc, char **argv)
 {
     double length = CV_LENGTH, step = CV_STEP;
     struct cv_rows rows;
+    struct cv_main_run run;
     corvane_net *net = corvane_create();
-    int i, done;
+    int i, error;
     if (net == NULL) { fputs("out of memory\n", stderr); return 2; }
     rows.count = 0;
     rows.cells = (double **)calloc((size_t)argc, sizeof *rows.cells);
@@ -301,9 +342,18 @@ int main(int argc, char **argv)
         cv_field(argv[i]);
     }
     putchar('\n');
-    done = corvane_run(net, length, step, cv_row, &rows);
+    run.net = net;
+    run.length = length;
+    run.step = step;
+    run.rows = &rows;
+    error = cv_run_on_stack(&run);
+    if (error != 0) {
+        fprintf(stderr, "%s: cannot start the run with a stack of %lu MiB: %s\n", argv[0],
+                (unsigned long)(corvane_stack_size() >> 20), strerror(error));
+        return 2;
+    }
     if (fflush(stdout) != 0 || ferror(stdout)) { fprintf(stderr, "%s: cannot write stdout\n", argv[0]); return 5; }
-    if (!done) {
+    if (!run.done) {
         char text[400];
         cv_shortest(text, sizeof text, corvane_time(net));
         if (corvane_failed_block(net) != NULL)
