@@ -7,20 +7,29 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "model/CBlockUnit.h"
 #include "model/CModelDoc.h"
 #include "model/CVariable.h"
+#include "model/NumberText.h"
 #include "engine/NativeLibrary.h"
 #include "engine/NetworkTranslator.h"
 #include "NamedNetwork.h"
 #include "ProcessRunner.h"
+#include "SameValue.h"
 #include "TestHooks.h"
 #include "../../bench/ChainNetwork.h"
 
@@ -52,6 +61,47 @@ std::vector<std::string> AllProbes(const std::string& sModel)
         }
     }
     return vArgs;
+}
+
+// "a1, a2, ..." up to nCount names, joined by sSeparator.
+std::string Names(const char* pPrefix, int nCount, const char* pSeparator = ", ")
+{
+    std::string sOut;
+    for (int i = 1; i <= nCount; i++) sOut += (i > 1 ? pSeparator : "") + std::string(pPrefix) + std::to_string(i);
+    return sOut;
+}
+
+// "a1 = g1; a2 = g2; ..." for nCount pairs.
+std::string Copies(const char* pTo, const char* pFrom, int nCount)
+{
+    std::string sOut;
+    for (int i = 1; i <= nCount; i++)
+        sOut += std::string(pTo) + std::to_string(i) + " = " + pFrom + std::to_string(i) + "; ";
+    return sOut;
+}
+
+// The bit patterns of every power of two and its negative, subnormals, the
+// edges of the doubles, whole numbers about where fixed and exponent
+// notation change places, and seeded random doubles of every kind.
+std::vector<uint64_t> DoublesToFormat()
+{
+    std::vector<double> vValues = {0.0, -0.0, DBL_MIN, -DBL_MIN, DBL_MAX, -DBL_MAX, DBL_TRUE_MIN,
+                                   std::nextafter(DBL_MIN, 0.0), HUGE_VAL, -HUGE_VAL, 0.1, 1.0 / 3, 1e-5,
+                                   1e-4, 1e15, 1e16, 1e21, 1e22, 1e23, 9007199254740993.0};
+    for (int nExponent = -1074; nExponent <= 1023; nExponent++)
+        vValues.insert(vValues.end(), {std::ldexp(1.0, nExponent), -std::ldexp(1.0, nExponent)});
+    std::mt19937_64 random(2005);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    for (int i = 0; i < 1000; i++) {
+        vValues.push_back(std::round(std::ldexp(unit(random), 1 + i % 80)));
+        vValues.push_back(unit(random) * std::pow(10.0, i % 40 - 20));
+    }
+    std::vector<uint64_t> vBits;
+    for (double dValue : vValues) vBits.push_back(Bits(dValue));
+    vBits.insert(vBits.end(), {0x7ff8000000000000u, 0xfff8000000000000u, 0x7ff0000000000001u});
+    for (int i = 0; i < 1000; i++) vBits.push_back(random() & 0x800fffffffffffffu);  // subnormal
+    for (int i = 0; i < 4000; i++) vBits.push_back(random());
+    return vBits;
 }
 
 class NativeRun : public testing::Test {
@@ -131,22 +181,39 @@ protected:
         return Saved(doc, pName);
     }
 
+    // A network of one block of the script, four cycles long.
+    std::string OneBlock(const std::string& sScript, const char* pName)
+    {
+        MessageLog quiet;
+        CModelDoc doc;
+        doc.m_dSimLength = 0.001;
+        BuildChain(doc, 1, sScript.c_str());
+        return Saved(doc, pName);
+    }
+
+    // The program built from the model's generated file as its first
+    // comment says; empty, with a failure, when it does not build.
+    std::string Program(const std::string& sModel)
+    {
+        const std::string sFile = (m_dir / "net.c").string();
+        ProcessResult generated = Sim({"generate", sModel, "-o", sFile});
+        EXPECT_EQ(generated.nStatus, 0) << generated.sErr;
+        return Build(sFile, (m_dir / "net").string());
+    }
+
+    static std::string Build(const std::string& sSource, const std::string& sProgram)
+    {
+        std::vector<std::string> vBuild = NativeLibrary::BuildCommand({sSource}, sProgram);
+        vBuild.erase(std::find(vBuild.begin(), vBuild.end(), "-shared"));
+        vBuild.insert(vBuild.end(), {"-pthread", "-DCORVANE_MAIN"});
+        ProcessResult built = RunProcess("/usr/bin/env", vBuild);
+        EXPECT_EQ(built.nStatus, 0) << built.sErr;
+        return built.nStatus == 0 ? sProgram : std::string();
+    }
+
     bool HaveCompiler()
     {
         return NativeLibrary::CompilerPresent();
-    }
-
-    // The program built from generate's file as its first comment says.
-    std::string Program(const std::string& sModel)
-    {
-        const std::string sFile = (m_dir / "net.c").string(), sProgram = (m_dir / "net").string();
-        EXPECT_EQ(Sim({"generate", sModel, "-o", sFile}).nStatus, 0);
-        std::vector<std::string> vBuild = NativeLibrary::BuildCommand({sFile}, sProgram);
-        vBuild.erase(std::find(vBuild.begin(), vBuild.end(), "-shared"));
-        vBuild.push_back("-DCORVANE_MAIN");
-        ProcessResult built = RunProcess("/usr/bin/env", vBuild);
-        EXPECT_EQ(built.nStatus, 0) << built.sErr;
-        return sProgram;
     }
 
     // The network of names that read alike, short enough to run in full.
@@ -287,8 +354,9 @@ TEST_F(NativeRun, CompilesOnceAndUsesTheCacheAfter)
 TEST_F(NativeRun, GeneratedProgramWritesTheCsvOfRun)
 {
     if (!HaveCompiler()) GTEST_SKIP() << "no C compiler ('cc' or $CC) to compile networks with";
-    const std::string sModel = Example("subsystem.crv");
-    ProcessResult program = RunProcess(Program(sModel), {"Filter.y", "Wave.s", "--step", "0.002"});
+    const std::string sModel = Example("subsystem.crv"), sProgram = Program(sModel);
+    ASSERT_FALSE(sProgram.empty());
+    ProcessResult program = RunProcess(sProgram, {"Filter.y", "Wave.s", "--step", "0.002"});
     ProcessResult run = Sim({"run", sModel, "--probe", "Filter.y", "--probe", "Wave.s", "--step", "0.002"});
     EXPECT_EQ(program.nStatus, 0) << program.sErr;
     EXPECT_TRUE(program.sOut == run.sOut) << program.sOut.substr(0, 200);
@@ -356,6 +424,199 @@ TEST_F(NativeRun, AFailedBlockIsNamedByItsPath)
     EXPECT_EQ(Sim({"run", sModel}).sErr, "corvane-sim: " + sFailure);
     const std::string sProgram = Program(sModel);
     EXPECT_EQ(RunProcess(sProgram, {}).sErr, sProgram + ": " + sFailure);
+}
+
+// Every NaN prints as nan, whatever its sign, which the C compiler need not
+// keep: in the rows of run, of run --native and of the generated program,
+// and in script --print.
+TEST_F(NativeRun, NanPrintsWithoutItsSignEverywhere)
+{
+    if (!HaveCompiler()) GTEST_SKIP() << "no C compiler ('cc' or $CC) to compile networks with";
+    struct Case {
+        const char* pExpression;  // of z = 0, p = z / z and q = -p
+        const char* pText;
+    };
+    const Case kCases[] = {
+        {"p", "nan"}, {"q", "nan"}, {"p + q", "nan"}, {"q * p", "nan"}, {"p / q", "nan"}, {"(0 - 1) * p", "nan"},
+        {"p * (0 - 1)", "nan"}, {"abs(p)", "nan"}, {"-q", "nan"}, {"p ^ 2", "nan"}, {"sqrt(0 - 1)", "nan"},
+        {"log(0 - 1)", "nan"}, {"1 / z - 1 / z", "nan"}, {"0 * (1 / z)", "nan"},
+        {"-z", "-0"}, {"z * (0 - 1)", "-0"}, {"1 / z", "inf"}, {"-1 / z", "-inf"},
+    };
+    const int nCases = static_cast<int>(std::size(kCases));
+    std::string sScript = "module [" + Names("o", nCases) + "] = M()\n{\n    var z = 0; var p = z / z; var q = -p;\n";
+    std::vector<std::string> vProbes, vProgramArgs, vScriptArgs{"script", (m_dir / "nan.txt").string(), "--cycles", "1"};
+    for (int i = 1; i <= nCases; i++) {
+        const std::string sOutput = "o" + std::to_string(i);
+        sScript += "    " + sOutput + " = " + kCases[i - 1].pExpression + ";\n";
+        vProbes.insert(vProbes.end(), {"--probe", "M." + sOutput});
+        vProgramArgs.push_back("M." + sOutput);
+        vScriptArgs.insert(vScriptArgs.end(), {"--print", sOutput});
+    }
+    sScript += "}\n";
+    const std::string sModel = OneBlock(sScript, "nan.crv");
+    ExpectSameRuns(sModel, vProbes);
+
+    vProbes.insert(vProbes.begin(), {"run", sModel});
+    ProcessResult run = Sim(vProbes);
+    ASSERT_EQ(run.nStatus, 0) << run.sErr;
+    const std::string sLastRow = run.sOut.substr(run.sOut.rfind('\n', run.sOut.size() - 2) + 1);
+    std::vector<std::string> vCells;
+    for (size_t nStart = 0, nEnd; nStart < sLastRow.size(); nStart = nEnd + 1)
+        vCells.push_back(sLastRow.substr(nStart, (nEnd = sLastRow.find_first_of(",\n", nStart)) - nStart));
+    ASSERT_EQ(vCells.size(), static_cast<size_t>(nCases + 1)) << sLastRow;
+    for (int i = 1; i <= nCases; i++) EXPECT_EQ(vCells[i], kCases[i - 1].pText) << kCases[i - 1].pExpression;
+
+    const std::string sProgram = Program(sModel);
+    ASSERT_FALSE(sProgram.empty());
+    ProcessResult program = RunProcess(sProgram, vProgramArgs);
+    EXPECT_EQ(program.nStatus, 0) << program.sErr;
+    EXPECT_TRUE(program.sOut == run.sOut) << program.sOut;
+
+    std::ofstream(m_dir / "nan.txt") << sScript;
+    ProcessResult script = Sim(vScriptArgs);
+    EXPECT_EQ(script.nStatus, 0) << script.sErr;
+    for (int i = 1; i <= nCases; i++) {
+        const std::string sLine = "o" + std::to_string(i) + "=" + kCases[i - 1].pText + "\n";
+        EXPECT_NE(script.sOut.find(sLine), std::string::npos) << kCases[i - 1].pExpression << "\n" << script.sOut;
+    }
+}
+
+// The generated program's formatter, driven by a main of the test's own in
+// place of the program's, writes every double as the tool does
+// (AppendShortest, std::to_chars), byte for byte.
+TEST_F(NativeRun, GeneratedProgramWritesNumbersAsTheToolDoes)
+{
+    if (!HaveCompiler()) GTEST_SKIP() << "no C compiler ('cc' or $CC) to compile networks with";
+    ASSERT_EQ(Sim({"generate", Example("pid-loop.crv"), "-o", (m_dir / "net.c").string()}).nStatus, 0);
+    std::ofstream(m_dir / "numbers.c") << "#define main program_main\n"
+                                          "#include \"net.c\"\n"
+                                          "#undef main\n"
+                                          "int main(int argc, char **argv)\n{\n"
+                                          "    FILE *in = argc == 2 ? fopen(argv[1], \"r\") : NULL;\n"
+                                          "    unsigned long long bits;\n    double x;\n    char text[400];\n"
+                                          "    if (in == NULL) return 1;\n"
+                                          "    while (fscanf(in, \"%llx\", &bits) == 1) {\n"
+                                          "        memcpy(&x, &bits, sizeof x);\n"
+                                          "        cv_shortest(text, sizeof text, x);\n"
+                                          "        puts(text);\n    }\n"
+                                          "    return 0;\n}\n";
+    const std::vector<uint64_t> vBits = DoublesToFormat();
+    std::ofstream bits(m_dir / "doubles.txt");
+    std::string sExpected;
+    for (uint64_t nBits : vBits) {
+        bits << std::hex << nBits << "\n";
+        double dValue;
+        std::memcpy(&dValue, &nBits, sizeof dValue);
+        AppendShortest(sExpected, dValue);
+        sExpected += "\n";
+    }
+    bits.close();
+    const std::string sProgram = Build((m_dir / "numbers.c").string(), (m_dir / "numbers").string());
+    ASSERT_FALSE(sProgram.empty());
+    ProcessResult out = RunProcess(sProgram, {(m_dir / "doubles.txt").string()});
+    ASSERT_EQ(out.nStatus, 0) << out.sErr;
+    std::istringstream expected(sExpected), written(out.sOut);
+    std::string sWant, sGot;
+    int nWrong = 0;
+    for (uint64_t nBits : vBits) {
+        std::getline(expected, sWant);
+        std::getline(written, sGot);
+        if (sGot != sWant && ++nWrong <= 10)
+            ADD_FAILURE() << "0x" << std::hex << nBits << std::dec << ": " << sGot << " where the tool writes " << sWant;
+    }
+    EXPECT_EQ(nWrong, 0) << "of " << vBits.size();
+    EXPECT_FALSE(std::getline(written, sGot)) << "more lines than doubles";
+}
+
+// A name with a quote and a comma: the program's CSV header quotes it as the
+// tool's does, and both find the variable by it.
+TEST_F(NativeRun, GeneratedProgramQuotesTheHeaderAsTheTool)
+{
+    if (!HaveCompiler()) GTEST_SKIP() << "no C compiler ('cc' or $CC) to compile networks with";
+    MessageLog quiet;
+    CModelDoc doc;
+    ASSERT_EQ(doc.Load(Example("subsystem.crv").c_str()), 1);
+    for (CBlockUnit* pBlock : doc.m_lBlockLst)
+        if (pBlock->m_pSubDoc != nullptr) pBlock->m_sName = "Say \"hi\", you";
+    const std::string sModel = Saved(doc, "quoted.crv"), sProgram = Program(sModel);
+    ASSERT_FALSE(sProgram.empty());
+    const std::vector<std::string> vPaths = {"Say \"hi\", you/Lag.y", "Say \"hi\", you.y", "Wave.s"};
+    ProcessResult run = Sim({"run", sModel, "--probe", vPaths[0], "--probe", vPaths[1], "--probe", vPaths[2], "--csv", "-"});
+    ProcessResult program = RunProcess(sProgram, vPaths);
+    ASSERT_EQ(run.nStatus, 0) << run.sErr;
+    ASSERT_EQ(program.nStatus, 0) << program.sErr;
+    const std::string sHeader = "time,\"Say \"\"hi\"\", you/Lag.y\",\"Say \"\"hi\"\", you.y\",Wave.s\n";
+    EXPECT_EQ(run.sOut.substr(0, run.sOut.find('\n') + 1), sHeader);
+    EXPECT_EQ(program.sOut.substr(0, program.sOut.find('\n') + 1), sHeader);
+    EXPECT_TRUE(program.sOut == run.sOut) << program.sOut.substr(0, 200);
+}
+
+// Script calls nested as deep as the engine allows run natively and in the
+// generated program whatever their frames hold, and the call past the limit
+// fails there as in the engine: their stack comes from the largest frame
+// the generated code may take. Each cycle calls one level deeper: 3992,
+// 3996, then 4000, one past the limit.
+TEST_F(NativeRun, DeepCallsWithLargeFramesRunAsInTheEngine)
+{
+    if (!HaveCompiler()) GTEST_SKIP() << "no C compiler ('cc' or $CC) to compile networks with";
+    struct Case {
+        const char* pName;
+        std::string sScript;
+    };
+    const Case kCases[] = {
+        {"3,000 locals held over the call",
+         "module [y] = M() { n += 1; y = deep(3988 + 4 * n); }\nvar n, " + Names("g", 3000) +
+             ";\nfunction r = deep(k)\n{\n    var " + Names("a", 3000) + ";\n    " + Copies("a", "g", 3000) +
+             "\n    r = 0;\n    if (k > 0) r = 1 + deep(k - 1) + (" + Names("a", 3000, " + ") + ") * 0;\n}\n"},
+        {"300 arguments passed on the stack",
+         "module [y] = M() { n += 1; y = deep(3988 + 4 * n, " + Names("g", 300) + "); }\nvar n, " + Names("g", 300) +
+             ";\nfunction r = deep(k, " + Names("p", 300) + ")\n{\n    r = 0;\n    if (k > 0) r = 1 + deep(k - 1, " +
+             Names("p", 300) + ") + (" + Names("p", 300, " + ") + ") * 0;\n}\n"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.pName);
+        const std::string sModel = OneBlock(c.sScript, "deep.crv");
+        ExpectSameRuns(sModel, {"--probe", "M.y"}, 2);
+        ProcessResult run = Sim({"run", sModel, "--probe", "M.y"});
+        EXPECT_NE(run.sOut.find(",3996\n"), std::string::npos) << run.sOut;
+        EXPECT_NE(run.sErr.find("recursion too deep"), std::string::npos) << run.sErr;
+        const std::string sProgram = Program(sModel);
+        ASSERT_FALSE(sProgram.empty());
+        ProcessResult program = RunProcess(sProgram, {"M.y"});
+        EXPECT_EQ(program.nStatus, 2);
+        EXPECT_TRUE(program.sOut == run.sOut) << program.sOut;
+        EXPECT_EQ(program.sErr, sProgram + run.sErr.substr(std::strlen("corvane-sim")));
+    }
+}
+
+// A stack the system will not give is refused with its size and reason, by
+// run --native and by the generated program alike; here a frame of 3,000
+// locals asks for about 190 MiB of an address space of 146 MiB.
+TEST_F(NativeRun, StackTheSystemRefusesIsSaid)
+{
+    if (!HaveCompiler()) GTEST_SKIP() << "no C compiler ('cc' or $CC) to compile networks with";
+    const std::string sModel =
+        OneBlock("module [y] = M() { y = f(1); }\nfunction r = f(k) { var " + Names("a", 3000) + "; r = k; }\n",
+                 "large.crv");
+    ASSERT_EQ(Sim({"run", sModel, "--native"}).nStatus, 0) << "compiled and cached before the limit";
+    const std::string sProgram = Program(sModel);
+    ASSERT_FALSE(sProgram.empty());
+    auto limited = [](const std::string& sCommand, std::vector<std::string> vArgs) {
+        vArgs.insert(vArgs.begin(), {"-c", "ulimit -v 150000 && exec \"$0\" \"$@\"", sCommand});
+        return RunProcess("/bin/sh", vArgs);
+    };
+    ProcessResult program = limited(sProgram, {"M.y"});
+    EXPECT_EQ(program.nStatus, 2);
+    EXPECT_EQ(program.sErr.rfind(sProgram + ": cannot start the run with a stack of ", 0), 0u) << program.sErr;
+    EXPECT_NE(program.sErr.find(" MiB: "), std::string::npos) << program.sErr;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitized corvane-sim needs more address space than any limit leaves the stack";
+#endif
+    ProcessResult tool = limited(CORVANE_SIM, {"run", sModel, "--native"});
+    EXPECT_EQ(tool.nStatus, 2);
+    EXPECT_EQ(tool.sErr.rfind("corvane-sim run: cannot start the simulation thread with a stack of ", 0), 0u)
+        << tool.sErr;
+    EXPECT_NE(tool.sErr.find(" MiB: "), std::string::npos) << tool.sErr;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -403,6 +404,7 @@ TEST(ScopeCsvTest, ColumnsFollowTheHistoriesAndNumbersAreShortest)
         {"shortest forms", {"u", "y"}, {{0.1, -2.5e-300}, {1.0 / 3, 1e300}},
          "time,u,y\n0,0.1,0.3333333333333333\n0.01,-2.5e-300,1e+300\n"},
         {"a shorter history leaves blanks", {"u", "y"}, {{}, {7, 8}}, "time,u,y\n0,,7\n0.01,,8\n"},
+        {"NaN without its sign", {"u"}, {{std::nan(""), std::copysign(std::nan(""), -1.0)}}, "time,u\n0,nan\n0.01,nan\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(ScopeCsv(c.vNames, c.vHistory, 100.0), c.sCsv) << c.pName;
 }

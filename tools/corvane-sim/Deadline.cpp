@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "Commands.h"
-#include "CsvFormat.h"
 #include "NativeCache.h"
+#include "model/NumberText.h"
 
 Deadline::Deadline(double dSeconds) : m_dSeconds(dSeconds), m_watchdog(dSeconds, [this] { OnExpiry(); }) {}
 

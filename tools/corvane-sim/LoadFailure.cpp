@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "CsvFormat.h"
 #include "model/CModelDoc.h"
+#include "model/NumberText.h"
 
 namespace {
 

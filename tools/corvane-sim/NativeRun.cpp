@@ -1,8 +1,10 @@
 #include "NativeRun.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 #include "script/SimulationStack.h"
@@ -23,8 +25,9 @@ int CannotBuild(const std::string& sWhy)
     return kExitNativeError;
 }
 
-// The run on its own thread, with the stack scripts may need for calls
-// nested kMaxCallDepth deep; the waiting thread stops it at the deadline.
+// The run on its own thread, with the stack the generated code needs for
+// script calls nested as deep as the engine allows them; the waiting thread
+// stops it at the deadline.
 struct Worker {
     Worker(NativeNetwork& network, RunRecord& record, double dRunLength, double dRunStep)
         : pNetwork(&network), pRecord(&record), dLength(dRunLength), dStep(dRunStep)
@@ -75,12 +78,16 @@ int NativeRun::Prepare(CModelDoc& doc, const char* pFile, const std::vector<CVar
     return kExitOk;
 }
 
-bool NativeRun::Run(double dLength, double dStep, RunRecord& record, const Deadline& deadline)
+bool NativeRun::Run(double dLength, double dStep, RunRecord& record, const Deadline& deadline, std::string& sWhy)
 {
     Worker worker(m_network, record, dLength, dStep);
     if (deadline.Expired()) m_network.Stop();
     pthread_t hThread;
-    if (!StartWithSimulationStack(hThread, Worker::Run, &worker)) return false;
+    const size_t nStack = std::max(kSimulationStackBytes, m_network.StackSize());
+    if (int nError = StartWithStack(hThread, Worker::Run, &worker, nStack)) {
+        sWhy = "with a stack of " + std::to_string(nStack >> 20) + " MiB: " + std::strerror(nError);
+        return false;
+    }
     std::unique_lock<std::mutex> lock(worker.mutex);
     while (!worker.ended.wait_for(lock, kPoll, [&worker] { return worker.bEnded; }))
         if (deadline.Expired()) m_network.Stop();

@@ -22,9 +22,9 @@ public:
                 std::vector<const double*>& vValues);
 
     // Runs until the length, the first failure, a failed row or the
-    // deadline; every cycle and the failure go to the record. False when
-    // the run's thread cannot start.
-    bool Run(double dLength, double dStep, RunRecord& record, const Deadline& deadline);
+    // deadline; every cycle and the failure go to the record. False, with
+    // the reason in sWhy, when the run's thread cannot start.
+    bool Run(double dLength, double dStep, RunRecord& record, const Deadline& deadline, std::string& sWhy);
 
     double SimTime() const { return m_network.Time(); }
 

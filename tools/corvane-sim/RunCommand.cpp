@@ -16,6 +16,7 @@
 #include "model/BlockPath.h"
 #include "model/CModelDoc.h"
 #include "model/CVariable.h"
+#include "model/NumberText.h"
 #include "NativeRun.h"
 #include "Network.h"
 #include "Progress.h"
@@ -187,8 +188,9 @@ int Run(CModelDoc& doc, const RunOptions& options, RunRecord& record, const Dead
 int RunNative(const CModelDoc& doc, const RunOptions& options, RunRecord& record, const Deadline& deadline,
               NativeRun& native)
 {
-    if (!native.Run(doc.m_dSimLength, doc.m_dStepTime, record, deadline)) {
-        std::fprintf(stderr, "corvane-sim run: cannot start the simulation thread\n");
+    std::string sWhy;
+    if (!native.Run(doc.m_dSimLength, doc.m_dStepTime, record, deadline, sWhy)) {
+        std::fprintf(stderr, "corvane-sim run: cannot start the simulation thread %s\n", sWhy.c_str());
         return kExitRunError;
     }
     return Outcome(options, record, deadline, native.SimTime());

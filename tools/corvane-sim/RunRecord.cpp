@@ -5,12 +5,12 @@
 
 #include "Commands.h"
 #include "CsvFile.h"
-#include "CsvFormat.h"
 #include "script/RunFlag.h"
 #include "model/CModelDoc.h"
 #include "model/BlockPath.h"
 #include "model/Compiler.h"
 #include "model/CoreHooks.h"
+#include "model/NumberText.h"
 #include "Network.h"
 
 namespace {

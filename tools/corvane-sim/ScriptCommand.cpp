@@ -1,4 +1,5 @@
 // corvane-sim script FILE: compiles one function block, optionally runs it.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -133,6 +134,14 @@ bool RunCycles(CBlockUnit& block, const ScriptOptions& options)
     return true;
 }
 
+// All 17 digits, so a value can be told from its neighbours; a NaN without
+// its sign, as every output writes it.
+void PrintValue(const std::string& sName, double dValue)
+{
+    if (std::isnan(dValue)) std::printf("%s=nan\n", sName.c_str());
+    else std::printf("%s=%.17g\n", sName.c_str(), dValue);
+}
+
 int RunBlock(CBlockUnit& block, const ScriptOptions& options, Deadline& deadline)
 {
     deadline.AllowStop();
@@ -147,8 +156,7 @@ int RunBlock(CBlockUnit& block, const ScriptOptions& options, Deadline& deadline
     });
     g_bRun = false;
     int nStatus = deadline.Expired() ? deadline.ReportTimeout() : bOk ? kExitOk : kExitRunError;
-    for (const std::string& sName : options.vPrint)
-        std::printf("%s=%.17g\n", sName.c_str(), BlockVariable(block, sName)->m_dValue);
+    for (const std::string& sName : options.vPrint) PrintValue(sName, BlockVariable(block, sName)->m_dValue);
     return nStatus;
 }
 

@@ -200,24 +200,82 @@ double *corvane_probe(corvane_net *net, const char *path)
 const char *corvane_failed_block(const corvane_net *net) { return net->failed_block; }
 const char *corvane_failure(const corvane_net *net) { return net->failure; }
 
+/* The stack a thread running the network needs: script calls nested
+   CV_MAX_CALL_DEPTH deep below a block's module, each of at most
+   CV_FRAME_BYTES, and a MiB for the documents' cycles, the C library and
+   the caller. */
+size_t corvane_stack_size(void)
+{
+    return (size_t)(CV_MAX_CALL_DEPTH + 1) * CV_FRAME_BYTES + ((size_t)1 << 20);
+}
+
 #ifdef CORVANE_MAIN
-/* The shortest decimal text that reads back as x: the fewest digits, then
-   fixed or exponent notation, whichever is shorter (fixed on a tie). */
+#include <pthread.h>
+
+/* Whether m * 10^k reads back as a. */
+static int cv_reads_back(double a, unsigned long long m, int k)
+{
+    char text[48];
+    snprintf(text, sizeof text, "%llue%d", m, k);
+    return strtod(text, NULL) == a;
+}
+
+/* Of the decimals m * 10^k with n significant digits that read back as a > 0,
+   the nearest to a: the n digits nearest to a, or else the neighbour of
+   their last digit on a's side (the one on the other side lies farther off
+   and never reads back). 0 when no n digits read back. */
+static int cv_digits(double a, int n, unsigned long long *m, int *k)
+{
+    char sci[40];
+    const char *c;
+    snprintf(sci, sizeof sci, "%.*e", n - 1, a);
+    *m = 0;
+    for (c = sci; *c != 'e'; c++)
+        if (*c != '.') *m = *m * 10 + (unsigned long long)(*c - '0');
+    *k = atoi(c + 1) - (n - 1);
+    if (cv_reads_back(a, *m, *k)) return 1;
+    if (cv_reads_back(a, *m + 1, *k)) { ++*m; return 1; }
+    if (cv_reads_back(a, *m - 1, *k)) { --*m; return 1; }
+    return 0;
+}
+
+/* x as corvane-sim writes it (std::to_chars): the fewest digits that read
+   back as x, the nearest to x of those, in fixed or exponent notation,
+   whichever is shorter (fixed on a tie; a whole number then with every digit
+   printf gives it); every NaN as nan. */
 static void cv_shortest(char *out, size_t size, double x)
 {
-    char sci[40], fixed[400];
-    int digits, exponent, decimals;
-    if (x != x) { snprintf(out, size, "%s", signbit(x) ? "-nan" : "nan"); return; }
-    if (isinf(x)) { snprintf(out, size, "%s", x < 0 ? "-inf" : "inf"); return; }
-    for (digits = 1; digits < 17; digits++) {
-        snprintf(sci, sizeof sci, "%.*e", digits - 1, x);
-        if (strtod(sci, NULL) == x) break;
+    const char *sign = signbit(x) ? "-" : "";
+    double a = fabs(x);
+    unsigned long long m = 0;
+    char digits[24];
+    int low = 1, high = 17, k = 0, count, exponent, fixed, sci;
+    if (x != x) { snprintf(out, size, "nan"); return; }
+    if (isinf(x)) { snprintf(out, size, "%sinf", sign); return; }
+    if (a == 0) { snprintf(out, size, "%s0", sign); return; }
+    /* 17 digits always read back, and n digits do whenever fewer do */
+    while (low < high) {
+        int n = (low + high) / 2;
+        if (cv_digits(a, n, &m, &k)) high = n;
+        else low = n + 1;
     }
-    snprintf(sci, sizeof sci, "%.*e", digits - 1, x);
-    exponent = atoi(strchr(sci, 'e') + 1);
-    decimals = digits - 1 - exponent > 0 ? digits - 1 - exponent : 0;
-    snprintf(fixed, sizeof fixed, "%.*f", decimals, x);
-    snprintf(out, size, "%s", strlen(fixed) <= strlen(sci) ? fixed : sci);
+    cv_digits(a, low, &m, &k);
+    while (m % 10 == 0) { m /= 10; k++; }
+    count = snprintf(digits, sizeof digits, "%llu", m);
+    exponent = k + count - 1;
+    sci = count + (count > 1) + (exponent <= -100 || exponent >= 100 ? 5 : 4);
+    if (exponent >= count - 1) fixed = snprintf(NULL, 0, "%.0f", a);
+    else if (exponent >= 0) fixed = count + 1;
+    else fixed = count + 1 - exponent;
+    if (fixed > sci)
+        snprintf(out, size, "%s%c%s%se%c%02d", sign, digits[0], count > 1 ? "." : "", digits + 1,
+                 exponent < 0 ? '-' : '+', abs(exponent));
+    else if (exponent >= count - 1)
+        snprintf(out, size, "%s%.0f", sign, a);
+    else if (exponent >= 0)
+        snprintf(out, size, "%s%.*s.%s", sign, exponent + 1, digits, digits + exponent + 1);
+    else /* fixed is no longer than sci here, so at most three zeros lead */
+        snprintf(out, size, "%s0.%.*s%s", sign, -exponent - 1, "0000", digits);
 }
 
 /* A CSV header field, quoted when it holds a comma, a quote or a line break. */
@@ -255,6 +313,35 @@ static int cv_row(void *context, double time, int ok)
     return !ferror(stdout);
 }
 
+struct cv_main_run {
+    corvane_net *net;
+    double length, step;
+    struct cv_rows *rows;
+    int done;
+};
+
+static void *cv_run_thread(void *context)
+{
+    struct cv_main_run *run = (struct cv_main_run *)context;
+    run->done = corvane_run(run->net, run->length, run->step, cv_row, run->rows);
+    return NULL;
+}
+
+/* Runs on a thread with the stack the network needs, which may pass the
+   main thread's; 0 or the system's reason it refuses such a thread. */
+static int cv_run_on_stack(struct cv_main_run *run)
+{
+    pthread_attr_t attr;
+    pthread_t thread;
+    int error = pthread_attr_init(&attr);
+    if (error != 0) return error;
+    error = pthread_attr_setstacksize(&attr, corvane_stack_size());
+    if (error == 0) error = pthread_create(&thread, &attr, cv_run_thread, run);
+    pthread_attr_destroy(&attr);
+    if (error == 0) pthread_join(thread, NULL);
+    return error;
+}
+
 static int cv_seconds(const char *text, double *seconds)
 {
     char *end;
@@ -268,8 +355,9 @@ int main(int argc, char **argv)
 {
     double length = CV_LENGTH, step = CV_STEP;
     struct cv_rows rows;
+    struct cv_main_run run;
     corvane_net *net = corvane_create();
-    int i, done;
+    int i, error;
     if (net == NULL) { fputs("out of memory\n", stderr); return 2; }
     rows.count = 0;
     rows.cells = (double **)calloc((size_t)argc, sizeof *rows.cells);
@@ -299,9 +387,18 @@ int main(int argc, char **argv)
         cv_field(argv[i]);
     }
     putchar('\n');
-    done = corvane_run(net, length, step, cv_row, &rows);
+    run.net = net;
+    run.length = length;
+    run.step = step;
+    run.rows = &rows;
+    error = cv_run_on_stack(&run);
+    if (error != 0) {
+        fprintf(stderr, "%s: cannot start the run with a stack of %lu MiB: %s\n", argv[0],
+                (unsigned long)(corvane_stack_size() >> 20), strerror(error));
+        return 2;
+    }
     if (fflush(stdout) != 0 || ferror(stdout)) { fprintf(stderr, "%s: cannot write stdout\n", argv[0]); return 5; }
-    if (!done) {
+    if (!run.done) {
         char text[400];
         cv_shortest(text, sizeof text, corvane_time(net));
         if (corvane_failed_block(net) != NULL)

@@ -6,8 +6,9 @@
 // the network. Between head and tail the generated text defines the blocks'
 // and documents' functions, cv_doc_root (the root document's cycle),
 // cv_initial (the values at the start), cv_nodes (every block and variable
-// by its part of the path, ended by a null text), and CV_LENGTH and CV_STEP
-// (the model's run parameters).
+// by its part of the path, ended by a null text), CV_LENGTH and CV_STEP (the
+// model's run parameters) and CV_FRAME_BYTES (the largest stack frame of a
+// script function).
 
 // Types, the helpers generated code calls and the declarations it completes.
 extern const char* const kCRuntimeHead;

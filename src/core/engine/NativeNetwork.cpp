@@ -29,6 +29,7 @@ bool NativeNetwork::Create(const NativeLibrary& library, const std::string& sPre
     bFound = Find(library, sPrefix + "run", m_pRun, sWhy) && bFound;
     bFound = Find(library, sPrefix + "stop", m_pStop, sWhy) && bFound;
     bFound = Find(library, sPrefix + "time", m_pTime, sWhy) && bFound;
+    bFound = Find(library, sPrefix + "stack_size", m_pStackSize, sWhy) && bFound;
     bFound = Find(library, sPrefix + "probe", m_pProbe, sWhy) && bFound;
     bFound = Find(library, sPrefix + "failed_block", m_pFailedBlock, sWhy) && bFound;
     bFound = Find(library, sPrefix + "failure", m_pFailure, sWhy) && bFound;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 class NativeLibrary;
@@ -30,6 +31,8 @@ public:
     // May be called from another thread while the network runs.
     void Stop() { m_pStop(m_pNet); }
     double Time() const { return m_pTime(m_pNet); }
+    // Bytes of stack the thread that runs or steps the network needs.
+    size_t StackSize() const { return m_pStackSize(); }
     // Null when the network has no variable of that path.
     double* Probe(const std::string& sPath) { return m_pProbe(m_pNet, sPath.c_str()); }
     // "Sub/Block: Error: ..." of the failure that ended the run; empty when
@@ -43,6 +46,7 @@ private:
     int (*m_pRun)(corvane_net*, double, double, AfterCycle, void*) = nullptr;
     void (*m_pStop)(corvane_net*) = nullptr;
     double (*m_pTime)(const corvane_net*) = nullptr;
+    size_t (*m_pStackSize)() = nullptr;
     double* (*m_pProbe)(corvane_net*, const char*) = nullptr;
     const char* (*m_pFailedBlock)(const corvane_net*) = nullptr;
     const char* (*m_pFailure)(const corvane_net*) = nullptr;

@@ -9,6 +9,7 @@
 #include "model/CVariable.h"
 #include "engine/CRuntime.h"
 #include "engine/CText.h"
+#include "engine/NativeStack.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ std::string Head(const std::string& sOrigin)
            " as C, written by corvane-sim generate: every block's script and\n"
            "   every link, run as the simulator runs them. Build a program that writes\n"
            "   the CSV of corvane-sim run with\n"
-           "     cc -O2" + sFlags + " -DCORVANE_MAIN THIS.c -o PROGRAM -lm\n"
+           "     cc -O2" + sFlags + " -pthread -DCORVANE_MAIN THIS.c -o PROGRAM -lm\n"
            "   and run it as PROGRAM [--length S] [--step S] [PROBE...]; without\n"
            "   CORVANE_MAIN it is a library with the API at its end. */\n";
 }
@@ -89,8 +90,10 @@ bool NetworkTranslator::AppendNetwork(const CModelDoc& doc, const std::string& s
     sSource += NodeTable();
     sSource += "#define " + sNamespace + "CV_LENGTH " + CDouble(doc.m_dSimLength) + "\n";
     sSource += "#define " + sNamespace + "CV_STEP " + CDouble(doc.m_dStepTime) + "\n";
+    sSource += FrameBytesDefine(doc, sNamespace);
     std::string sTail = kCRuntimeTail;
-    for (const char* pName : {"corvane_", "cv_doc_root", "cv_initial", "cv_nodes", "CV_LENGTH", "CV_STEP"})
+    for (const char* pName :
+         {"corvane_", "cv_doc_root", "cv_initial", "cv_nodes", "CV_LENGTH", "CV_STEP", "CV_FRAME_BYTES"})
         sTail = ReplaceAll(sTail, pName, sNamespace + pName);
     sSource += sTail;
     return true;

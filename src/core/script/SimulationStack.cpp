@@ -12,12 +12,18 @@ void* RunWork(void* pWork)
 
 bool StartWithSimulationStack(pthread_t& hThread, void* (*pRun)(void*), void* pArg)
 {
+    return StartWithStack(hThread, pRun, pArg, kSimulationStackBytes) == 0;
+}
+
+int StartWithStack(pthread_t& hThread, void* (*pRun)(void*), void* pArg, size_t nBytes)
+{
     pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, kSimulationStackBytes);
-    bool bStarted = pthread_create(&hThread, &attr, pRun, pArg) == 0;
+    int nError = pthread_attr_init(&attr);
+    if (nError != 0) return nError;
+    nError = pthread_attr_setstacksize(&attr, nBytes);
+    if (nError == 0) nError = pthread_create(&hThread, &attr, pRun, pArg);
     pthread_attr_destroy(&attr);
-    return bStarted;
+    return nError;
 }
 
 void RunWithSimulationStack(const std::function<void()>& work)

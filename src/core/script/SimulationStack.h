@@ -17,5 +17,9 @@ constexpr size_t kSimulationStackBytes = size_t(64) << 20;
 // joins hThread. False when the system refuses the thread.
 bool StartWithSimulationStack(pthread_t& hThread, void* (*pRun)(void*), void* pArg);
 
+// The same with a stack of nBytes; 0, or the system's reason (an errno
+// value) when it refuses the thread.
+int StartWithStack(pthread_t& hThread, void* (*pRun)(void*), void* pArg, size_t nBytes);
+
 // Runs the work on a thread with the simulation's stack and waits for it.
 void RunWithSimulationStack(const std::function<void()>& work);

@@ -1,16 +1,10 @@
 #include "windows/ScopeCsv.h"
 
 #include <algorithm>
-#include <charconv>
+
+#include "model/NumberText.h"
 
 namespace {
-
-void AppendNumber(std::string& sOut, double d)
-{
-    char sz[32];
-    const std::to_chars_result result = std::to_chars(sz, sz + sizeof sz, d);
-    sOut.append(sz, result.ptr);
-}
 
 size_t LongestHistory(const std::vector<std::deque<double>>& vHistory)
 {
@@ -29,10 +23,10 @@ std::string ScopeCsv(const std::vector<std::string>& vNames, const std::vector<s
     sOut += '\n';
     const size_t nRows = LongestHistory(vHistory);
     for (size_t k = 0; k < nRows; ++k) {
-        AppendNumber(sOut, k / dSamplesPerSecond);
+        AppendShortest(sOut, k / dSamplesPerSecond);
         for (const std::deque<double>& history : vHistory) {
             sOut += ',';
-            if (k < history.size()) AppendNumber(sOut, history[k]);
+            if (k < history.size()) AppendShortest(sOut, history[k]);
         }
         sOut += '\n';
     }

@@ -7,7 +7,7 @@
 
 // A header "time" and one column per history, named after it; then one row
 // per sample index, its time being the index over dSamplesPerSecond. Numbers
-// are the shortest text that reads back to the same double; a history shorter
-// than the others leaves its cells empty.
+// are written as AppendShortest writes them; a history shorter than the
+// others leaves its cells empty.
 std::string ScopeCsv(const std::vector<std::string>& vNames, const std::vector<std::deque<double>>& vHistory,
                      double dSamplesPerSecond);
