@@ -274,8 +274,17 @@ TEST_F(NativeRun, TimeoutStopsAnEndlessLoop)
     if (!HaveCompiler()) GTEST_SKIP() << "no C compiler ('cc' or $CC) to compile networks with";
     const std::string sModel = WithLag("module [y] = Lag(u) { if (TIME > 0.01) { while (1) { y = y; } } }", "loops.crv");
     // Compiled first, so the compiler's time is not the run's; with the same
-    // length and step, which the C text holds, so that run loops too.
-    ASSERT_EQ(Sim({"run", sModel, "--native", "--timeout", "3"}).nStatus, 3);
+    // length and step, which the C text holds, so that run loops too. A
+    // compile the timeout cut short (a loaded or instrumented machine) left
+    // nothing behind and is tried with longer.
+    bool bCompiled = false;
+    for (const char* pTimeout : {"3", "15", "60"}) {
+        ProcessResult warm = Sim({"run", sModel, "--native", "--timeout", pTimeout});
+        ASSERT_EQ(warm.nStatus, 3) << warm.sErr;
+        bCompiled = warm.sErr.find("before the run started") == std::string::npos;
+        if (bCompiled) break;
+    }
+    ASSERT_TRUE(bCompiled) << "the network did not compile within a minute";
     ProcessResult out = Sim({"run", sModel, "--native", "--timeout", "0.5", "--probe", "Filter/Lag.y"});
     EXPECT_EQ(out.nStatus, 3);
     EXPECT_EQ(out.sErr.rfind("corvane-sim: timed out: stopped after 0.5 s at simulated time 0.01", 0), 0u) << out.sErr;

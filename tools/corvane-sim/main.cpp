@@ -66,9 +66,13 @@ int FlushStdout(int nStatus)
 // terminal's Ctrl+C: it ends here, then the process as the signal would end it.
 void OnStopSignal(int nSignal)
 {
+    // The signal may be held until the handler returns (as under a sanitizer),
+    // so the interrupted code gets its errno back.
+    const int nError = errno;
     NativeCache::Abandon();
     signal(nSignal, SIG_DFL);
     raise(nSignal);
+    errno = nError;
 }
 
 void HandleStopSignals()
