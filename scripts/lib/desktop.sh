@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The desktop program under a virtual X server of its own, for the scripts
 # that drive it as a user would (scripts/screenshot, scripts/gui-latency, the
 # desktop test). Sourced, not run:
@@ -11,7 +12,8 @@
 #   wait_for SECONDS COMMAND...      runs the command every 0.1 s until it succeeds
 # The start functions say why they failed on stderr and return 1.
 
-desktop_xvfb= desktop_app= desktop_window= desktop_screen=
+# shellcheck disable=SC2034  # set here for the scripts that source this file
+desktop_xvfb='' desktop_app='' desktop_window='' desktop_screen=''
 
 wait_for() {
   local seconds=$1; shift
@@ -29,10 +31,11 @@ desktop_start() {
     echo "the virtual X server did not start: $(cat "$work/xvfb.log")" >&2
     return 1
   fi
-  export DISPLAY=:$(head -1 "$work/display")
+  DISPLAY=:$(head -1 "$work/display")
+  export DISPLAY
   unset QT_QPA_PLATFORM
   export XDG_RUNTIME_DIR=$work/runtime HOME=$work
-  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
   desktop_screen=$work/screen/Xvfb_screen0
 }
 
@@ -51,5 +54,5 @@ desktop_open() {
 desktop_stop() {
   [ -n "$desktop_app" ] && kill "$desktop_app" 2>/dev/null
   [ -n "$desktop_xvfb" ] && kill "$desktop_xvfb" 2>/dev/null
-  desktop_app= desktop_xvfb=
+  desktop_app='' desktop_xvfb=''
 }

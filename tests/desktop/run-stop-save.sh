@@ -16,6 +16,7 @@ for tool in Xvfb xdotool xwd convert md5sum; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 
+# shellcheck source-path=SCRIPTDIR/../.. source=scripts/lib/desktop.sh
 . "$(dirname "$0")/../../scripts/lib/desktop.sh"
 work=$(mktemp -d)
 cleanup() {
