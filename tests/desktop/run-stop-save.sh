@@ -16,11 +16,11 @@ for tool in Xvfb xdotool xwd convert md5sum; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 
+# shellcheck source-path=SCRIPTDIR/../.. source=scripts/lib/desktop.sh
+. "$(dirname "$0")/../../scripts/lib/desktop.sh"
 work=$(mktemp -d)
-xvfb_pid= app_pid=
 cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  desktop_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -33,28 +33,10 @@ fail() {
   exit 1
 }
 
-# Waits up to $1 seconds for the command after it to succeed; the command is
-# run anew each time.
-wait_for() {
-  local seconds=$1; shift
-  for ((i = 0; i < seconds * 10; i++)); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
-
-# Xvfb picks a free display and tells its number on a descriptor.
-Xvfb -displayfd 3 -screen 0 1024x720x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_for 10 test -s "$work/display" || fail "the virtual X server did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(head -1 "$work/display")
-unset QT_QPA_PLATFORM
-export XDG_RUNTIME_DIR=$work/runtime HOME=$work
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-
+desktop_start "$work" || fail "no virtual X server"
 cp "$network" "$work/network.crv"
-"$corvane" "$work/network.crv" >"$work/corvane.log" 2>&1 &
-app_pid=$!
-window=$(timeout 20 xdotool search --sync --name '^Corvane R2005$' | head -1) || fail "no main window appeared"
-xdotool windowmove "$window" 0 0 windowsize "$window" 1024 720
+desktop_open "$corvane" "$work/network.crv" "$work/corvane.log" || fail "the program did not open its window"
+app_pid=$desktop_app
 sleep 1
 
 # A digest of the pixels of a screen area WxH+X+Y.

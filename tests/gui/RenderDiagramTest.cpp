@@ -1,9 +1,11 @@
 // Drawing of blocks, ports and links: colours, widths, handles, dots and the
 // sizes that drawing measures.
+#include <iterator>
 #include <memory>
 #include <string>
 
 #include "DrawingFixture.h"
+#include "FrameFixture.h"
 #include "model/CBlockUnit.h"
 #include "model/CLinkUnit.h"
 #include "model/CModelDoc.h"
@@ -300,6 +302,112 @@ TEST_F(RenderTest, DocumentDrawsBlocksOverLinks)
     DrawDocument(doc, *m_pGraphics);
     EXPECT_EQ(Hex(Pixel(90, 50)), Hex(0xFFFFFFE6));  // the link passes under the block
     EXPECT_EQ(Hex(Pixel(20, 50)), Hex(kBlack));
+}
+
+// Branches with their dots, comments, port blocks, a selected link's handles,
+// a selected block, a block in error and an output label far wider than its
+// block.
+void BuildBusyNetwork(CModelDoc& doc)
+{
+    ASSERT_EQ(doc.Load(ExamplePath("branches.crv").c_str()), 1);
+    doc.Compile();
+    doc.Update();
+    doc.Check();
+    doc.AddBlock(BLOCK_INPUT, 460, 20);
+    doc.AddBlock(BLOCK_OUTPUT, 460, 300);
+    CBlockUnit* pRamp = doc.m_lBlockLst.front();
+    ASSERT_EQ(pRamp->m_sName, "Ramp");
+    pRamp->m_vOutput.front()->m_sName = "a label far wider than its block";
+    doc.m_lBlockLst.back()->m_bError = 1;
+    (*std::next(doc.m_lBlockLst.begin()))->m_bSelected = 1;
+    doc.m_lLinkLst.back()->m_bSelected = 1;
+}
+
+// The part rcView of the document drawn the way the canvas draws it.
+std::unique_ptr<Bitmap> DrawView(const CModelDoc& doc, const Rect& rcView)
+{
+    auto pBitmap = std::make_unique<Bitmap>(rcView.width, rcView.height);
+    Graphics graphics(pBitmap.get());
+    graphics.SetSmoothingMode(SmoothingModeAntiAlias);
+    graphics.Clear(kWhite);
+    graphics.TranslateTransform(static_cast<float>(-rcView.x), static_cast<float>(-rcView.y));
+    DrawDocument(doc, graphics);
+    return pBitmap;
+}
+
+TEST_F(RenderTest, AViewOfPartOfTheNetworkShowsWhatTheWholeDrawingShowsThere)
+{
+    const Rect rcWhole{0, 0, 600, 400};
+    struct Case {
+        const char* pName;
+        Rect rcView;
+    } cases[] = {
+        {"all of it", rcWhole},
+        {"only the wide label, left of its block's stub", {0, 150, 24, 40}},
+        {"a cut through titles and ports", {90, 70, 260, 60}},
+        {"a cut through a branch dot", {176, 166, 8, 8}},
+        {"a branch dot past its link's corner", {154, 160, 5, 20}},
+        {"the selected link's end handles", {300, 236, 40, 30}},
+        {"a handle past its link's end", {311, 240, 6, 20}},
+        {"a selected block's outline from above", {320, 50, 100, 10}},
+        {"a port's stub beside its block", {312, 86, 3, 8}},
+        {"the comment's lower half", {60, 345, 300, 30}},
+        {"the port blocks' edges", {440, 0, 160, 400}},
+        {"nothing of the network", {2000, 2000, 100, 100}},
+    };
+    for (bool bDrawnBefore : {false, true}) {
+        for (const Case& c : cases) {
+            const std::string sCase = std::string(c.pName) + (bDrawnBefore ? ", drawn before" : ", first drawing");
+            CModelDoc whole, part;
+            BuildBusyNetwork(whole);
+            BuildBusyNetwork(part);
+            if (bDrawnBefore) {
+                DrawView(whole, rcWhole);
+                DrawView(part, rcWhole);
+            }
+            const auto pWhole = DrawView(whole, rcWhole);
+            const auto pPart = DrawView(part, c.rcView);
+            int nDiffer = 0;
+            for (int y = 0; y < c.rcView.height; y++) {
+                for (int x = 0; x < c.rcView.width; x++) {
+                    const int wx = c.rcView.x + x, wy = c.rcView.y + y;
+                    const bool bInWhole = wx < rcWhole.width && wy < rcWhole.height;
+                    if (pPart->GetPixel(x, y) != (bInWhole ? pWhole->GetPixel(wx, wy) : kWhite)) nDiffer++;
+                }
+            }
+            EXPECT_EQ(nDiffer, 0) << sCase;
+        }
+    }
+}
+
+TEST_F(RenderTest, BlocksOutOfViewAreSizedAndTheirPortsPlacedAsIfDrawn)
+{
+    CModelDoc seen, unseen;
+    BuildBusyNetwork(seen);
+    BuildBusyNetwork(unseen);
+    // A drawing sizes blocks by the widths the one before it measured.
+    for (int i = 0; i < 2; i++) {
+        DrawView(seen, Rect{0, 0, 600, 400});
+        DrawView(unseen, Rect{2000, 2000, 100, 100});
+    }
+    ASSERT_EQ(seen.m_lBlockLst.size(), unseen.m_lBlockLst.size());
+    auto pUnseen = unseen.m_lBlockLst.begin();
+    for (const CBlockUnit* pSeen : seen.m_lBlockLst) {
+        const CBlockUnit& block = **pUnseen++;
+        const Rect &a = pSeen->m_rcBlock, &b = block.m_rcBlock;
+        EXPECT_TRUE(a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height) << pSeen->m_sName;
+        EXPECT_EQ(pSeen->m_nTitleWidth, block.m_nTitleWidth) << pSeen->m_sName;
+        for (auto ports : {std::make_pair(&pSeen->m_vInput, &block.m_vInput),
+                           std::make_pair(&pSeen->m_vOutput, &block.m_vOutput)}) {
+            ASSERT_EQ(ports.first->size(), ports.second->size()) << pSeen->m_sName;
+            for (size_t i = 0; i < ports.first->size(); i++) {
+                const CVariable &p = *(*ports.first)[i], &q = *(*ports.second)[i];
+                EXPECT_EQ(p.m_nPortX, q.m_nPortX) << pSeen->m_sName << "." << p.m_sName;
+                EXPECT_EQ(p.m_nPortY, q.m_nPortY) << pSeen->m_sName << "." << p.m_sName;
+                EXPECT_EQ(p.m_nLabelWidth, q.m_nLabelWidth) << pSeen->m_sName << "." << p.m_sName;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <memory>
 
 #include "WindowTestSupport.h"
@@ -22,7 +24,31 @@ namespace {
 constexpr UINT kChildStyle = WS_CHILD | WS_VISIBLE;
 constexpr UINT kTopStyle = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
 
-class FrameworkTest : public WindowTest {};
+class FrameworkTest : public WindowTest {
+protected:
+    static long Paints(const CRecorder& wnd)
+    {
+        const std::vector<UINT> v = wnd.Messages();
+        return static_cast<long>(std::count(v.begin(), v.end(), WM_PAINT));
+    }
+
+    // Lets new windows be shown and painted, and painted again as the focus
+    // moves, until a few rounds of events paint nothing more.
+    static void SettlePaints(const std::vector<const CRecorder*>& vWindows)
+    {
+        auto All = [&] {
+            long n = 0;
+            for (const CRecorder* pWnd : vWindows) n += Paints(*pWnd);
+            return n;
+        };
+        for (int nQuiet = 0; nQuiet < 5;) {
+            const long nBefore = All();
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            nQuiet = All() == nBefore ? nQuiet + 1 : 0;
+        }
+    }
+};
 
 TEST_F(FrameworkTest, CreationMessageIsTheFirstTheObjectReceives)
 {
@@ -303,6 +329,53 @@ TEST_F(FrameworkTest, TimerDeliversItsIdUntilKilled)
     EXPECT_EQ(wnd.Last(WM_TIMER)->wParam, 0u);
     EXPECT_TRUE(KillTimer(hWnd, 0));
     EXPECT_FALSE(KillTimer(hWnd, 0));
+}
+
+TEST_F(FrameworkTest, RepaintsAskedForByAnotherThreadAreDoneTogether)
+{
+    CRecorder a;  // an object binds to the next window created
+    HWND hA = a.Create("A", kTopStyle, 0, 0, 100, 100, nullptr, nullptr);
+    CRecorder b;
+    HWND hB = b.Create("B", kTopStyle, 120, 0, 100, 100, nullptr, nullptr);
+    SettlePaints({&a, &b});
+    const auto nA = Paints(a), nB = Paints(b);
+    // Asked for faster than any screen shows them, all before the UI thread looks.
+    std::thread worker([&] {
+        for (int i = 0; i < 1000; i++) {
+            InvalidateRect(hA, nullptr, TRUE);
+            InvalidateRect(hB, nullptr, TRUE);
+        }
+    });
+    worker.join();
+    EXPECT_EQ(Paints(a), nA);  // nothing is painted off the UI thread
+    for (int i = 0; i < 200 && (Paints(a) == nA || Paints(b) == nB); ++i) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(Paints(a), nA + 1);
+    EXPECT_EQ(Paints(b), nB + 1);
+}
+
+TEST_F(FrameworkTest, RepaintsAskedForWithoutPauseByAnotherThreadComeAtMost25ASecond)
+{
+    CRecorder wnd;
+    HWND hWnd = wnd.Create("Fed", kTopStyle, 0, 0, 100, 100, nullptr, nullptr);
+    SettlePaints({&wnd});
+    const long nBefore = Paints(wnd);
+    std::atomic<bool> bFeeding{true};
+    std::thread feeder([&] {
+        while (bFeeding) InvalidateRect(hWnd, nullptr, TRUE);
+    });
+    using namespace std::chrono;
+    const steady_clock::time_point tStart = steady_clock::now();
+    while (steady_clock::now() - tStart < milliseconds(400)) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    bFeeding = false;
+    feeder.join();
+    const long nElapsedMs = static_cast<long>(duration_cast<milliseconds>(steady_clock::now() - tStart).count());
+    const long nPaints = Paints(wnd) - nBefore;
+    EXPECT_GE(nPaints, 1);
+    EXPECT_LE(nPaints, nElapsedMs / 40 + 1) << "in " << nElapsedMs << " ms";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // make-examples DIR: writes the example networks into DIR.
-// make-examples --chain N FILE: writes a ring of N PID stages, the benchmark network.
+// make-examples --chain N FILE [--realtime]: writes a ring of N PID stages, the benchmark network, set to
+// run with a fixed step or, with --realtime, in real time (as the desktop program's latency benchmark runs it).
 // make-examples --nested N BYTES FILE: writes N subsystems one inside the other, each named with BYTES bytes.
 // make-examples --worst KIND MEGABYTES FILE: writes a file of that size that costs loading the most memory or
 // re-linking the most time, e.g.
@@ -389,10 +390,10 @@ var e, integral, last;
 )";
 
 // N PID stages, each feeding the next; the last feeds the first.
-bool Chain(int nStages, const char* pPath)
+bool Chain(int nStages, bool bRealTime, const char* pPath)
 {
     CModelDoc doc;
-    doc.m_nSimMode = 1;
+    doc.m_nSimMode = bRealTime ? 0 : 1;
     const int kPerRow = 10;
     std::vector<CBlockUnit*> vStages;
     for (int i = 0; i < nStages; i++)
@@ -464,7 +465,7 @@ bool WorstCase(int nKind, int nMegabytes, const char* pPath)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: make-examples DIR\n       make-examples --chain N FILE\n"
+    std::fprintf(stderr, "usage: make-examples DIR\n       make-examples --chain N FILE [--realtime]\n"
                          "       make-examples --nested N BYTES FILE\n"
                          "       make-examples --worst KIND MEGABYTES FILE\nkinds:");
     for (int nKind = 0; nKind < worst_case::KIND_COUNT; nKind++)
@@ -477,10 +478,11 @@ int Usage()
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], "--chain") == 0) {
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--chain") == 0) {
         int nStages = std::atoi(argv[2]);
-        if (nStages < 1) return Usage();
-        return Chain(nStages, argv[3]) ? 0 : 1;
+        bool bRealTime = argc == 5 && std::strcmp(argv[4], "--realtime") == 0;
+        if (nStages < 1 || (argc == 5 && !bRealTime)) return Usage();
+        return Chain(nStages, bRealTime, argv[3]) ? 0 : 1;
     }
     if (argc == 5 && std::strcmp(argv[1], "--nested") == 0) {
         int nLevels = std::atoi(argv[2]);

@@ -13,6 +13,11 @@ struct RectF {
     float y = 0;
     float width = 0;
     float height = 0;
+
+    // True when the two share some area; touching edges share none.
+    bool IntersectsWith(const RectF& rc) const {
+        return x < rc.x + rc.width && rc.x < x + width && y < rc.y + rc.height && rc.y < y + height;
+    }
 };
 
 // Placement of text along one axis of its layout rectangle.

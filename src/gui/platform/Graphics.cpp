@@ -88,6 +88,14 @@ void Graphics::Clear(ARGB color) {
 
 void Graphics::TranslateTransform(float dx, float dy) { m_pPainter->translate(dx, dy); }
 
+RectF Graphics::GetVisibleClipBounds() const {
+    const QPaintDevice* pDevice = m_pPainter->device();
+    QRectF rc = m_pPainter->combinedTransform().inverted().mapRect(QRectF(0, 0, pDevice->width(), pDevice->height()));
+    if (m_pPainter->hasClipping())
+        rc &= m_pPainter->clipBoundingRect();
+    return ToRectF(rc);
+}
+
 void Graphics::DrawLine(const Pen* pPen, int x1, int y1, int x2, int y2) {
     DrawLine(pPen, static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2), static_cast<float>(y2));
 }

@@ -34,6 +34,9 @@ public:
     // The whole surface takes the colour, whatever the translation.
     void Clear(ARGB color);
     void TranslateTransform(float dx, float dy);
+    // The part of the surface that drawing can still change, in world
+    // coordinates: what lies outside it need not be drawn.
+    RectF GetVisibleClipBounds() const;
 
     // Mixed or double coordinates are ambiguous on purpose: the caller says
     // whether it means whole pixels or fractions.

@@ -376,9 +376,7 @@ void PostQuitMessage(int nExitCode)
 BOOL InvalidateRect(HWND hWnd, const RECT*, BOOL)
 {
     if (!IsUiThread()) {
-        // A repaint request from the simulation thread only queues the request.
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [hWnd] { InvalidateRect(hWnd, nullptr, TRUE); },
-                                  Qt::QueuedConnection);
+        InvalidateFromOtherThread(hWnd);
         return TRUE;
     }
     if (!FindWindowInfo(hWnd)) return FALSE;

@@ -32,6 +32,10 @@ bool IsUiThread();
 bool FindClass(const char* pClassName, WNDCLASS* pClass);
 // Runs fn on the UI thread and returns its result, blocking the caller.
 long CallOnUiThread(const std::function<long()>& fn);
+// A repaint asked for by a thread other than the UI thread: done soon on the
+// UI thread, together with the others that came meanwhile, 25 times a second
+// at most.
+void InvalidateFromOtherThread(HWND hWnd);
 // The procedure of a window that has none of its own: default handling.
 LRESULT ControlProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
 // Sends WM_NCCREATE and WM_CREATE; false when creation was refused.

@@ -1,7 +1,11 @@
 #include <QCoreApplication>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <set>
 
 #include "platform/WindowInternal.h"
 
@@ -38,7 +42,45 @@ void ServePendingCalls()
     }
 }
 
+// Repaints asked for by other threads, such as a run feeding its scopes, wait
+// here for the next batch.
+constexpr std::chrono::milliseconds kRepaintPeriod(40);
+std::mutex g_mtxRepaints;
+std::set<HWND> g_setToRepaint;
+std::chrono::steady_clock::time_point g_tLastBatch;  // UI thread only
+
+void RepaintBatch()
+{
+    std::set<HWND> setBatch;
+    {
+        std::lock_guard<std::mutex> lock(g_mtxRepaints);
+        setBatch.swap(g_setToRepaint);
+    }
+    g_tLastBatch = std::chrono::steady_clock::now();
+    for (HWND hWnd : setBatch) InvalidateRect(hWnd, nullptr, TRUE);
+}
+
+// On the UI thread: the batch waits out what is left of the period since the last one.
+void ScheduleRepaintBatch()
+{
+    using namespace std::chrono;
+    const auto wait = duration_cast<milliseconds>(g_tLastBatch + kRepaintPeriod - steady_clock::now());
+    QTimer::singleShot(std::max(wait, milliseconds(0)), RepaintBatch);
+}
+
 }  // namespace
+
+void InvalidateFromOtherThread(HWND hWnd)
+{
+    bool bFirst;
+    {
+        std::lock_guard<std::mutex> lock(g_mtxRepaints);
+        bFirst = g_setToRepaint.empty();
+        g_setToRepaint.insert(hWnd);
+    }
+    // The first request of a batch schedules it; the rest join it.
+    if (bFirst) QMetaObject::invokeMethod(QCoreApplication::instance(), &ScheduleRepaintBatch, Qt::QueuedConnection);
+}
 
 long CallOnUiThread(const std::function<long()>& fn)
 {

@@ -65,11 +65,6 @@ RectF FitBox(const Label& label, float fTextWidth, float fClientWidth)
     return rc;
 }
 
-bool Overlap(const RectF& a, const RectF& b)
-{
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-}
-
 // Draws each label whole on one line, centred in its fitted box, on paper of
 // its own so an axis running under a wide number does not strike it through.
 // A label whose box would cover one drawn before it is left out, so the first
@@ -85,7 +80,7 @@ void DrawLabels(Graphics& g, const Font& font, const std::vector<Label>& vLabels
     for (const Label& label : vLabels) {
         const RectF rcText = g.MeasureString(label.sText, &font, RectF{}, &centre);
         const RectF rc = FitBox(label, rcText.width, fClientWidth);
-        if (std::any_of(vTaken.begin(), vTaken.end(), [&](const RectF& taken) { return Overlap(rc, taken); }))
+        if (std::any_of(vTaken.begin(), vTaken.end(), [&](const RectF& taken) { return rc.IntersectsWith(taken); }))
             continue;
         vTaken.push_back(rc);
         const float fCentreX = rc.x + rc.width / 2, fCentreY = rc.y + rc.height / 2;
