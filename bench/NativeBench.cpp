@@ -9,9 +9,9 @@
 #include <string>
 
 #include "model/CModelDoc.h"
-#include "engine/NativeLibrary.h"
-#include "engine/NativeNetwork.h"
-#include "engine/NetworkTranslator.h"
+#include "native/NativeLibrary.h"
+#include "native/NativeNetwork.h"
+#include "native/NetworkTranslator.h"
 #include "ChainNetwork.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "model/CModelDoc.h"
 #include "model/CoreHooks.h"
-#include "engine/NetworkTranslator.h"
+#include "native/NetworkTranslator.h"
 #include "platform/Bitmap.h"
 #include "platform/DrawingStartup.h"
 #include "platform/Graphics.h"

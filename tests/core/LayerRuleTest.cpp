@@ -21,9 +21,10 @@ const std::map<std::string, std::set<std::string>> kBelow = {
     {"core/script", {}},
     {"core/model", {"script"}},
     {"core/engine", {"script", "model"}},
+    {"core/native", {"script", "model"}},
     {"gui/platform", {}},
-    {"gui/windows", {"script", "model", "engine", "platform"}},
-    {"gui/app", {"script", "model", "engine", "platform", "windows"}},
+    {"gui/windows", {"script", "model", "engine", "native", "platform"}},
+    {"gui/app", {"script", "model", "engine", "native", "platform", "windows"}},
 };
 
 // "core/model/CModelDoc.cpp" -> "core/model"; empty outside the layer folders.
@@ -67,6 +68,9 @@ TEST(LayerRule, TellsAllowedFromForbiddenIncludes)
         {"core/model/CModelDoc.h", "#include \"engine/RunPause.h\"", false},
         {"core/engine/Watchdog.cpp", "#include \"model/CModelDoc.h\"", true},
         {"core/engine/Watchdog.cpp", "#include \"windows/CModelView.h\"", false},
+        {"core/engine/Watchdog.cpp", "#include \"native/NativeLibrary.h\"", false},
+        {"core/native/NetworkTranslator.cpp", "#include \"model/CModelDoc.h\"", true},
+        {"core/native/NativeNetwork.cpp", "#include \"engine/RunPause.h\"", false},
         {"core/model/CModelDoc.cpp", "#include <QString>", false},
         {"core/model/CModelDoc.cpp", "#include <mutex>", true},
         {"gui/platform/Window.cpp", "#include <QWidget>", true},

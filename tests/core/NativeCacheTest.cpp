@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "model/CModelDoc.h"
-#include "engine/NativeLibrary.h"
+#include "native/NativeLibrary.h"
 #include "ProcessRunner.h"
 #include "ScopedEnv.h"
 #include "TestHooks.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "Commands.h"
-#include "NativeCache.h"
+#include "native/NativeCache.h"
 #include "model/NumberText.h"
 
 Deadline::Deadline(double dSeconds) : m_dSeconds(dSeconds), m_watchdog(dSeconds, [this] { OnExpiry(); }) {}

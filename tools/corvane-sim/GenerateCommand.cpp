@@ -7,7 +7,7 @@
 #include "Commands.h"
 #include "CsvFile.h"
 #include "model/CModelDoc.h"
-#include "engine/NetworkTranslator.h"
+#include "native/NetworkTranslator.h"
 #include "Network.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "Commands.h"
 #include "InputFile.h"
-#include "NativeCache.h"
+#include "native/NativeCache.h"
 
 int PrintHelp()
 {

@@ -9,10 +9,10 @@
 
 #include "script/SimulationStack.h"
 #include "model/CModelDoc.h"
-#include "engine/NetworkTranslator.h"
+#include "native/NetworkTranslator.h"
 #include "Commands.h"
 #include "Deadline.h"
-#include "NativeCache.h"
+#include "native/NativeCache.h"
 #include "RunRecord.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/NativeLibrary.h"
-#include "engine/NativeNetwork.h"
+#include "native/NativeLibrary.h"
+#include "native/NativeNetwork.h"
 
 class CModelDoc;
 class CVariable;

@@ -8,7 +8,7 @@
 
 #include "Commands.h"
 #include "InputFile.h"
-#include "NativeCache.h"
+#include "native/NativeCache.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "engine/NativeNetwork.h"
+#include "native/NativeNetwork.h"
 
-#include "engine/NativeLibrary.h"
+#include "native/NativeLibrary.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "engine/BlockTranslator.h"
+#include "native/BlockTranslator.h"
 
 #include <set>
 #include <string>
 
 #include "script/BuiltIns.h"
 #include "model/CBlockUnit.h"
-#include "engine/CText.h"
+#include "native/CText.h"
 
 namespace {
 

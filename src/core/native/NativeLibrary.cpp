@@ -1,4 +1,4 @@
-#include "engine/NativeLibrary.h"
+#include "native/NativeLibrary.h"
 
 #include <dlfcn.h>
 #include <poll.h>
@@ -16,7 +16,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "engine/CRuntime.h"
+#include "native/CRuntime.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "NativeCache.h"
+#include "native/NativeCache.h"
 
 #include <signal.h>
 #include <sodium.h>
@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/NativeLibrary.h"
+#include "native/NativeLibrary.h"
 
 namespace {
 

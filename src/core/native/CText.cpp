@@ -1,4 +1,4 @@
-#include "engine/CText.h"
+#include "native/CText.h"
 
 #include <charconv>
 #include <cmath>

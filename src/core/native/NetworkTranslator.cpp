@@ -1,4 +1,4 @@
-#include "engine/NetworkTranslator.h"
+#include "native/NetworkTranslator.h"
 
 #include <cctype>
 
@@ -7,9 +7,9 @@
 #include "model/CLinkUnit.h"
 #include "model/CModelDoc.h"
 #include "model/CVariable.h"
-#include "engine/CRuntime.h"
-#include "engine/CText.h"
-#include "engine/NativeStack.h"
+#include "native/CRuntime.h"
+#include "native/CText.h"
+#include "native/NativeStack.h"
 
 namespace {
 

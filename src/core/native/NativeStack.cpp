@@ -1,4 +1,4 @@
-#include "engine/NativeStack.h"
+#include "native/NativeStack.h"
 
 #include <algorithm>
 

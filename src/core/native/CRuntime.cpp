@@ -1,4 +1,4 @@
-#include "engine/CRuntime.h"
+#include "native/CRuntime.h"
 
 const char* const kCRuntimeHead = R"C(
 #include <math.h>

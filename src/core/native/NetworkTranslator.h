@@ -5,7 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/BlockTranslator.h"
+#include "native/BlockTranslator.h"
 
 class CBlockUnit;
 class CModelDoc;

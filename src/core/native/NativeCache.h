@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "CacheFolder.h"
+#include "native/CacheFolder.h"
 
 class NativeLibrary;
 

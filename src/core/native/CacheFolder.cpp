@@ -1,4 +1,4 @@
-#include "CacheFolder.h"
+#include "native/CacheFolder.h"
 
 #include <dirent.h>
 #include <fcntl.h>
