@@ -1,23 +1,14 @@
 #include "NativeRun.h"
 
-#include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <cstring>
-#include <mutex>
 
-#include "script/SimulationStack.h"
 #include "model/CModelDoc.h"
 #include "native/NetworkTranslator.h"
 #include "Commands.h"
 #include "Deadline.h"
-#include "native/NativeCache.h"
 #include "RunRecord.h"
 
 namespace {
-
-const std::chrono::milliseconds kPoll(10);
 
 int CannotBuild(const std::string& sWhy)
 {
@@ -25,38 +16,21 @@ int CannotBuild(const std::string& sWhy)
     return kExitNativeError;
 }
 
-// The run on its own thread, with the stack the generated code needs for
-// script calls nested as deep as the engine allows them; the waiting thread
-// stops it at the deadline.
-struct Worker {
-    Worker(NativeNetwork& network, RunRecord& record, double dRunLength, double dRunStep)
-        : pNetwork(&network), pRecord(&record), dLength(dRunLength), dStep(dRunStep)
-    {
-    }
+// Rows go to the record until one cannot be written; the deadline stops the run.
+class RecordingObserver : public NativeRunner::Observer {
+public:
+    RecordingObserver(RunRecord& record, const Deadline& deadline) : m_record(record), m_deadline(deadline) {}
 
-    NativeNetwork* pNetwork;
-    RunRecord* pRecord;
-    double dLength, dStep;
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool bEnded = false;
-
-    static int AfterCycle(void* pContext, double dTime, int bOk)
+    bool Cycle(double dTime, bool bOk) override
     {
-        RunRecord& record = *static_cast<RunRecord*>(pContext);
-        record.Cycle(dTime, bOk);
-        return record.WriteError() == 0;
+        m_record.Cycle(dTime, bOk);
+        return m_record.WriteError() == 0;
     }
+    bool StopNow() const override { return m_deadline.Expired(); }
 
-    static void* Run(void* pWorker)
-    {
-        Worker& worker = *static_cast<Worker*>(pWorker);
-        worker.pNetwork->Run(worker.dLength, worker.dStep, AfterCycle, worker.pRecord);
-        std::lock_guard<std::mutex> lock(worker.mutex);
-        worker.bEnded = true;
-        worker.ended.notify_all();
-        return nullptr;
-    }
+private:
+    RunRecord& m_record;
+    const Deadline& m_deadline;
 };
 
 }  // namespace
@@ -65,13 +39,11 @@ int NativeRun::Prepare(CModelDoc& doc, const char* pFile, const std::vector<CVar
                        std::vector<const double*>& vValues)
 {
     NetworkTranslator translator;
-    NativeCache cache;
     std::string sSource, sWhy;
     if (!TranslateModel(doc, pFile, translator, sSource)) return kExitNativeError;
-    if (!cache.Load(sSource, m_library, sWhy)) return CannotBuild(sWhy);
-    if (!m_network.Create(m_library, "corvane_", sWhy)) return CannotBuild("cannot load '" + cache.Library() + "': " + sWhy);
+    if (!m_runner.Load(sSource, sWhy)) return CannotBuild(sWhy);
     for (const CVariable* pVar : vProbes) {
-        const double* pValue = m_network.Probe(translator.ProbePath(pVar));
+        const double* pValue = m_runner.Probe(translator.ProbePath(pVar));
         if (pValue == nullptr) return CannotBuild("the compiled network lacks a probe of the model");
         vValues.push_back(pValue);
     }
@@ -80,20 +52,9 @@ int NativeRun::Prepare(CModelDoc& doc, const char* pFile, const std::vector<CVar
 
 bool NativeRun::Run(double dLength, double dStep, RunRecord& record, const Deadline& deadline, std::string& sWhy)
 {
-    Worker worker(m_network, record, dLength, dStep);
-    if (deadline.Expired()) m_network.Stop();
-    pthread_t hThread;
-    const size_t nStack = std::max(kSimulationStackBytes, m_network.StackSize());
-    if (int nError = StartWithStack(hThread, Worker::Run, &worker, nStack)) {
-        sWhy = "with a stack of " + std::to_string(nStack >> 20) + " MiB: " + std::strerror(nError);
-        return false;
-    }
-    std::unique_lock<std::mutex> lock(worker.mutex);
-    while (!worker.ended.wait_for(lock, kPoll, [&worker] { return worker.bEnded; }))
-        if (deadline.Expired()) m_network.Stop();
-    lock.unlock();
-    pthread_join(hThread, nullptr);
-    const std::string sFailure = m_network.Failure();
+    RecordingObserver observer(record, deadline);
+    if (!m_runner.Run(dLength, dStep, observer, sWhy)) return false;
+    const std::string sFailure = m_runner.Failure();
     if (!sFailure.empty()) record.AddFailure(sFailure);
     return true;
 }

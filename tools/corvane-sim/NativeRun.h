@@ -3,17 +3,15 @@
 #include <string>
 #include <vector>
 
-#include "native/NativeLibrary.h"
-#include "native/NativeNetwork.h"
+#include "native/NativeRunner.h"
 
 class CModelDoc;
 class CVariable;
 class Deadline;
 class RunRecord;
 
-// run --native: the network written as C, compiled (or found in the cache),
-// loaded and run fixed-step in this process, cycle for cycle as the engine
-// runs it.
+// run --native: the network written as C and run by the native runner, its
+// cycles and failure going to the run's record, stopped at the deadline.
 class NativeRun {
 public:
     // Builds and loads the network and finds the values of the probes in it;
@@ -26,9 +24,8 @@ public:
     // the reason in sWhy, when the run's thread cannot start.
     bool Run(double dLength, double dStep, RunRecord& record, const Deadline& deadline, std::string& sWhy);
 
-    double SimTime() const { return m_network.Time(); }
+    double SimTime() const { return m_runner.SimTime(); }
 
 private:
-    NativeLibrary m_library;
-    NativeNetwork m_network;
+    NativeRunner m_runner;
 };
