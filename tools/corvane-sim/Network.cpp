@@ -79,9 +79,7 @@ bool CompileAndCheck(CModelDoc& doc)
     auto pPassOn = g_hooks.AddMessage;
     g_hooks.AddMessage = PrintCompileMessage;
     g_hooks.ClearMessages();
-    bool bOk = doc.Compile() != 0;
-    doc.Update();
-    bOk = doc.Check() != 0 && bOk;
+    const bool bOk = doc.Prepare() == CModelDoc::Failed::kNone;
     g_hooks.AddMessage = pPassOn;
     if (!bOk) ReportSilentFailures(doc);
     return bOk;

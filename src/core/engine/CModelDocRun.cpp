@@ -1,5 +1,5 @@
-// The simulation engine: compile, check and run passes over a document and
-// the worker thread that runs the root document cycle after cycle.
+// The simulation engine: the run pass over a document and the worker thread
+// that runs the root document cycle after cycle.
 #include <pthread.h>
 
 #include <algorithm>
@@ -88,42 +88,6 @@ void PauseWhileRunning(unsigned nMs)
 }
 
 SimHooks DefaultSimHooks() { return SimHooks{MonotonicSeconds, PauseWhileRunning, nullptr, nullptr}; }
-
-int CModelDoc::Compile()
-{
-    // A function block's compile replaces its ports; Update finds the link
-    // ends again. Released in one pass over the links, not one per block.
-    std::vector<CVariable*> vReplaced;
-    for (const CBlockUnit* pBlock : m_lBlockLst) {
-        if (pBlock->m_nType != BLOCK_FUNCTION) continue;
-        vReplaced.insert(vReplaced.end(), pBlock->m_vInput.begin(), pBlock->m_vInput.end());
-        vReplaced.insert(vReplaced.end(), pBlock->m_vOutput.begin(), pBlock->m_vOutput.end());
-    }
-    ReleaseLinksTo(vReplaced);
-    int bOk = 1;
-    for (CBlockUnit* pBlock : m_lBlockLst)
-        if (!pBlock->Compile()) bOk = 0;
-    return bOk;
-}
-
-int CModelDoc::Check()
-{
-    int bOk = m_pParentBlock == nullptr && TooManyCycles() ? 0 : 1;
-    for (CBlockUnit* pBlock : m_lBlockLst)
-        if (!pBlock->Check()) bOk = 0;
-    for (CLinkUnit* pLink : m_lLinkLst)
-        if (!pLink->Check()) bOk = 0;
-    return bOk;
-}
-
-// Nested documents start through their subsystem blocks.
-void CModelDoc::PreExecute()
-{
-    for (CBlockUnit* pBlock : m_lBlockLst) {
-        if (pBlock->m_nType == BLOCK_FUNCTION) pBlock->FindTimeVariables();
-        pBlock->PreExecute();
-    }
-}
 
 // Links copy before blocks run, so every link adds one cycle of delay.
 int CModelDoc::Execute(double dTime, double dDTime)

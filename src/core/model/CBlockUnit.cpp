@@ -330,9 +330,7 @@ int CBlockUnit::CompileFunction()
 
 int CBlockUnit::CompileSubsystem()
 {
-    m_bError = !m_pSubDoc->Compile();
-    m_pSubDoc->Update();
-    m_pSubDoc->Check();
+    m_bError = m_pSubDoc->Prepare() == CModelDoc::Failed::kCompile;
     return m_bError == 0;
 }
 

@@ -80,6 +80,11 @@ public:
     // Simulation passes and the run.
     int Compile();
     int Check();
+    // Compile, Update and Check, as a run needs them, and the first of
+    // Compile and Check that failed: its blocks and links are marked, and
+    // the compiler said why where it has a message.
+    enum class Failed { kNone, kCompile, kCheck };
+    Failed Prepare();
     void PreExecute();
     int Execute(double dTime, double dDTime);
     int Start();

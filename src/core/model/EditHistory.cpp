@@ -152,9 +152,7 @@ std::unique_ptr<CModelDoc> EditHistory::Rebuild(const State& state, const std::s
     }
     {
         QuietMessages quiet;
-        pDoc->Compile();
-        pDoc->Update();
-        pDoc->Check();
+        pDoc->Prepare();
     }
     // A compile names a function block after its module; the state had the
     // name the user left, whatever its script says.

@@ -320,9 +320,7 @@ void CMainFrame::OpenFile(const std::string& sPath)
     m_sFileName = sPath;
     if (pDoc->Load(sPath.c_str())) {
         m_pRootView->Create(kRootTitle, m_hMDIClient);
-        pDoc->Compile();
-        pDoc->Update();
-        pDoc->Check();
+        pDoc->Prepare();
         StartHistory();
         InvalidateRect(m_pRootView->m_hWnd, nullptr, TRUE);
         return;

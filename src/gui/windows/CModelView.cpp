@@ -680,9 +680,7 @@ void CModelView::Arm(int nState)
 void CModelView::Compile()
 {
     if (m_pFrame) g_hooks.ClearMessages();
-    m_pDocument->Compile();
-    m_pDocument->Update();
-    m_pDocument->Check();
+    m_pDocument->Prepare();
     NoteChangeWithoutEdit();
     RepaintWithNestedViews();
 }
@@ -706,9 +704,7 @@ void CModelView::RepaintNestedViews(const CModelDoc* pDoc)
 void CModelView::CompileAndStart()
 {
     if (m_pFrame) g_hooks.ClearMessages();
-    bool bOk = m_pDocument->Compile() != 0;
-    m_pDocument->Update();
-    bOk = m_pDocument->Check() != 0 && bOk;
+    const bool bOk = m_pDocument->Prepare() == CModelDoc::Failed::kNone;
     NoteChangeWithoutEdit();
     RepaintWithNestedViews();
     if (!bOk) {
@@ -819,9 +815,7 @@ void CModelView::LoadSubsystem()
     {
         RunPause pause;
         m_pDocument->LoadSubsystem(pBlock, sPath);
-        pBlock->m_pSubDoc->Compile();
-        pBlock->m_pSubDoc->Update();
-        pBlock->m_pSubDoc->Check();
+        pBlock->m_pSubDoc->Prepare();
     }
     MarkEdited(m_pDocument);
     Repaint();
