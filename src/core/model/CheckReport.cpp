@@ -1,26 +1,22 @@
 #include "model/CheckReport.h"
 
-#include <charconv>
-
 #include "model/BlockPath.h"
 #include "model/CBlockUnit.h"
 #include "model/CLinkUnit.h"
 #include "model/CModelDoc.h"
 #include "model/CVariable.h"
+#include "model/NumberText.h"
 
 namespace {
-
-std::string Shortest(double dValue)
-{
-    char szText[32];
-    return std::string(szText, std::to_chars(szText, szText + sizeof szText, dValue).ptr);
-}
 
 void AddRunLength(const CModelDoc& doc, std::vector<CheckFailure>& vFound)
 {
     if (!doc.TooManyCycles()) return;
-    vFound.push_back({"", "simulation length " + Shortest(doc.m_dSimLength) + " s over step time " +
-                              Shortest(doc.m_dStepTime) + " s is more than 10^12 cycles"});
+    std::string sText = "simulation length ";
+    AppendShortest(sText, doc.m_dSimLength);
+    sText += " s over step time ";
+    AppendShortest(sText, doc.m_dStepTime);
+    vFound.push_back({"", sText + " s is more than 10^12 cycles"});
 }
 
 void AddUnconnectedInputs(const CBlockUnit& block, const std::string& sBlock, std::vector<CheckFailure>& vFound)

@@ -1,16 +1,16 @@
 #include "native/CText.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
+
+#include "model/NumberText.h"
 
 std::string CDouble(double dValue)
 {
     if (std::isnan(dValue)) return std::signbit(dValue) ? "(-NAN)" : "NAN";
     if (std::isinf(dValue)) return dValue < 0 ? "(-HUGE_VAL)" : "HUGE_VAL";
-    char szText[32];
-    std::to_chars_result result = std::to_chars(szText, szText + sizeof szText, dValue);
-    std::string sText(szText, result.ptr);
+    std::string sText;
+    AppendShortest(sText, dValue);
     // "1" would be an int; "1e+20" and "0.5" are doubles already.
     if (sText.find_first_of(".e") == std::string::npos) sText += ".0";
     return sText[0] == '-' ? "(" + sText + ")" : sText;
