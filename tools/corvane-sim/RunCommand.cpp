@@ -11,7 +11,7 @@
 #include "Arguments.h"
 #include "Commands.h"
 #include "CsvFile.h"
-#include "CsvFormat.h"
+#include "model/CsvField.h"
 #include "Deadline.h"
 #include "model/BlockPath.h"
 #include "model/CModelDoc.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/CsvField.h"
 #include "model/NumberText.h"
 
 namespace {
@@ -19,7 +20,7 @@ std::string ScopeCsv(const std::vector<std::string>& vNames, const std::vector<s
                      double dSamplesPerSecond)
 {
     std::string sOut = "time";
-    for (const std::string& sName : vNames) sOut += "," + sName;
+    for (const std::string& sName : vNames) sOut += "," + CsvField(sName);
     sOut += '\n';
     const size_t nRows = LongestHistory(vHistory);
     for (size_t k = 0; k < nRows; ++k) {

@@ -1,4 +1,4 @@
-#include "CsvFormat.h"
+#include "model/CsvField.h"
 
 std::string CsvField(const std::string& sText)
 {
