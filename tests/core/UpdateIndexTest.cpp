@@ -20,38 +20,14 @@
 
 namespace {
 
-// Update as it was: every port and every link searched for each link end.
-CVariable* SourceOf(const CLinkUnit* pLink)
-{
-    if (pLink->m_pPortStart != nullptr && pLink->m_pPortStart->m_nKind == VAR_OUTPUT) return pLink->m_pPortStart;
-    if (pLink->m_pPortEnd != nullptr && pLink->m_pPortEnd->m_nKind == VAR_OUTPUT) return pLink->m_pPortEnd;
-    return nullptr;
-}
-
+// Update as it was: Update's own wiring, with every port and every link
+// searched for each link end.
 void UpdateBySearch(CModelDoc& doc)
 {
     for (CBlockUnit* pBlock : doc.m_lBlockLst) pBlock->InitBlock();
-    for (CLinkUnit* pLink : doc.m_lLinkLst) {
-        if (pLink->m_vPoint.empty()) continue;
-        Point ptStart = pLink->m_vPoint.front();
-        Point ptEnd = pLink->m_vPoint.back();
-        CVariable* pPortStart = doc.GetIOPort(ptStart.x, ptStart.y);
-        CVariable* pPortEnd = doc.GetIOPort(ptEnd.x, ptEnd.y);
-        CLinkUnit* pLinkStart = doc.GetLink(ptStart.x, ptStart.y, pLink);
-        CLinkUnit* pLinkEnd = doc.GetLink(ptEnd.x, ptEnd.y, pLink);
-        if (pLink->m_pLinkStart == nullptr && pLink->m_pPortStart != nullptr) pLink->m_pPortStart->m_pLink = nullptr;
-        if (pLink->m_pLinkEnd == nullptr && pLink->m_pPortEnd != nullptr) pLink->m_pPortEnd->m_pLink = nullptr;
-        pLink->m_pLinkStart = pLinkStart;
-        pLink->m_pLinkEnd = pLinkEnd;
-        pLink->m_pPortStart = pPortStart;
-        pLink->m_pPortEnd = pPortEnd;
-        if (pLinkStart != nullptr)
-            if (CVariable* pSource = SourceOf(pLinkStart)) pLink->m_pPortStart = pSource;
-        if (pLinkEnd != nullptr)
-            if (CVariable* pSource = SourceOf(pLinkEnd)) pLink->m_pPortEnd = pSource;
-        if (pPortStart != nullptr) pPortStart->m_pLink = pLink;
-        if (pPortEnd != nullptr) pPortEnd->m_pLink = pLink;
-    }
+    const std::vector<CLinkUnit*> vLinks(doc.m_lLinkLst.begin(), doc.m_lLinkLst.end());
+    doc.Wire([&doc](const Point& pt) { return doc.GetIOPort(pt.x, pt.y); },
+             [&doc, &vLinks](const Point& pt, size_t nSelf) { return doc.GetLink(pt.x, pt.y, vLinks[nSelf]); });
 }
 
 // Builds a random document: blocks of every kind with extra ports (some never

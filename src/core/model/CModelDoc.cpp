@@ -442,7 +442,8 @@ CVariable* SourceOf(const CLinkUnit* pLink)
 // Re-derives every link end from geometry. A link that starts or ends on
 // another link takes that link's source, so one output feeds several inputs.
 // Ports and links are found through indexes, as GetIOPort and GetLink would
-// find them, current points of the links tested included.
+// find them, current points of the links tested included; the tests wire
+// with those searches themselves to hold the indexes to them.
 void CModelDoc::Update()
 {
     for (CBlockUnit* pBlock : m_lBlockLst) pBlock->InitBlock();
@@ -450,20 +451,27 @@ void CModelDoc::Update()
     const std::vector<CLinkUnit*> vLinks(m_lLinkLst.begin(), m_lLinkLst.end());
     const LinkGeometryIndex links(vLinks);
     LinkQueryLog log;
-    auto findLink = [&links, &log, &vLinks](const Point& pt, int32_t nSelf) -> CLinkUnit* {
-        LinkGeometryIndex::Hit hit = links.Find(pt.x, pt.y, nSelf);
-        log.Record(nSelf, hit);
-        return hit.nLink == LinkGeometryIndex::kNone ? nullptr : vLinks[hit.nLink];
-    };
-    for (size_t n = 0; n < vLinks.size(); n++) {
-        CLinkUnit* pLink = vLinks[n];
+    Wire([&ports](const Point& pt) { return ports.Find(pt.x, pt.y); },
+         [&links, &log, &vLinks](const Point& pt, size_t nSelf) -> CLinkUnit* {
+             LinkGeometryIndex::Hit hit = links.Find(pt.x, pt.y, static_cast<int32_t>(nSelf));
+             log.Record(static_cast<int32_t>(nSelf), hit);
+             return hit.nLink == LinkGeometryIndex::kNone ? nullptr : vLinks[hit.nLink];
+         });
+    log.ApplyTo(vLinks);
+}
+
+void CModelDoc::Wire(const PortAt& portAt, const LinkAt& linkAt)
+{
+    size_t n = 0;
+    for (auto it = m_lLinkLst.begin(); it != m_lLinkLst.end(); ++it, ++n) {
+        CLinkUnit* pLink = *it;
         if (pLink->m_vPoint.empty()) continue;
         Point ptStart = pLink->m_vPoint.front();
         Point ptEnd = pLink->m_vPoint.back();
-        CVariable* pPortStart = ports.Find(ptStart.x, ptStart.y);
-        CVariable* pPortEnd = ports.Find(ptEnd.x, ptEnd.y);
-        CLinkUnit* pLinkStart = findLink(ptStart, static_cast<int32_t>(n));
-        CLinkUnit* pLinkEnd = findLink(ptEnd, static_cast<int32_t>(n));
+        CVariable* pPortStart = portAt(ptStart);
+        CVariable* pPortEnd = portAt(ptEnd);
+        CLinkUnit* pLinkStart = linkAt(ptStart, n);
+        CLinkUnit* pLinkEnd = linkAt(ptEnd, n);
         if (pLink->m_pLinkStart == nullptr && pLink->m_pPortStart != nullptr) pLink->m_pPortStart->m_pLink = nullptr;
         if (pLink->m_pLinkEnd == nullptr && pLink->m_pPortEnd != nullptr) pLink->m_pPortEnd->m_pLink = nullptr;
         pLink->m_pLinkStart = pLinkStart;
@@ -477,5 +485,4 @@ void CModelDoc::Update()
         if (pPortStart != nullptr) pPortStart->m_pLink = pLink;
         if (pPortEnd != nullptr) pPortEnd->m_pLink = pLink;
     }
-    log.ApplyTo(vLinks);
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <list>
 #include <string>
@@ -66,6 +67,11 @@ public:
 
     // Connectivity.
     void Update();
+    // The wiring half of Update, with the lookups given: the port at a
+    // point, and the link at a point other than the nSelf-th of the list.
+    using PortAt = std::function<CVariable*(const Point&)>;
+    using LinkAt = std::function<CLinkUnit*(const Point&, size_t nSelf)>;
+    void Wire(const PortAt& portAt, const LinkAt& linkAt);
 
     // Whether the network changed since it was loaded or saved. The answer
     // lives on the root document: every edit of a nested one marks it there.
