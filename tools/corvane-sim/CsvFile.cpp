@@ -37,11 +37,7 @@ bool CsvFile::OpenDirect(const char* pPath)
 // replacing file keeps the other until it commits.
 bool CsvFile::OpenReplacing(const char* pPath)
 {
-    if (!m_replacing.Open(pPath, m_sWhy)) {
-        if (errno == 0) errno = ENOENT;
-        return false;
-    }
-    m_bReplacing = true;
+    if (!m_replacing.Open(pPath, m_sWhy)) return false;
     int fd = fcntl(m_replacing.Descriptor(), F_DUPFD_CLOEXEC, 0);
     if (fd >= 0 && (m_pFile = fdopen(fd, "w")) != nullptr) return true;
     int nError = errno;
@@ -71,12 +67,10 @@ bool CsvFile::Commit()
     }
     errno = nError;
     if (!bOk) {
-        if (m_bReplacing) m_replacing.Discard();
+        m_replacing.Discard();
         return Failed();
     }
-    if (!m_bReplacing || m_replacing.Commit(m_sWhy)) return true;
-    if (errno == 0) errno = EIO;
-    return false;
+    return m_replacing.Descriptor() < 0 || m_replacing.Commit(m_sWhy);
 }
 
 // Says why from errno, and keeps it.

@@ -18,8 +18,8 @@ public:
     CsvFile(const CsvFile&) = delete;
     CsvFile& operator=(const CsvFile&) = delete;
 
-    // "-" is stdout. False, with errno set and the reason in Why(), when
-    // the file cannot be made.
+    // "-" is stdout. False, with the reason in Why(), when the file cannot
+    // be made.
     bool Open(const char* pPath);
 
     // Writes one line; false, with errno set, when the stream took it but
@@ -38,8 +38,7 @@ private:
     bool Failed();
     void Discard();
 
-    ReplacingFile m_replacing;  // unused for stdout, a device or a pipe
-    bool m_bReplacing = false;
+    ReplacingFile m_replacing;  // unopened for stdout, a device or a pipe
     FILE* m_pFile = nullptr;
     std::string m_sWhy;
 };

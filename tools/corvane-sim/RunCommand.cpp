@@ -132,7 +132,7 @@ int SetUpRecord(const RunOptions& options, RunRecord& record, CsvFile& csv)
 {
     record.nEvery = options.nEvery;
     if (options.pCsv == nullptr) return kExitOk;
-    if (!csv.Open(options.pCsv)) return CannotWrite(options.pCsv, errno, csv.Why());
+    if (!csv.Open(options.pCsv)) return CannotWrite(options.pCsv, 0, csv.Why());
     record.pCsv = &csv;
     std::string sHeader = "time";
     for (const std::string& sPath : options.vProbes) sHeader += "," + CsvField(sPath);

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "script/RegularFile.h"
+
 namespace {
 
 // Relative paths are to be ignored, as the base directory rules say.
@@ -38,19 +40,6 @@ bool MakeFolders(const std::string& sPath, std::string& sWhy)
         }
         if (nSlash == std::string::npos) return true;
     }
-}
-
-bool WriteAll(int nFile, const std::string& sText)
-{
-    const char* pNext = sText.data();
-    for (size_t nLeft = sText.size(); nLeft > 0;) {
-        const ssize_t nWritten = write(nFile, pNext, nLeft);
-        if (nWritten < 0 && errno == EINTR) continue;
-        if (nWritten < 0) return false;
-        pNext += nWritten;
-        nLeft -= static_cast<size_t>(nWritten);
-    }
-    return true;
 }
 
 bool OthersMayWrite(const struct stat& st) { return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
@@ -123,7 +112,7 @@ bool CacheFolder::Write(const std::string& sName, const std::string& sText) cons
 {
     const int nFile = openat(m_nFolder, sName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (nFile < 0) return false;
-    bool bOk = WriteAll(nFile, sText) && fsync(nFile) == 0;
+    bool bOk = WriteAll(nFile, sText.data(), sText.size()) && fsync(nFile) == 0;
     int nError = errno;
     if (close(nFile) != 0 && bOk) {
         bOk = false;

@@ -41,11 +41,22 @@ FileRead ReadOpenFile(int nFile, std::size_t nMaxBytes, std::string& sText)
 
 }  // namespace
 
+bool WriteAll(int nFile, const char* pData, std::size_t nBytes)
+{
+    for (std::size_t nDone = 0; nDone < nBytes;) {
+        const ssize_t nWritten = write(nFile, pData + nDone, nBytes - nDone);
+        if (nWritten < 0 && errno == EINTR) continue;
+        if (nWritten < 0) return false;
+        nDone += static_cast<std::size_t>(nWritten);
+    }
+    return true;
+}
+
 bool ReplaceRegularFile(const char* pPath, const std::string& sContent, std::string& sWhy)
 {
     ReplacingFile file;
     if (!file.Open(pPath, sWhy)) return false;
-    if (file.Write(sContent.data(), sContent.size())) return file.Commit(sWhy);
+    if (WriteAll(file.Descriptor(), sContent.data(), sContent.size())) return file.Commit(sWhy);
     sWhy = std::strerror(errno);
     return false;
 }

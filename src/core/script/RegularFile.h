@@ -16,6 +16,10 @@ enum class FileRead {
 // refused without waiting on it; the type is checked on what was opened.
 FileRead ReadRegularFile(const char* pPath, std::size_t nMaxBytes, std::string& sText);
 
+// Writes every byte to the open file, through interruptions; false with
+// errno set.
+bool WriteAll(int nFile, const char* pData, std::size_t nBytes);
+
 // Replaces the file at pPath with sContent: written whole beside it, then
 // renamed over it, so a failure never leaves the old file damaged or half
 // replaced. Through a symbolic link the file it leads to is replaced and the

@@ -92,17 +92,6 @@ bool ReplacingFile::Open(const char* pPath, std::string& sWhy)
     return false;
 }
 
-bool ReplacingFile::Write(const char* pData, std::size_t nBytes)
-{
-    for (std::size_t nDone = 0; nDone < nBytes;) {
-        ssize_t nWritten = write(m_nFile, pData + nDone, nBytes - nDone);
-        if (nWritten < 0 && errno == EINTR) continue;
-        if (nWritten < 0) return false;
-        nDone += static_cast<std::size_t>(nWritten);
-    }
-    return true;
-}
-
 bool ReplacingFile::Commit(std::string& sWhy)
 {
     bool bOk = fchmod(m_nFile, ModeFor(m_sTarget)) == 0 && fsync(m_nFile) == 0;

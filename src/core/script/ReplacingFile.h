@@ -18,10 +18,8 @@ public:
     // Makes the temporary beside the file pPath leads to; false with the
     // reason in sWhy.
     bool Open(const char* pPath, std::string& sWhy);
-    // Where the content goes until Commit.
+    // Where the content goes until Commit; -1 when none is open.
     int Descriptor() const { return m_nFile; }
-    // Writes it all; false with errno set.
-    bool Write(const char* pData, std::size_t nBytes);
     // Gives the content the target's permissions, brings it to the disk and
     // renames it over the target; false with the reason in sWhy, the
     // temporary removed.
