@@ -14,6 +14,7 @@
 #include "model/CModelDoc.h"
 #include "model/CVariable.h"
 #include "model/CoreHooks.h"
+#include "model/FixedStepClock.h"
 #include "engine/RunPause.h"
 
 struct SimWorker {
@@ -55,9 +56,8 @@ unsigned PauseAfterCycle(int32_t nSleepTime, int32_t nCpuLoad, double dCycleTime
 }
 
 // One cycle of the root document, with the block lists held still.
-void RunCycle(CModelDoc* pDoc, double dDTime)
+void RunCycle(CModelDoc* pDoc, double dTime, double dDTime)
 {
-    double dTime = pDoc->m_dSimTime + dDTime;
     pDoc->m_dSimTime = dTime;
     int bOk;
     {
@@ -160,23 +160,20 @@ int SimuThread(CModelDoc* pDoc)
     const SimHooks& hooks = pDoc->m_simHooks;
     g_bWatchRun = true;
     double dLast = 0.0;
-    double dNext = 0.0;
+    cv_fixed_clock clock = {0.0, 0.0, 0.0};
     pDoc->m_dSimTime = 0.0;
     while (g_bRun) {
         double dNow = hooks.Now();
         bool bRealTime = pDoc->m_nSimMode == 0;
         if (bRealTime) {
             if (dLast == 0.0) dLast = dNow;
-            RunCycle(pDoc, dNow - dLast);
+            RunCycle(pDoc, pDoc->m_dSimTime + (dNow - dLast), dNow - dLast);
             dLast = dNow;
         } else {
-            // last = 0 also marks a run that has not started, so the first
-            // two cycles both see TIME 0 and DTIME 0.
-            if (dLast == 0.0) dLast = dNext;
-            RunCycle(pDoc, dNext - dLast);
-            dLast = dNext;
-            if (pDoc->m_dSimTime > pDoc->m_dSimLength) g_bRun = false;
-            else dNext += pDoc->m_dStepTime;
+            double dDTime = cv_clock_begin(&clock);
+            RunCycle(pDoc, clock.time, dDTime);
+            if (clock.time > pDoc->m_dSimLength) g_bRun = false;
+            else cv_clock_end(&clock, pDoc->m_dStepTime);
         }
         double dElapsed = hooks.Now() - dNow;
         pDoc->m_dCycleTime = (dElapsed + pDoc->m_dCycleTime) * 0.5;

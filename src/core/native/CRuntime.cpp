@@ -140,29 +140,25 @@ int corvane_step(corvane_net *net, double time, double dtime)
     return cv_doc_root(net, time, dtime);
 }
 
-/* The fixed-step run of the engine: the first two cycles at time 0, then one
-   step further each cycle until the time passes `length`. after_cycle, when
-   given, sees each cycle's time and outcome and returns 0 to end the run.
-   Returns 1 when the run reached its length, 0 when a failure, a stop or
-   after_cycle ended it. */
+/* The fixed-step run of the engine, on the engine's own clock, until the
+   time passes `length`. after_cycle, when given, sees each cycle's time and
+   outcome and returns 0 to end the run. Returns 1 when the run reached its
+   length, 0 when a failure, a stop or after_cycle ended it. */
 int corvane_run(corvane_net *net, double length, double step,
                 int (*after_cycle)(void *context, double time, int ok), void *context)
 {
-    double last = 0.0, next = 0.0, dtime, time;
+    cv_fixed_clock clock = {0.0, 0.0, 0.0};
+    double dtime;
     int ok;
     net->sim_time = 0.0;
     while (!net->stop) {
-        /* last = 0 also marks a run that has not started */
-        if (last == 0.0) last = next;
-        dtime = next - last;
-        time = net->sim_time + dtime;
-        net->sim_time = time;
-        ok = corvane_step(net, time, dtime);
-        if (after_cycle != NULL && !after_cycle(context, time, ok)) return 0;
+        dtime = cv_clock_begin(&clock);
+        net->sim_time = clock.time;
+        ok = corvane_step(net, clock.time, dtime);
+        if (after_cycle != NULL && !after_cycle(context, clock.time, ok)) return 0;
         if (!ok) return 0;
-        last = next;
-        if (net->sim_time > length) return 1;
-        next += step;
+        if (clock.time > length) return 1;
+        cv_clock_end(&clock, step);
     }
     return 0;
 }

@@ -13,6 +13,9 @@
 // Types, the helpers generated code calls and the declarations it completes.
 extern const char* const kCRuntimeHead;
 
+// The engine's fixed-step clock, the text of model/FixedStepClock.h.
+extern const char* const kFixedStepClockText;
+
 // The API over the network, and a main that runs it when CORVANE_MAIN is
 // defined.
 extern const char* const kCRuntimeTail;

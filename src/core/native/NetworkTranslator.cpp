@@ -57,7 +57,10 @@ bool NetworkTranslator::Translate(const CModelDoc& doc, const std::string& sOrig
     return AppendNetwork(doc, "", sSource, sWhy);
 }
 
-std::string NetworkTranslator::FileHead(const std::string& sOrigin) { return Head(sOrigin) + kCRuntimeHead + "\n"; }
+std::string NetworkTranslator::FileHead(const std::string& sOrigin)
+{
+    return Head(sOrigin) + kCRuntimeHead + kFixedStepClockText + "\n";
+}
 
 bool NetworkTranslator::AppendNetwork(const CModelDoc& doc, const std::string& sNamespace, std::string& sSource,
                                       std::string& sWhy)
