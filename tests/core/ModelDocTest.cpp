@@ -150,13 +150,14 @@ TEST(ModelDoc, GetBoundCoversAllBlocks)
     EXPECT_EQ(net.doc.GetBound().cy, 70);
 }
 
-// Function blocks 10 wide: output at (x + 20, y + 30), input at (x - 10, y + 30).
+// Function blocks laid out 80 wide for their title and labels: output at
+// (x + 90, y + 30), input at (x - 10, y + 30).
 struct Wired : Network {
     CBlockUnit* pSource = Add(BLOCK_FUNCTION, 100, 0);
-    CBlockUnit* pSinkA = Add(BLOCK_FUNCTION, 200, 0);
-    CBlockUnit* pSinkB = Add(BLOCK_FUNCTION, 200, 100);
-    CLinkUnit* pMain = Link({{120, 30}, {190, 30}});
-    CLinkUnit* pBranch = Link({{150, 30}, {150, 130}, {190, 130}});
+    CBlockUnit* pSinkA = Add(BLOCK_FUNCTION, 300, 0);
+    CBlockUnit* pSinkB = Add(BLOCK_FUNCTION, 300, 100);
+    CLinkUnit* pMain = Link({{190, 30}, {290, 30}});
+    CLinkUnit* pBranch = Link({{220, 30}, {220, 130}, {290, 130}});
     Wired() { doc.Update(); }
 };
 
@@ -196,7 +197,7 @@ TEST(ModelDoc, DeletingTheCurrentBlockClearsItAndItsLinkEnds)
 TEST(ModelDoc, DeletingABranchReleasesThePortUnderIt)
 {
     Wired net;
-    CLinkUnit* pOnPort = net.Link({{120, 30}, {120, 200}});
+    CLinkUnit* pOnPort = net.Link({{190, 30}, {190, 200}});
     net.doc.Update();
     CVariable* pOut = net.pSource->m_vOutput[0];
     ASSERT_EQ(pOnPort->m_pLinkStart, net.pMain);
@@ -232,7 +233,7 @@ TEST(ModelDoc, LinksSharingAPortLetGoOfIt)
     for (const Case& c : kCases) {
         MessageLog log;
         Wired net;
-        CLinkUnit* pSecond = net.Link({{120, 80}, {194, 34}});  // in the port square, off the other link
+        CLinkUnit* pSecond = net.Link({{120, 80}, {294, 34}});  // in the port square, off the other link
         net.doc.Update();
         ASSERT_EQ(pSecond->m_pPortEnd, net.pSinkA->m_vInput[0]) << c.pName;
         c.pRemovePort(net.doc, net.pSinkA);
