@@ -213,6 +213,28 @@ TEST(ModelDoc, DeletingABranchReleasesThePortUnderIt)
     EXPECT_EQ(net.pMain->m_pPortStart, net.pSource->m_vOutput[0]);
 }
 
+// An input port block's hidden port is the subsystem's input, placed where
+// the outer document shows it; the same point inside is no end of a link.
+TEST(ModelDoc, APortBlocksHiddenPortIsNoLinkEndInside)
+{
+    Network outer;
+    CBlockUnit* pSub = outer.Add(BLOCK_SUBSYSTEM, 180, 50);
+    CModelDoc& doc = *pSub->m_pSubDoc;
+    doc.AddBlock(BLOCK_INPUT, 40, 60);
+    const CBlockUnit* pIn = doc.m_pBlockCurr;
+    doc.AddBlock(BLOCK_FUNCTION, 180, 50);
+    const CBlockUnit* pLag = doc.m_pBlockCurr;
+    outer.doc.Update();
+    const CVariable* pHidden = pIn->m_vInput[0];
+    ASSERT_EQ(pHidden->m_nPortX, pLag->m_vInput[0]->m_nPortX);
+    ASSERT_EQ(pHidden->m_nPortY, pLag->m_vInput[0]->m_nPortY);
+    doc.AddLink(pIn->m_vOutput[0]->m_nPortX, pIn->m_vOutput[0]->m_nPortY);
+    doc.AddCurrLinkPoint(pLag->m_vInput[0]->m_nPortX, pLag->m_vInput[0]->m_nPortY);
+    doc.Update();
+    EXPECT_EQ(doc.m_pLinkCurr->m_pPortEnd, pLag->m_vInput[0]);
+    EXPECT_EQ(doc.GetIOPort(pHidden->m_nPortX, pHidden->m_nPortY), pLag->m_vInput[0]);
+}
+
 // Two links that end on one port: the port knows only the later one, yet
 // neither may keep pointing at it once it is gone.
 TEST(ModelDoc, LinksSharingAPortLetGoOfIt)

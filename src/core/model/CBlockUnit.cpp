@@ -141,18 +141,18 @@ void CBlockUnit::BoxSelection(const Rect& rc)
     m_bSelected = nLeft < nRight && nTop < nBottom;
 }
 
+// A port block's hidden port is a port of the subsystem outside, placed in
+// that document's coordinates: no link of this document ends on it.
 CVariable* CBlockUnit::GetIOPort(int px, int py) const
 {
     if (px == 0 && py == 0) return nullptr;
-    auto hit = [px, py](const CVariable* pVar) {
-        return pVar->m_nPortX - kPortHalf <= px && px < pVar->m_nPortX + kPortHalf &&
-               pVar->m_nPortY - kPortHalf <= py && py < pVar->m_nPortY + kPortHalf;
-    };
-    for (CVariable* pVar : m_vInput)
-        if (hit(pVar)) return pVar;
-    for (CVariable* pVar : m_vOutput)
-        if (hit(pVar)) return pVar;
-    return nullptr;
+    CVariable* pHit = nullptr;
+    ForEachShownPort(*this, [px, py, &pHit](CVariable& port, int, int) {
+        const bool bHit = port.m_nPortX - kPortHalf <= px && px < port.m_nPortX + kPortHalf &&
+                          port.m_nPortY - kPortHalf <= py && py < port.m_nPortY + kPortHalf;
+        if (bHit && pHit == nullptr) pHit = &port;
+    });
+    return pHit;
 }
 
 void CBlockUnit::List(std::vector<CVariable*>& vList, int nKind, CVariable* pVar)
