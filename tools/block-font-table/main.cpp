@@ -26,6 +26,13 @@ constexpr std::pair<FT_ULong, FT_ULong> kCjkRanges[] = {
     {0xAC00, 0xD7AF}, {0xF900, 0xFAFF}, {0xFE30, 0xFE4F}, {0xFF00, 0xFFEF},
 };
 
+// Format characters the canvas's text layout draws nothing for: the soft
+// hyphen, zero-width spaces and joiners, direction marks and the byte order
+// mark.
+constexpr std::pair<FT_ULong, FT_ULong> kInvisibleRanges[] = {
+    {0x00AD, 0x00AD}, {0x200B, 0x200F}, {0x202A, 0x202E}, {0x2060, 0x2064}, {0xFEFF, 0xFEFF},
+};
+
 // Code point to advance, in 1/64 pixel.
 using Advances = std::map<FT_ULong, long>;
 
@@ -85,6 +92,16 @@ bool AddCjk(const Face& face, Advances& advances)
     return true;
 }
 
+// A character the bold face lacks takes the regular face's advance, near
+// what the canvas draws in its stead.
+void AddMissingFrom(const Advances& regular, Advances& bold) { bold.insert(regular.begin(), regular.end()); }
+
+void AddInvisible(Advances& advances)
+{
+    for (const auto& range : kInvisibleRanges)
+        for (FT_ULong c = range.first; c <= range.second; c++) advances[c] = 0;
+}
+
 // Consecutive characters of one advance share a row.
 void WriteRuns(std::ofstream& out, const char* pName, const Advances& advances)
 {
@@ -113,9 +130,12 @@ bool Write(const char* pPath, const Face& regular, const Face& bold, const Face&
         std::fprintf(stderr, "block-font-table: %s has no CJK ideographs\n", cjk.sFile.c_str());
         return false;
     }
-    if (!AddLatin(regular, vRegular) || !AddLatin(bold, vBold) || !AddCjk(cjk, vRegular) || !AddCjk(cjk, vBold) ||
-        !AdvanceOf(cjk, nFullWidth, nMissing))
+    if (!AddLatin(regular, vRegular) || !AddLatin(bold, vBold) || !AdvanceOf(cjk, nFullWidth, nMissing))
         return false;
+    AddMissingFrom(vRegular, vBold);
+    AddInvisible(vRegular);
+    AddInvisible(vBold);
+    if (!AddCjk(cjk, vRegular) || !AddCjk(cjk, vBold)) return false;
     // Written beside the target and renamed, so a failed run leaves no half table.
     const std::string sPart = std::string(pPath) + ".part";
     std::ofstream out(sPart);
