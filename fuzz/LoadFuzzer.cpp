@@ -31,12 +31,11 @@ void IgnoreBlock(CBlockUnit*) {}
 
 CMainFrame* g_pFrame = nullptr;
 
-// Drawing measures titles and ports, and the second pass draws with them.
 void DrawOffscreen(CModelDoc& doc)
 {
     Bitmap bitmap(64, 64);
     Graphics graphics(&bitmap);
-    for (int i = 0; i < 2; i++) DrawDocument(doc, graphics);
+    DrawDocument(doc, graphics);
 }
 
 void Mouse(HWND hWnd, UINT nMessage, WPARAM wParam, int x, int y)

@@ -150,13 +150,14 @@ TEST(ModelDoc, GetBoundCoversAllBlocks)
     EXPECT_EQ(net.doc.GetBound().cy, 70);
 }
 
-// Function blocks 10 wide: output at (x + 20, y + 30), input at (x - 10, y + 30).
+// Function blocks laid out 80 wide for their title and labels: output at
+// (x + 90, y + 30), input at (x - 10, y + 30).
 struct Wired : Network {
     CBlockUnit* pSource = Add(BLOCK_FUNCTION, 100, 0);
-    CBlockUnit* pSinkA = Add(BLOCK_FUNCTION, 200, 0);
-    CBlockUnit* pSinkB = Add(BLOCK_FUNCTION, 200, 100);
-    CLinkUnit* pMain = Link({{120, 30}, {190, 30}});
-    CLinkUnit* pBranch = Link({{150, 30}, {150, 130}, {190, 130}});
+    CBlockUnit* pSinkA = Add(BLOCK_FUNCTION, 300, 0);
+    CBlockUnit* pSinkB = Add(BLOCK_FUNCTION, 300, 100);
+    CLinkUnit* pMain = Link({{190, 30}, {290, 30}});
+    CLinkUnit* pBranch = Link({{220, 30}, {220, 130}, {290, 130}});
     Wired() { doc.Update(); }
 };
 
@@ -196,7 +197,7 @@ TEST(ModelDoc, DeletingTheCurrentBlockClearsItAndItsLinkEnds)
 TEST(ModelDoc, DeletingABranchReleasesThePortUnderIt)
 {
     Wired net;
-    CLinkUnit* pOnPort = net.Link({{120, 30}, {120, 200}});
+    CLinkUnit* pOnPort = net.Link({{190, 30}, {190, 200}});
     net.doc.Update();
     CVariable* pOut = net.pSource->m_vOutput[0];
     ASSERT_EQ(pOnPort->m_pLinkStart, net.pMain);
@@ -210,6 +211,28 @@ TEST(ModelDoc, DeletingABranchReleasesThePortUnderIt)
     EXPECT_EQ(net.pMain->m_pPortStart, nullptr);
     net.doc.Update();
     EXPECT_EQ(net.pMain->m_pPortStart, net.pSource->m_vOutput[0]);
+}
+
+// An input port block's hidden port is the subsystem's input, placed where
+// the outer document shows it; the same point inside is no end of a link.
+TEST(ModelDoc, APortBlocksHiddenPortIsNoLinkEndInside)
+{
+    Network outer;
+    CBlockUnit* pSub = outer.Add(BLOCK_SUBSYSTEM, 180, 50);
+    CModelDoc& doc = *pSub->m_pSubDoc;
+    doc.AddBlock(BLOCK_INPUT, 40, 60);
+    const CBlockUnit* pIn = doc.m_pBlockCurr;
+    doc.AddBlock(BLOCK_FUNCTION, 180, 50);
+    const CBlockUnit* pLag = doc.m_pBlockCurr;
+    outer.doc.Update();
+    const CVariable* pHidden = pIn->m_vInput[0];
+    ASSERT_EQ(pHidden->m_nPortX, pLag->m_vInput[0]->m_nPortX);
+    ASSERT_EQ(pHidden->m_nPortY, pLag->m_vInput[0]->m_nPortY);
+    doc.AddLink(pIn->m_vOutput[0]->m_nPortX, pIn->m_vOutput[0]->m_nPortY);
+    doc.AddCurrLinkPoint(pLag->m_vInput[0]->m_nPortX, pLag->m_vInput[0]->m_nPortY);
+    doc.Update();
+    EXPECT_EQ(doc.m_pLinkCurr->m_pPortEnd, pLag->m_vInput[0]);
+    EXPECT_EQ(doc.GetIOPort(pHidden->m_nPortX, pHidden->m_nPortY), pLag->m_vInput[0]);
 }
 
 // Two links that end on one port: the port knows only the later one, yet
@@ -232,7 +255,7 @@ TEST(ModelDoc, LinksSharingAPortLetGoOfIt)
     for (const Case& c : kCases) {
         MessageLog log;
         Wired net;
-        CLinkUnit* pSecond = net.Link({{120, 80}, {194, 34}});  // in the port square, off the other link
+        CLinkUnit* pSecond = net.Link({{120, 80}, {294, 34}});  // in the port square, off the other link
         net.doc.Update();
         ASSERT_EQ(pSecond->m_pPortEnd, net.pSinkA->m_vInput[0]) << c.pName;
         c.pRemovePort(net.doc, net.pSinkA);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "model/BlockLayout.h"
 #include "model/CBlockUnit.h"
 #include "model/CLinkUnit.h"
 #include "model/CModelDoc.h"
@@ -24,7 +25,7 @@ namespace {
 // searched for each link end.
 void UpdateBySearch(CModelDoc& doc)
 {
-    for (CBlockUnit* pBlock : doc.m_lBlockLst) pBlock->InitBlock();
+    for (CBlockUnit* pBlock : doc.m_lBlockLst) LayOutBlock(*pBlock);
     const std::vector<CLinkUnit*> vLinks(doc.m_lLinkLst.begin(), doc.m_lLinkLst.end());
     doc.Wire([&doc](const Point& pt) { return doc.GetIOPort(pt.x, pt.y); },
              [&doc, &vLinks](const Point& pt, size_t nSelf) { return doc.GetLink(pt.x, pt.y, vLinks[nSelf]); });

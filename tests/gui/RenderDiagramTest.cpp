@@ -1,11 +1,12 @@
-// Drawing of blocks, ports and links: colours, widths, handles, dots and the
-// sizes that drawing measures.
+// Drawing of blocks, ports and links: colours, widths, handles and dots, where
+// the model's layout put them; drawing changes nothing.
 #include <iterator>
 #include <memory>
 #include <string>
 
 #include "DrawingFixture.h"
 #include "FrameFixture.h"
+#include "model/BlockLayout.h"
 #include "model/CBlockUnit.h"
 #include "model/CLinkUnit.h"
 #include "model/CModelDoc.h"
@@ -186,6 +187,7 @@ TEST_F(RenderTest, LinkedPortHasBlueLabelAndWideStub)
         auto* pPort = new CVariable("Input");
         pBlock->AddInput(pPort);
         if (c.bLinked) pPort->m_pLink = &link;
+        LayOutBlock(*pBlock);
         DrawBlock(*pBlock, *m_pGraphics);
         pPort->m_pLink = nullptr;
         EXPECT_EQ(pPort->m_nPortX, 30) << c.pName;
@@ -224,6 +226,7 @@ TEST_F(RenderTest, PortBlockLabelsSitAtTheEdgeTheirPortLeaves)
         block.m_rcBlock.width = 160;
         block.AddInput(new CVariable("Speed"));
         block.AddOutput(new CVariable("Speed"));
+        LayOutBlock(block);
         DrawBlock(block, *m_pGraphics);
         const int nLabel = (c.nType == BLOCK_INPUT ? block.m_vOutput : block.m_vInput).front()->m_nLabelWidth;
         QRect ink = DarkInk(Finish(), QRect(41, 21, 158, 18));  // inside the body, outline excluded
@@ -239,55 +242,42 @@ TEST_F(RenderTest, PortBlockLabelsSitAtTheEdgeTheirPortLeaves)
     }
 }
 
-TEST_F(RenderTest, SmallBlockGrowsToItsMinimumRoundedToTheGrid)
+// The widths the layout measures with its table and those of the font the
+// canvas draws in differ by kerning and rounding only.
+TEST_F(RenderTest, TheLayoutsTextWidthsMatchTheDrawnFont)
 {
-    struct Case {
-        const char* pName;
-        int nTitleWidth, nWidth, nExpected;
-    } cases[] = {
-        {"minimum 84 rounds down", 74, 50, 80},
-        {"minimum 86 rounds up", 76, 50, 90},
-        {"wide enough stays", 74, 120, 120},
+    const char* texts[] = {
+        "Function", "Subsystem", "Input", "Output", "Text", "Copy of Function", "PID controller",
+        "A very long block title indeed", "out_signal_long_name", "actuator_command_out", "x", "f",
+        "Ampl\xC3\xA9titude \xC3\x86\xC3\xB8\xC3\x9F",  // Latin-1
+        "soft\xC2\xADhyphen",  // drawn as nothing
+        "\xE6\x8E\xA7\xE5\x88\xB6\xE5\x99\xA8 PID",  // CJK through the fallback face
     };
-    for (const Case& c : cases) {
-        auto pBlock = Block(BLOCK_FUNCTION, Rect{20, 20, c.nWidth, 60});
-        pBlock->m_nTitleWidth = c.nTitleWidth;  // the name is empty: measured as 0 afterwards
-        DrawBlock(*pBlock, *m_pGraphics);
-        EXPECT_EQ(pBlock->m_rcBlock.width, c.nExpected) << c.pName;
-        EXPECT_EQ(pBlock->m_nTitleWidth, 0) << c.pName;
+    FontFamily family("Tahoma");
+    for (FontStyle style : {FontStyleRegular, FontStyleBold}) {
+        const Font font(&family, 10.0f, style);
+        const TextStyle textStyle = style == FontStyleBold ? TextStyle::kBold : TextStyle::kRegular;
+        for (const char* pText : texts) {
+            const int nDrawn = static_cast<int>(m_pGraphics->MeasureString(pText, &font, RectF{}, nullptr).width);
+            EXPECT_NEAR(TextWidth(pText, textStyle), nDrawn, 1) << pText << (style == FontStyleBold ? ", bold" : "");
+        }
     }
 }
 
-TEST_F(RenderTest, NewFunctionBlockGrowsOverTwoDrawings)
+TEST_F(RenderTest, ANewBlockIsLaidOutBeforeItIsDrawnAndDrawingKeepsIt)
 {
     CModelDoc doc;
     doc.AddBlock(BLOCK_FUNCTION, 20, 20);
-    CBlockUnit* pBlock = doc.m_pBlockCurr;
-    ASSERT_EQ(pBlock->m_vInput.size(), 1u);
-    ASSERT_EQ(pBlock->m_rcBlock.width, 10);
-    ASSERT_EQ(pBlock->m_rcBlock.height, 20);
-
+    const CBlockUnit* pBlock = doc.m_pBlockCurr;
+    ASSERT_EQ(pBlock->m_vOutput.size(), 1u);
+    const Rect rc = pBlock->m_rcBlock;
+    EXPECT_EQ(rc.width, 80);  // the labels Input and Output side by side, 30 + 39 + 10
+    EXPECT_EQ(rc.height, 40);
+    EXPECT_EQ(pBlock->m_vOutput[0]->m_nPortX, 20 + rc.width + 10);
     DrawDocument(doc, *m_pGraphics);
-    EXPECT_EQ(pBlock->m_rcBlock.height, 40);
-    EXPECT_EQ(pBlock->m_rcBlock.width, 10);  // nothing measured before this drawing
-
-    FontFamily family("Tahoma");
-    Font bold(&family, 10.0f, FontStyleBold);
-    StringFormat centred;
-    centred.SetAlignment(StringAlignmentCenter);
-    centred.SetLineAlignment(StringAlignmentCenter);
-    const int nTitle =
-        static_cast<int>(m_pGraphics->MeasureString("Function", &bold, RectF{20, 20, 0, 20}, &centred).width);
-    EXPECT_EQ(pBlock->m_nTitleWidth, nTitle);
-    EXPECT_GT(pBlock->m_vInput[0]->m_nLabelWidth, 0);
-    EXPECT_GT(pBlock->m_vOutput[0]->m_nLabelWidth, 0);
-
-    DrawDocument(doc, *m_pGraphics);
-    EXPECT_EQ(pBlock->m_rcBlock.width, SnapToGrid(pBlock->GetMinWidth()));
-    EXPECT_GE(pBlock->m_rcBlock.width, nTitle);
-    EXPECT_EQ(pBlock->m_rcBlock.height, 40);
-    // The output port follows the widened edge.
-    EXPECT_EQ(pBlock->m_vOutput[0]->m_nPortX, 20 + pBlock->m_rcBlock.width + 10);
+    EXPECT_EQ(pBlock->m_rcBlock.width, rc.width);
+    EXPECT_EQ(pBlock->m_rcBlock.height, rc.height);
+    EXPECT_EQ(pBlock->m_vOutput[0]->m_nPortX, 20 + rc.width + 10);
 }
 
 TEST_F(RenderTest, DocumentDrawsBlocksOverLinks)
@@ -305,8 +295,7 @@ TEST_F(RenderTest, DocumentDrawsBlocksOverLinks)
 }
 
 // Branches with their dots, comments, port blocks, a selected link's handles,
-// a selected block, a block in error and an output label far wider than its
-// block.
+// a selected block, a block in error and a long output label.
 void BuildBusyNetwork(CModelDoc& doc)
 {
     ASSERT_EQ(doc.Load(ExamplePath("branches.crv").c_str()), 1);
@@ -318,6 +307,7 @@ void BuildBusyNetwork(CModelDoc& doc)
     CBlockUnit* pRamp = doc.m_lBlockLst.front();
     ASSERT_EQ(pRamp->m_sName, "Ramp");
     pRamp->m_vOutput.front()->m_sName = "a label far wider than its block";
+    LayOutBlock(*pRamp);
     doc.m_lBlockLst.back()->m_bError = 1;
     (*std::next(doc.m_lBlockLst.begin()))->m_bSelected = 1;
     doc.m_lLinkLst.back()->m_bSelected = 1;
@@ -355,58 +345,47 @@ TEST_F(RenderTest, AViewOfPartOfTheNetworkShowsWhatTheWholeDrawingShowsThere)
         {"the port blocks' edges", {440, 0, 160, 400}},
         {"nothing of the network", {2000, 2000, 100, 100}},
     };
-    for (bool bDrawnBefore : {false, true}) {
-        for (const Case& c : cases) {
-            const std::string sCase = std::string(c.pName) + (bDrawnBefore ? ", drawn before" : ", first drawing");
-            CModelDoc whole, part;
-            BuildBusyNetwork(whole);
-            BuildBusyNetwork(part);
-            if (bDrawnBefore) {
-                DrawView(whole, rcWhole);
-                DrawView(part, rcWhole);
+    CModelDoc doc;
+    BuildBusyNetwork(doc);
+    const auto pWhole = DrawView(doc, rcWhole);
+    for (const Case& c : cases) {
+        const auto pPart = DrawView(doc, c.rcView);
+        int nDiffer = 0;
+        for (int y = 0; y < c.rcView.height; y++) {
+            for (int x = 0; x < c.rcView.width; x++) {
+                const int wx = c.rcView.x + x, wy = c.rcView.y + y;
+                const bool bInWhole = wx < rcWhole.width && wy < rcWhole.height;
+                if (pPart->GetPixel(x, y) != (bInWhole ? pWhole->GetPixel(wx, wy) : kWhite)) nDiffer++;
             }
-            const auto pWhole = DrawView(whole, rcWhole);
-            const auto pPart = DrawView(part, c.rcView);
-            int nDiffer = 0;
-            for (int y = 0; y < c.rcView.height; y++) {
-                for (int x = 0; x < c.rcView.width; x++) {
-                    const int wx = c.rcView.x + x, wy = c.rcView.y + y;
-                    const bool bInWhole = wx < rcWhole.width && wy < rcWhole.height;
-                    if (pPart->GetPixel(x, y) != (bInWhole ? pWhole->GetPixel(wx, wy) : kWhite)) nDiffer++;
-                }
-            }
-            EXPECT_EQ(nDiffer, 0) << sCase;
         }
+        EXPECT_EQ(nDiffer, 0) << c.pName;
     }
 }
 
-TEST_F(RenderTest, BlocksOutOfViewAreSizedAndTheirPortsPlacedAsIfDrawn)
+// Every block's rectangle, measured widths and port positions.
+std::string Geometry(const CModelDoc& doc)
 {
-    CModelDoc seen, unseen;
-    BuildBusyNetwork(seen);
-    BuildBusyNetwork(unseen);
-    // A drawing sizes blocks by the widths the one before it measured.
-    for (int i = 0; i < 2; i++) {
-        DrawView(seen, Rect{0, 0, 600, 400});
-        DrawView(unseen, Rect{2000, 2000, 100, 100});
+    std::string s;
+    auto Add = [&s](int n) { s += std::to_string(n) + " "; };
+    for (const CBlockUnit* pBlock : doc.m_lBlockLst) {
+        const Rect& rc = pBlock->m_rcBlock;
+        for (int n : {rc.x, rc.y, rc.width, rc.height, pBlock->m_nTitleWidth}) Add(n);
+        for (const std::vector<CVariable*>* pList : {&pBlock->m_vInput, &pBlock->m_vOutput})
+            for (const CVariable* pPort : *pList)
+                for (int n : {pPort->m_nPortX, pPort->m_nPortY, pPort->m_nLabelWidth}) Add(n);
+        s += "\n";
     }
-    ASSERT_EQ(seen.m_lBlockLst.size(), unseen.m_lBlockLst.size());
-    auto pUnseen = unseen.m_lBlockLst.begin();
-    for (const CBlockUnit* pSeen : seen.m_lBlockLst) {
-        const CBlockUnit& block = **pUnseen++;
-        const Rect &a = pSeen->m_rcBlock, &b = block.m_rcBlock;
-        EXPECT_TRUE(a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height) << pSeen->m_sName;
-        EXPECT_EQ(pSeen->m_nTitleWidth, block.m_nTitleWidth) << pSeen->m_sName;
-        for (auto ports : {std::make_pair(&pSeen->m_vInput, &block.m_vInput),
-                           std::make_pair(&pSeen->m_vOutput, &block.m_vOutput)}) {
-            ASSERT_EQ(ports.first->size(), ports.second->size()) << pSeen->m_sName;
-            for (size_t i = 0; i < ports.first->size(); i++) {
-                const CVariable &p = *(*ports.first)[i], &q = *(*ports.second)[i];
-                EXPECT_EQ(p.m_nPortX, q.m_nPortX) << pSeen->m_sName << "." << p.m_sName;
-                EXPECT_EQ(p.m_nPortY, q.m_nPortY) << pSeen->m_sName << "." << p.m_sName;
-                EXPECT_EQ(p.m_nLabelWidth, q.m_nLabelWidth) << pSeen->m_sName << "." << p.m_sName;
-            }
-        }
+    return s;
+}
+
+TEST_F(RenderTest, DrawingChangesNoBlockOrPort)
+{
+    CModelDoc doc;
+    BuildBusyNetwork(doc);
+    const std::string sLaidOut = Geometry(doc);
+    for (const Rect& rcView : {Rect{0, 0, 600, 400}, Rect{2000, 2000, 100, 100}, Rect{90, 70, 260, 60}}) {
+        DrawView(doc, rcView);
+        EXPECT_EQ(Geometry(doc), sLaidOut) << rcView.x << "," << rcView.y;
     }
 }
 

@@ -7,15 +7,13 @@
 #include <sstream>
 
 #include "FrameFixture.h"
+#include "model/BlockLayout.h"
 #include "model/CBlockUnit.h"
 #include "model/CLinkUnit.h"
 #include "model/CVariable.h"
-#include "platform/Bitmap.h"
-#include "platform/Graphics.h"
 #include "platform/Menus.h"
 #include "windows/CDataScope.h"
 #include "windows/CSourceEditor.h"
-#include "windows/Rendering.h"
 #include "app/resources/Commands.h"
 
 namespace {
@@ -63,12 +61,11 @@ protected:
         return pBlock;
     }
 
-    // Drawn once, so that ports sit where the canvas shows them.
+    // Laid out again after the names were set, so that ports sit where the
+    // canvas shows them.
     static void PlacePorts(CModelDoc* pDoc)
     {
-        Bitmap bitmap(10, 10);
-        Graphics graphics(&bitmap);
-        for (int i = 0; i < 2; i++) DrawDocument(*pDoc, graphics);
+        for (CBlockUnit* pBlock : pDoc->m_lBlockLst) LayOutBlock(*pBlock);
     }
 
     static CBlockUnit* Find(CModelDoc* pDoc, const std::string& sName)

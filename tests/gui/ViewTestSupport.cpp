@@ -1,9 +1,7 @@
 #include "ViewTestSupport.h"
 
-#include "platform/Bitmap.h"
-#include "platform/Graphics.h"
+#include "model/BlockLayout.h"
 #include "windows/BlockWindows.h"
-#include "windows/Rendering.h"
 #include "app/CModelApp.h"
 
 #include <unistd.h>
@@ -99,8 +97,6 @@ CBlockUnit* ViewTest::AddBlock(unsigned nType, int x, int y, int width, int heig
     CBlockUnit* pBlock = Doc()->m_pBlockCurr;
     if (width) pBlock->m_rcBlock.width = width;
     if (height) pBlock->m_rcBlock.height = height;
-    Bitmap bitmap(10, 10);
-    Graphics graphics(&bitmap);
-    for (int i = 0; i < 2; i++) DrawDocument(*Doc(), graphics);
+    LayOutBlock(*pBlock);
     return pBlock;
 }

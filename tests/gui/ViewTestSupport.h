@@ -69,8 +69,8 @@ protected:
     // The view's client area as it is painted now.
     QImage Grab(CModelView* pView = nullptr);
 
-    // A block of the root document placed through the document, then drawn
-    // once so its ports sit where the canvas shows them.
+    // A block of the root document placed through the document, given a
+    // width and height if they are not 0, and laid out again.
     CBlockUnit* AddBlock(unsigned nType, int x, int y, int width = 0, int height = 0);
 
     TestFrame m_frame;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "model/BlockLayout.h"
 #include "model/CBlockUnit.h"
 #include "model/CLinkUnit.h"
 #include "model/CModelDoc.h"
@@ -46,7 +47,7 @@ CBlockUnit* Function(CModelDoc& doc, int x, int y, const char* pScript)
     }
     pBlock->m_rcBlock.width = kBlockWidth;
     pBlock->m_rcBlock.height = pBlock->GetMinHeight();
-    pBlock->InitBlock();
+    LayOutBlock(*pBlock);
     return pBlock;
 }
 
@@ -58,7 +59,7 @@ CBlockUnit* Port(CModelDoc& doc, unsigned nType, int x, int y, const char* pName
     pBlock->m_vInput[0]->m_sName = pName;
     pBlock->m_vOutput[0]->m_sName = pName;
     pBlock->m_rcBlock.width = 60;
-    pBlock->InitBlock();
+    LayOutBlock(*pBlock);
     return pBlock;
 }
 
@@ -326,7 +327,7 @@ bool Subsystem(const std::string& sDir)
     Finish(inner);
     pFilter->m_rcBlock.width = kBlockWidth;
     pFilter->m_rcBlock.height = pFilter->GetMinHeight();
-    pFilter->InitBlock();
+    LayOutBlock(*pFilter);
     CBlockUnit* pShow = Function(doc, 400, 60, R"(module [peak] = Peak(x)
 {
     if (x > peak) peak = x;
@@ -436,7 +437,7 @@ CBlockUnit* NestedSubsystem(CModelDoc& doc, int x, int y, int nBelow, const std:
     NestedLevel(*pBlock->m_pSubDoc, nBelow, sName);
     pBlock->m_rcBlock.width = kBlockWidth;
     pBlock->m_rcBlock.height = pBlock->GetMinHeight();
-    pBlock->InitBlock();
+    LayOutBlock(*pBlock);
     return pBlock;
 }
 

@@ -7,6 +7,7 @@
 #include "script/Code.h"
 #include "script/Statement.h"
 #include "script/Symbols.h"
+#include "model/BlockLayout.h"
 #include "model/BlockNames.h"
 #include "model/CModelDoc.h"
 #include "model/CVariable.h"
@@ -109,17 +110,7 @@ int CBlockUnit::GetMinWidth() const
 
 void CBlockUnit::InitBlock()
 {
-    int nFirstRow = m_rcBlock.y + (IsPortBlock() ? 10 : 30);
-    if (m_nType != BLOCK_INPUT) {
-        size_t nCount = m_nType == BLOCK_OUTPUT ? std::min<size_t>(1, m_vInput.size()) : m_vInput.size();
-        for (size_t i = 0; i < nCount; i++)
-            m_vInput[i]->InitIOPort(m_rcBlock.x, nFirstRow + kPortPitch * static_cast<int>(i));
-    }
-    if (m_nType != BLOCK_OUTPUT) {
-        size_t nCount = m_nType == BLOCK_INPUT ? std::min<size_t>(1, m_vOutput.size()) : m_vOutput.size();
-        for (size_t j = 0; j < nCount; j++)
-            m_vOutput[j]->InitIOPort(m_rcBlock.x + m_rcBlock.width, nFirstRow + kPortPitch * static_cast<int>(j));
-    }
+    ForEachShownPort(*this, [](CVariable& port, int x, int y) { port.InitIOPort(x, y); });
 }
 
 bool CBlockUnit::SelectBlock(int px, int py) const
@@ -150,18 +141,18 @@ void CBlockUnit::BoxSelection(const Rect& rc)
     m_bSelected = nLeft < nRight && nTop < nBottom;
 }
 
+// A port block's hidden port is a port of the subsystem outside, placed in
+// that document's coordinates: no link of this document ends on it.
 CVariable* CBlockUnit::GetIOPort(int px, int py) const
 {
     if (px == 0 && py == 0) return nullptr;
-    auto hit = [px, py](const CVariable* pVar) {
-        return pVar->m_nPortX - kPortHalf <= px && px < pVar->m_nPortX + kPortHalf &&
-               pVar->m_nPortY - kPortHalf <= py && py < pVar->m_nPortY + kPortHalf;
-    };
-    for (CVariable* pVar : m_vInput)
-        if (hit(pVar)) return pVar;
-    for (CVariable* pVar : m_vOutput)
-        if (hit(pVar)) return pVar;
-    return nullptr;
+    CVariable* pHit = nullptr;
+    ForEachShownPort(*this, [px, py, &pHit](CVariable& port, int, int) {
+        const bool bHit = port.m_nPortX - kPortHalf <= px && px < port.m_nPortX + kPortHalf &&
+                          port.m_nPortY - kPortHalf <= py && py < port.m_nPortY + kPortHalf;
+        if (bHit && pHit == nullptr) pHit = &port;
+    });
+    return pHit;
 }
 
 void CBlockUnit::List(std::vector<CVariable*>& vList, int nKind, CVariable* pVar)

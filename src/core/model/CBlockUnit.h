@@ -52,6 +52,8 @@ public:
     int GetMinWidth() const;
     int GetMinHeight() const;
     bool IsPortBlock() const { return m_nType == BLOCK_INPUT || m_nType == BLOCK_OUTPUT; }
+    // Places the shown ports on the edges of the block as it stands;
+    // LayOutBlock (model/BlockLayout) sizes the block to its text first.
     void InitBlock();
     bool SelectBlock(int px, int py) const;
     bool OverTitle(int px, int py) const;

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <vector>
 
+#include "model/BlockLayout.h"
 #include "model/CBlockUnit.h"
 #include "model/CLinkUnit.h"
 #include "model/CVariable.h"
@@ -46,6 +47,7 @@ void CModelDoc::AttachToParent(CBlockUnit* pBlock)
     if (m_pParentBlock == nullptr) return;
     if (pBlock->m_nType == BLOCK_INPUT) m_pParentBlock->AddInput(pBlock->m_vInput.front());
     if (pBlock->m_nType == BLOCK_OUTPUT) m_pParentBlock->AddOutput(pBlock->m_vOutput.front());
+    if (pBlock->IsPortBlock()) LayOutBlock(*m_pParentBlock);
 }
 
 void CModelDoc::DetachFromParent(CBlockUnit* pBlock)
@@ -53,6 +55,7 @@ void CModelDoc::DetachFromParent(CBlockUnit* pBlock)
     if (m_pParentBlock == nullptr) return;
     if (pBlock->m_nType == BLOCK_INPUT) m_pParentBlock->DelInput(pBlock->m_vInput.front());
     if (pBlock->m_nType == BLOCK_OUTPUT) m_pParentBlock->DelOutput(pBlock->m_vOutput.front());
+    if (pBlock->IsPortBlock()) LayOutBlock(*m_pParentBlock);
 }
 
 // All ports at once: one at a time, every removal would shift the rest of
@@ -102,6 +105,7 @@ void CModelDoc::AddBlock(CBlockUnit* pBlock)
 {
     pBlock->m_pParentDoc = this;
     AttachToParent(pBlock);
+    LayOutBlock(*pBlock);
     m_lBlockLst.push_back(pBlock);
     if (m_pBlockCurr != nullptr) m_pBlockCurr->m_bSelected = 0;
     pBlock->m_bSelected = 1;
@@ -123,9 +127,10 @@ int CModelDoc::LoadSubsystem(CBlockUnit* pBlock, const char* pPath)
     FATAL_IF(pBlock->m_nType != BLOCK_SUBSYSTEM);
     ReleasePortsOf(pBlock);
     RenewSubDoc(pBlock);
-    if (pBlock->m_pSubDoc->Load(pPath)) return 1;
-    RenewSubDoc(pBlock);
-    return 0;
+    const bool bLoaded = pBlock->m_pSubDoc->Load(pPath) != 0;
+    if (!bLoaded) RenewSubDoc(pBlock);
+    LayOutBlock(*pBlock);
+    return bLoaded ? 1 : 0;
 }
 
 void CModelDoc::AddLink(int x, int y)
@@ -230,16 +235,22 @@ void CModelDoc::BoxSelection(const Rect& rc)
 
 void CModelDoc::MoveSelection(int dx, int dy)
 {
-    for (CBlockUnit* pBlock : m_lBlockLst)
-        if (pBlock->m_bSelected) pBlock->MoveBlock(dx, dy);
+    for (CBlockUnit* pBlock : m_lBlockLst) {
+        if (!pBlock->m_bSelected) continue;
+        pBlock->MoveBlock(dx, dy);
+        LayOutBlock(*pBlock);
+    }
     for (CLinkUnit* pLink : m_lLinkLst)
         if (pLink->m_bSelected) pLink->MoveLink(dx, dy);
 }
 
 void CModelDoc::RoundSelection()
 {
-    for (CBlockUnit* pBlock : m_lBlockLst)
-        if (pBlock->m_bSelected) pBlock->RoundBlock();
+    for (CBlockUnit* pBlock : m_lBlockLst) {
+        if (!pBlock->m_bSelected) continue;
+        pBlock->RoundBlock();
+        LayOutBlock(*pBlock);
+    }
     for (CLinkUnit* pLink : m_lLinkLst)
         if (pLink->m_bSelected) pLink->RoundLink();
 }
@@ -363,10 +374,22 @@ void CModelDoc::DestroyLink(CLinkUnit* pLink)
     delete pLink;
 }
 
+void CModelDoc::RenameBlock(CBlockUnit* pBlock, const std::string& sName)
+{
+    pBlock->m_sName = sName;
+    if (pBlock->IsPortBlock()) {
+        if (!pBlock->m_vInput.empty()) pBlock->m_vInput.front()->m_sName = sName;
+        if (!pBlock->m_vOutput.empty()) pBlock->m_vOutput.front()->m_sName = sName;
+        if (m_pParentBlock != nullptr) LayOutBlock(*m_pParentBlock);
+    }
+    LayOutBlock(*pBlock);
+}
+
 void CModelDoc::SizeCurrBlock(int x, int y)
 {
     FATAL_IF(m_pBlockCurr == NULL);
     m_pBlockCurr->SizeBlock(x, y);
+    LayOutBlock(*m_pBlockCurr);
 }
 
 int CModelDoc::OverCurrBlockSizeBox(int x, int y) const
@@ -439,14 +462,14 @@ CVariable* SourceOf(const CLinkUnit* pLink)
 
 }  // namespace
 
-// Re-derives every link end from geometry. A link that starts or ends on
+// Lays every block out and re-derives every link end from geometry. A link that starts or ends on
 // another link takes that link's source, so one output feeds several inputs.
 // Ports and links are found through indexes, as GetIOPort and GetLink would
 // find them, current points of the links tested included; the tests wire
 // with those searches themselves to hold the indexes to them.
 void CModelDoc::Update()
 {
-    for (CBlockUnit* pBlock : m_lBlockLst) pBlock->InitBlock();
+    for (CBlockUnit* pBlock : m_lBlockLst) LayOutBlock(*pBlock);
     const PortIndex ports(m_lBlockLst);
     const std::vector<CLinkUnit*> vLinks(m_lLinkLst.begin(), m_lLinkLst.end());
     const LinkGeometryIndex links(vLinks);

@@ -54,6 +54,11 @@ public:
     void RoundSelection();
     void DelSelection();
 
+    // Names a block of this document; a port block's ports carry its name.
+    // The block is laid out anew, and so is the subsystem a port block's
+    // outer port belongs to.
+    void RenameBlock(CBlockUnit* pBlock, const std::string& sName);
+
     // Current block and link.
     void SizeCurrBlock(int x, int y);
     int OverCurrBlockSizeBox(int x, int y) const;

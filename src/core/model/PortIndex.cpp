@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "model/BlockLayout.h"
 #include "model/CBlockUnit.h"
 #include "model/CVariable.h"
 
@@ -24,14 +25,11 @@ bool Covers(int64_t nCentre, int64_t v)
 PortIndex::PortIndex(const std::list<CBlockUnit*>& lBlocks)
 {
     uint32_t nOrder = 0;
-    auto add = [this, &nOrder](CVariable* pPort) {
-        m_vEntries.push_back(Entry{CellOf(pPort->m_nPortX), CellOf(pPort->m_nPortY), pPort->m_nPortX,
-                                   pPort->m_nPortY, nOrder++, pPort});
+    auto add = [this, &nOrder](CVariable& port, int, int) {
+        m_vEntries.push_back(
+            Entry{CellOf(port.m_nPortX), CellOf(port.m_nPortY), port.m_nPortX, port.m_nPortY, nOrder++, &port});
     };
-    for (CBlockUnit* pBlock : lBlocks) {
-        for (CVariable* pPort : pBlock->m_vInput) add(pPort);
-        for (CVariable* pPort : pBlock->m_vOutput) add(pPort);
-    }
+    for (const CBlockUnit* pBlock : lBlocks) ForEachShownPort(*pBlock, add);
     auto key = [](const Entry& e) { return std::tie(e.nCellX, e.nCellY, e.nX, e.nY, e.nOrder); };
     std::sort(m_vEntries.begin(), m_vEntries.end(),
               [&key](const Entry& a, const Entry& b) { return key(a) < key(b); });

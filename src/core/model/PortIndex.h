@@ -7,7 +7,7 @@
 class CBlockUnit;
 class CVariable;
 
-// The ports of a document by where they are placed, answering what
+// The ports its blocks show in a document by where they are placed, answering what
 // CModelDoc::GetIOPort answers for a point in time independent of how many
 // ports there are. Valid until a block moves, resizes or changes its ports.
 class PortIndex {
@@ -18,7 +18,8 @@ public:
 
 private:
     // One placed centre; of the ports sharing it only the first in search
-    // order (blocks in list order, inputs before outputs) can ever be found.
+    // order (blocks in list order, shown inputs before shown outputs) can
+    // ever be found.
     struct Entry {
         int64_t nCellX;
         int64_t nCellY;

@@ -615,11 +615,7 @@ void CModelView::CommitInPlaceEditor()
         const bool bRenamed = pBlock->m_sName != sText;
         // A run reports errors under the block's and the ports' names.
         RunPause pause;
-        pBlock->m_sName = sText;
-        if (pBlock->IsPortBlock()) {
-            if (!pBlock->m_vInput.empty()) pBlock->m_vInput.front()->m_sName = sText;
-            if (!pBlock->m_vOutput.empty()) pBlock->m_vOutput.front()->m_sName = sText;
-        }
+        m_pDocument->RenameBlock(pBlock, sText);
         if (bRenamed) MarkEdited(m_pDocument);
     }
     DestroyWindow(m_hEdit);

@@ -1,10 +1,9 @@
 #include "windows/Rendering.h"
 
 #include <algorithm>
-#include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "model/BlockLayout.h"
 #include "model/CBlockUnit.h"
 #include "model/CLinkUnit.h"
 #include "model/CModelDoc.h"
@@ -23,6 +22,8 @@ constexpr ARGB kLightRed = 0xFFFF6464;
 constexpr ARGB kLinkedLabel = 0xFF0000C8;
 constexpr ARGB kPortLink = 0xFF6464FF;
 constexpr ARGB kHandle = 0xFF969696;
+// The fonts the core's block font table was measured from
+// (tools/block-font-table), so the text fits the space laid out for it.
 constexpr const char* kFace = "Tahoma";
 constexpr float kPoints = 10.0f;
 
@@ -35,8 +36,6 @@ ARGB FillOf(uint32_t nType)
     default: return 0xFFFFFFDC;  // port blocks
     }
 }
-
-int Enlarged(int nSize, int nMin) { return nSize < nMin ? SnapToGrid(nMin) : nSize; }
 
 RectF Layout(int x, int y, int width, int height)
 {
@@ -58,25 +57,15 @@ RectF Bounds(int nLeft, int nTop, int nRight, int nBottom)
 }
 
 // One drawing of blocks and links. Looking a family up costs far more than
-// drawing a label, so its fonts are made once; widths are measured once per
-// text, and what lies outside the surface is measured but not drawn.
+// drawing a label, so its fonts are made once; what lies outside the surface
+// is not drawn.
 class Sheet {
 public:
     explicit Sheet(Graphics& graphics) : m_graphics(graphics), m_rcVisible(graphics.GetVisibleClipBounds()) {}
 
     Graphics& Surface() const { return m_graphics; }
     bool Shows(const RectF& rcBounds) const { return rcBounds.IntersectsWith(m_rcVisible); }
-    const Font& FontOf(FontStyle style) const { return style == FontStyleBold ? m_bold : m_regular; }
-
-    // The width the text wants, unwrapped.
-    int Width(const std::string& sText, FontStyle style)
-    {
-        std::unordered_map<std::string, int>& widths = m_widths[style == FontStyleBold];
-        auto it = widths.find(sText);
-        if (it != widths.end()) return it->second;
-        const RectF rcText = m_graphics.MeasureString(sText, &FontOf(style), RectF{}, nullptr);
-        return widths.emplace(sText, static_cast<int>(rcText.width)).first->second;
-    }
+    const Font& FontOf(TextStyle style) const { return style == TextStyle::kBold ? m_bold : m_regular; }
 
 private:
     Graphics& m_graphics;
@@ -84,53 +73,11 @@ private:
     FontFamily m_family{kFace};
     Font m_regular{&m_family, kPoints, FontStyleRegular};
     Font m_bold{&m_family, kPoints, FontStyleBold};
-    std::unordered_map<std::string, int> m_widths[2];  // regular, bold
 };
 
 bool IsTitled(const CBlockUnit& block) { return !block.IsPortBlock(); }
 
-FontStyle TitleStyle(const CBlockUnit& block) { return block.m_nType == BLOCK_TEXT ? FontStyleRegular : FontStyleBold; }
-
-// Calls fn(port, x, y) for each port the block shows, with the point on the
-// block's edge it leaves from. A port block shows only the one port that
-// carries its name.
-template <typename Fn>
-void ForEachShownPort(const CBlockUnit& block, Fn fn)
-{
-    const Rect& rc = block.m_rcBlock;
-    const int nFirstRow = block.IsPortBlock() ? rc.y + 10 : rc.y + 30;
-    const int nPitch = CBlockUnit::kPortPitch;
-    if (block.m_nType != BLOCK_INPUT) {
-        const std::vector<CVariable*>& vInput = block.m_vInput;
-        size_t nCount = block.m_nType == BLOCK_OUTPUT ? std::min<size_t>(1, vInput.size()) : vInput.size();
-        for (size_t i = 0; i < nCount; i++) fn(*vInput[i], rc.x, nFirstRow + nPitch * static_cast<int>(i));
-    }
-    if (block.m_nType != BLOCK_OUTPUT) {
-        const std::vector<CVariable*>& vOutput = block.m_vOutput;
-        size_t nCount = block.m_nType == BLOCK_INPUT ? std::min<size_t>(1, vOutput.size()) : vOutput.size();
-        for (size_t j = 0; j < nCount; j++)
-            fn(*vOutput[j], rc.x + rc.width, nFirstRow + nPitch * static_cast<int>(j));
-    }
-}
-
-bool IsIOPort(const CVariable& port) { return port.m_nKind == VAR_INPUT || port.m_nKind == VAR_OUTPUT; }
-
-// Sizes the block and places and measures its ports as drawing it would,
-// whether or not it shows.
-void MeasureBlock(CBlockUnit& block, Sheet& sheet)
-{
-    Rect& rc = block.m_rcBlock;
-    rc.width = Enlarged(rc.width, block.GetMinWidth());
-    rc.height = Enlarged(rc.height, block.GetMinHeight());
-    if (IsTitled(block)) block.m_nTitleWidth = sheet.Width(block.m_sName, TitleStyle(block));
-    ForEachShownPort(block, [&sheet](CVariable& port, int x, int y) {
-        if (!IsIOPort(port)) return;
-        port.InitIOPort(x, y);
-        port.m_nLabelWidth = sheet.Width(port.m_sName, FontStyleRegular);
-    });
-}
-
-// Where a measured block draws: its box, its ports' stubs and their labels,
+// Where a laid-out block draws: its box, its ports' stubs and their labels,
 // which run from the edges into the box and may be wider than it.
 RectF DrawnBounds(const CBlockUnit& block)
 {
@@ -186,13 +133,12 @@ void PaintBlock(const CBlockUnit& block, const Sheet& sheet)
     }
 
     ForEachShownPort(block, [&](const CVariable& port, int px, int py) {
-        if (IsIOPort(port)) PaintIOPort(port, graphics, sheet.FontOf(FontStyleRegular), px, py);
+        if (IsIOPort(port)) PaintIOPort(port, graphics, sheet.FontOf(TextStyle::kRegular), px, py);
     });
 }
 
-void DrawBlockOn(CBlockUnit& block, Sheet& sheet)
+void DrawBlockOn(const CBlockUnit& block, const Sheet& sheet)
 {
-    MeasureBlock(block, sheet);
     if (sheet.Shows(DrawnBounds(block))) PaintBlock(block, sheet);
 }
 
@@ -213,15 +159,15 @@ RectF DrawnBounds(const CLinkUnit& link)
 
 void DrawDocument(const CModelDoc& doc, Graphics& graphics)
 {
-    Sheet sheet(graphics);
+    const Sheet sheet(graphics);
     for (const CLinkUnit* pLink : doc.m_lLinkLst)
         if (!pLink->m_vPoint.empty() && sheet.Shows(DrawnBounds(*pLink))) DrawLink(*pLink, graphics);
-    for (CBlockUnit* pBlock : doc.m_lBlockLst) DrawBlockOn(*pBlock, sheet);
+    for (const CBlockUnit* pBlock : doc.m_lBlockLst) DrawBlockOn(*pBlock, sheet);
 }
 
-void DrawBlock(CBlockUnit& block, Graphics& graphics)
+void DrawBlock(const CBlockUnit& block, Graphics& graphics)
 {
-    Sheet sheet(graphics);
+    const Sheet sheet(graphics);
     DrawBlockOn(block, sheet);
 }
 
