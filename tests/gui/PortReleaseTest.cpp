@@ -81,7 +81,7 @@ void SaveDoublerFile(const std::string& sPath)
     pDoc->Update();
     Wire(pDoc, pIn->m_vOutput[0], pDouble->m_vInput[0]);
     Wire(pDoc, pDouble->m_vOutput[0], pOut->m_vInput[0]);
-    ASSERT_EQ(pDoc->Save(sPath.c_str()), 1);
+    ASSERT_EQ(pDoc->Save(sPath.c_str()).sWhy, "");
 }
 
 // A source of 3 feeds a subsystem that passes its input through, and its
@@ -247,7 +247,7 @@ TEST_F(PortReleaseTest, SubsystemSaveAndWindowsStayAvailableDuringARun)
     Doc()->WaitForWorker();
     CModelDoc loaded;
     std::ifstream file(sPath, std::ios::binary);
-    ASSERT_EQ(loaded.Load(&file), 1);
+    ASSERT_EQ(loaded.Load(&file).sWhy, "");
     EXPECT_EQ(loaded.m_lBlockLst.size(), 2u);
     std::remove(sPath.c_str());
 }

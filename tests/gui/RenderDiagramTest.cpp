@@ -309,7 +309,7 @@ TEST_F(RenderTest, DocumentDrawsBlocksOverLinks)
 // block.
 void BuildBusyNetwork(CModelDoc& doc)
 {
-    ASSERT_EQ(doc.Load(ExamplePath("branches.crv").c_str()), 1);
+    ASSERT_EQ(doc.Load(ExamplePath("branches.crv").c_str()).sWhy, "");
     doc.Compile();
     doc.Update();
     doc.Check();

@@ -47,7 +47,7 @@ protected:
         doc.Compile();
         PlacePorts(&doc);
         PlacePorts(&sub);
-        ASSERT_EQ(doc.Save(m_sPath.c_str()), 1);
+        ASSERT_EQ(doc.Save(m_sPath.c_str()).sWhy, "");
         StartFrame({m_sPath});
         ASSERT_NE(RootDoc(), nullptr);
         PlacePorts(RootDoc());

@@ -28,7 +28,7 @@ protected:
         auto* pPort = new CBlockUnit(BLOCK_INPUT, 300, 100);
         pPort->m_sName = "u";
         doc.AddBlock(pPort);
-        ASSERT_EQ(doc.Save(m_sPath.c_str()), 1);
+        ASSERT_EQ(doc.Save(m_sPath.c_str()).sWhy, "");
         StartFrame({m_sPath});
         ASSERT_NE(RootDoc(), nullptr);
         ASSERT_FALSE(RootDoc()->IsModified());
@@ -82,13 +82,13 @@ protected:
     static size_t BlocksInFile(const std::string& sPath)
     {
         CModelDoc doc;
-        return doc.Load(sPath.c_str()) ? doc.m_lBlockLst.size() : 0;
+        return doc.Load(sPath.c_str()).Ok() ? doc.m_lBlockLst.size() : 0;
     }
 
     static std::string ScriptInFile(const std::string& sPath, const std::string& sBlock)
     {
         CModelDoc doc;
-        if (doc.Load(sPath.c_str()))
+        if (doc.Load(sPath.c_str()).Ok())
             for (const CBlockUnit* pBlock : doc.m_lBlockLst)
                 if (pBlock->m_sName == sBlock) return pBlock->m_sScript;
         return "";

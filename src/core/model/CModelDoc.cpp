@@ -118,14 +118,14 @@ void RenewSubDoc(CBlockUnit* pBlock)
 
 }  // namespace
 
-int CModelDoc::LoadSubsystem(CBlockUnit* pBlock, const char* pPath)
+FileResult CModelDoc::LoadSubsystem(CBlockUnit* pBlock, const char* pPath)
 {
     FATAL_IF(pBlock->m_nType != BLOCK_SUBSYSTEM);
     ReleasePortsOf(pBlock);
     RenewSubDoc(pBlock);
-    if (pBlock->m_pSubDoc->Load(pPath)) return 1;
-    RenewSubDoc(pBlock);
-    return 0;
+    FileResult result = pBlock->m_pSubDoc->Load(pPath);
+    if (!result.Ok()) RenewSubDoc(pBlock);
+    return result;
 }
 
 void CModelDoc::AddLink(int x, int y)

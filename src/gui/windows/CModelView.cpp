@@ -17,6 +17,7 @@
 #include "platform/Graphics.h"
 #include "platform/Pen.h"
 #include "platform/WindowSystem.h"
+#include "windows/FileErrorBox.h"
 #include "windows/FrameServices.h"
 #include "windows/Rendering.h"
 #include "windows/ResourceIds.h"
@@ -814,7 +815,7 @@ void CModelView::LoadSubsystem()
     if (pBlock->m_pScope || pBlock->m_pView) g_hooks.CloseBlockWindows(pBlock);
     {
         RunPause pause;
-        m_pDocument->LoadSubsystem(pBlock, sPath);
+        ShowFileError(m_pDocument->LoadSubsystem(pBlock, sPath));
         pBlock->m_pSubDoc->Prepare();
     }
     MarkEdited(m_pDocument);
@@ -829,7 +830,7 @@ void CModelView::SaveSubsystem()
     if (!AskForFile(m_hWnd, true, sPath) || !pBlock->m_pSubDoc) return;
     // Replaces the file only once the whole network is written; a failure
     // is reported and the previous file stays.
-    pBlock->m_pSubDoc->Save(sPath);
+    ShowFileError(pBlock->m_pSubDoc->Save(sPath));
 }
 
 // ---- subsystem views -------------------------------------------------------

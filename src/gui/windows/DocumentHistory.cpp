@@ -10,6 +10,7 @@
 #include "windows/CDataScope.h"
 #include "windows/CModelView.h"
 #include "windows/CSourceEditor.h"
+#include "windows/FileErrorBox.h"
 
 namespace {
 
@@ -127,7 +128,9 @@ bool DocumentHistory::Step(bool bUndo)
     WaitServing([pRoot] { pRoot->WaitForWorker(); });
     m_history.EndGesture(*pRoot);
     const std::string& sFilePath = pRoot->FilePath();
-    std::unique_ptr<CModelDoc> pDoc = bUndo ? m_history.Undo(sFilePath) : m_history.Redo(sFilePath);
+    FileResult refused;
+    std::unique_ptr<CModelDoc> pDoc = bUndo ? m_history.Undo(sFilePath, refused) : m_history.Redo(sFilePath, refused);
+    ShowFileError(refused);
     if (!pDoc) return false;
     Show(pDoc.release());
     return true;
