@@ -6,6 +6,8 @@
 
 #include "FrameFixture.h"
 #include "model/CBlockUnit.h"
+#include "windows/BlockWindowTable.h"
+#include "windows/BlockWindows.h"
 #include "windows/CSourceEditor.h"
 #include "app/resources/Commands.h"
 
@@ -278,13 +280,13 @@ TEST_F(UnsavedTest, EachKindOfEditMarksTheDocumentAndNothingElseDoes)
              Command(ID_COPY);
          }, false},
         {"save a script", [this] {
-             Block("Gain")->OpenEditor();
-             SetWindowText(Block("Gain")->m_pEditor->m_hEdit, "module [y] = Gain(u) { y = 2 * u; }");
-             SendMessage(Block("Gain")->m_pEditor->m_hWnd, WM_COMMAND, ID_FILE_SAVE, 0);
+             OpenBlockEditor(Block("Gain"));
+             SetWindowText(BlockWindowsOpen().Editor(Block("Gain"))->m_hEdit, "module [y] = Gain(u) { y = 2 * u; }");
+             SendMessage(BlockWindowsOpen().Editor(Block("Gain"))->m_hWnd, WM_COMMAND, ID_FILE_SAVE, 0);
          }, true},
         {"save an unedited script", [this] {
-             Block("Gain")->OpenEditor();
-             SendMessage(Block("Gain")->m_pEditor->m_hWnd, WM_COMMAND, ID_FILE_SAVE, 0);
+             OpenBlockEditor(Block("Gain"));
+             SendMessage(BlockWindowsOpen().Editor(Block("Gain"))->m_hWnd, WM_COMMAND, ID_FILE_SAVE, 0);
          }, false},
         {"change a run parameter", [this] {
              Modal::Push({0, "", [](HWND hDlg) {
@@ -304,11 +306,11 @@ TEST_F(UnsavedTest, EachKindOfEditMarksTheDocumentAndNothingElseDoes)
          }, true},
         {"draw inside a subsystem view", [this] {
              CBlockUnit* pSub = AddSubsystem();
-             pSub->OpenEditor();
-             ASSERT_NE(pSub->m_pView, nullptr);
-             SendMessage(pSub->m_pView->m_hWnd, WM_COMMAND, ID_NEW_COMMENT, 0);
-             SendMessage(pSub->m_pView->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 50));
-             SendMessage(pSub->m_pView->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(90, 80));
+             OpenBlockEditor(pSub);
+             ASSERT_NE(BlockWindowsOpen().View(pSub), nullptr);
+             SendMessage(BlockWindowsOpen().View(pSub)->m_hWnd, WM_COMMAND, ID_NEW_COMMENT, 0);
+             SendMessage(BlockWindowsOpen().View(pSub)->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 50));
+             SendMessage(BlockWindowsOpen().View(pSub)->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(90, 80));
          }, true},
     };
     for (const Case& c : cases) {
@@ -342,8 +344,8 @@ protected:
     CSourceEditor* OpenGain()
     {
         OpenFixture();
-        Block("Gain")->OpenEditor();
-        return Block("Gain")->m_pEditor;
+        OpenBlockEditor(Block("Gain"));
+        return BlockWindowsOpen().Editor(Block("Gain"));
     }
 
     static void Append(CSourceEditor* pEditor, const char* pText)

@@ -18,6 +18,7 @@
 #include "platform/Pen.h"
 #include "platform/SolidBrush.h"
 #include "platform/StringFormat.h"
+#include "windows/BlockWindowTable.h"
 #include "windows/Commands.h"
 #include "windows/FrameServices.h"
 #include "windows/ResourceIds.h"
@@ -161,9 +162,9 @@ void CDataScope::Reload()
 void CDataScope::Rebind(CBlockUnit* pBlock)
 {
     std::lock_guard<std::mutex> lock(s_mtxAttach);
-    m_pBlock->m_pScope = nullptr;
+    BlockWindowsOpen().SetScope(m_pBlock, nullptr);
     m_pBlock = pBlock;
-    pBlock->m_pScope = this;
+    BlockWindowsOpen().SetScope(pBlock, this);
 }
 
 double CDataScope::SampleOf(size_t nHistory) const
@@ -283,7 +284,7 @@ void CDataScope::OnDestroy(WPARAM, LPARAM)
 {
     {
         std::lock_guard<std::mutex> lock(s_mtxAttach);
-        m_pBlock->m_pScope = nullptr;
+        BlockWindowsOpen().SetScope(m_pBlock, nullptr);
     }
     DestroyIcon(m_hIcon);
     m_hIcon = nullptr;

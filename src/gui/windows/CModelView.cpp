@@ -17,6 +17,8 @@
 #include "platform/Graphics.h"
 #include "platform/Pen.h"
 #include "platform/WindowSystem.h"
+#include "windows/BlockWindowTable.h"
+#include "windows/BlockWindows.h"
 #include "windows/FileErrorBox.h"
 #include "windows/FrameServices.h"
 #include "windows/Rendering.h"
@@ -109,7 +111,7 @@ void CModelView::OnDestroy(WPARAM, LPARAM)
 {
     if (m_pDocument) {
         if (CBlockUnit* pParent = m_pDocument->m_pParentBlock) {
-            pParent->m_pView = nullptr;
+            BlockWindowsOpen().SetView(pParent, nullptr);
             if (m_pDocument->m_pBlockCurr) {
                 m_pDocument->m_pBlockCurr->m_bSelected = 0;
                 m_pDocument->m_pBlockCurr = nullptr;
@@ -697,7 +699,7 @@ void CModelView::RepaintWithNestedViews()
 void CModelView::RepaintNestedViews(const CModelDoc* pDoc)
 {
     for (const CBlockUnit* pBlock : pDoc->m_lBlockLst) {
-        if (pBlock->m_pView) pBlock->m_pView->Repaint();
+        if (CModelView* pView = BlockWindowsOpen().View(pBlock)) pView->Repaint();
         if (pBlock->m_pSubDoc) RepaintNestedViews(pBlock->m_pSubDoc);
     }
 }
@@ -782,9 +784,9 @@ void CModelView::OpenBlockWindow(bool bScope)
     CBlockUnit* pBlock = m_pDocument->m_pBlockCurr;
     if (!pBlock) return;
     if (bScope)
-        pBlock->OpenScope();
+        OpenBlockScope(pBlock);
     else
-        pBlock->OpenEditor();
+        OpenBlockEditor(pBlock);
     pBlock->m_pParentDoc = m_pDocument;
 }
 
@@ -812,7 +814,7 @@ void CModelView::LoadSubsystem()
     char sPath[kMaxPath] = "";
     if (!AskForFile(m_hWnd, false, sPath)) return;
     // A subsystem has no script editor: its windows are its scope and its view.
-    if (pBlock->m_pScope || pBlock->m_pView) g_hooks.CloseBlockWindows(pBlock);
+    CloseBlockWindows(pBlock);
     {
         RunPause pause;
         ShowFileError(m_pDocument->LoadSubsystem(pBlock, sPath));
@@ -837,19 +839,19 @@ void CModelView::SaveSubsystem()
 
 void OpenSubsystemView(CBlockUnit* pBlock, HWND hMDIClient)
 {
-    if (pBlock->m_pView) {
-        SetFocus(pBlock->m_pView->m_hWnd);
+    if (CModelView* pView = BlockWindowsOpen().View(pBlock)) {
+        SetFocus(pView->m_hWnd);
         return;
     }
     if (!pBlock->m_pSubDoc) return;
     auto* pView = new CModelView(nullptr, pBlock->m_pSubDoc);
-    pBlock->m_pView = pView;
+    BlockWindowsOpen().SetView(pBlock, pView);
     pView->Create(pBlock->m_sName, hMDIClient);
 }
 
 void CloseSubsystemView(CBlockUnit* pBlock)
 {
-    if (pBlock->m_pView) pBlock->m_pView->OnDestroy(0, 0);
+    if (CModelView* pView = BlockWindowsOpen().View(pBlock)) pView->OnDestroy(0, 0);
 }
 
 void WaitServingSends(void (*Wait)(void*), void* pContext)

@@ -4,6 +4,7 @@
 #include "model/CBlockUnit.h"
 #include "model/CModelDoc.h"
 #include "model/CoreHooks.h"
+#include "windows/BlockWindowTable.h"
 #include "windows/Commands.h"
 #include "windows/FrameServices.h"
 #include "windows/ResourceIds.h"
@@ -124,9 +125,9 @@ bool CSourceEditor::HasUnsavedText() const
 void CSourceEditor::Rebind(CBlockUnit* pBlock)
 {
     const bool bFollowScript = !HasUnsavedText() && pBlock->m_sScript != m_pBlock->m_sScript;
-    m_pBlock->m_pEditor = nullptr;
+    BlockWindowsOpen().SetEditor(m_pBlock, nullptr);
     m_pBlock = pBlock;
-    pBlock->m_pEditor = this;
+    BlockWindowsOpen().SetEditor(pBlock, this);
     if (bFollowScript) {
         SetWindowText(m_hEdit, pBlock->m_sScript.c_str());
         Render(0, -1);
@@ -212,7 +213,7 @@ void CSourceEditor::OnSetFocus()
 
 void CSourceEditor::OnDestroy()
 {
-    m_pBlock->m_pEditor = nullptr;
+    BlockWindowsOpen().SetEditor(m_pBlock, nullptr);
     DestroyIcon(m_hIcon);
     DestroyMenu(m_hMenu);
     DeleteObject(m_hFont);

@@ -7,6 +7,7 @@
 #include "model/CBlockUnit.h"
 #include "model/CModelDoc.h"
 #include "engine/RunPause.h"
+#include "windows/BlockWindowTable.h"
 #include "windows/CDataScope.h"
 #include "windows/CModelView.h"
 #include "windows/CSourceEditor.h"
@@ -25,10 +26,11 @@ void KeepViewPlacement(const CModelDoc& from, CModelDoc& to)
 
 void MoveSubsystemView(CBlockUnit* pFrom, CBlockUnit* pTo)
 {
-    CModelView* pView = pFrom->m_pView;
+    BlockWindowTable& windows = BlockWindowsOpen();
+    CModelView* pView = windows.View(pFrom);
     KeepViewPlacement(*pFrom->m_pSubDoc, *pTo->m_pSubDoc);
-    pFrom->m_pView = nullptr;
-    pTo->m_pView = pView;
+    windows.SetView(pFrom, nullptr);
+    windows.SetView(pTo, pView);
     pView->ShowDocument(pTo->m_pSubDoc);
 }
 
@@ -42,15 +44,16 @@ void MoveBlockWindows(const CModelDoc& from, const CModelDoc& to)
         auto it = mBlocks.find(pFrom->m_nSerial);
         if (it == mBlocks.end()) continue;
         CBlockUnit* pTo = it->second;
-        if (pFrom->m_pEditor && !pTo->m_pEditor) {
+        const BlockWindowTable& windows = BlockWindowsOpen();
+        if (windows.Editor(pFrom) && !windows.Editor(pTo)) {
             pTo->m_rcEditor = pFrom->m_rcEditor;
-            pFrom->m_pEditor->Rebind(pTo);
+            windows.Editor(pFrom)->Rebind(pTo);
         }
-        if (pFrom->m_pScope && !pTo->m_pScope) {
+        if (windows.Scope(pFrom) && !windows.Scope(pTo)) {
             pTo->m_rcScope = pFrom->m_rcScope;
-            pFrom->m_pScope->Rebind(pTo);
+            windows.Scope(pFrom)->Rebind(pTo);
         }
-        if (pFrom->m_pView && pTo->m_pSubDoc && !pTo->m_pView) MoveSubsystemView(pFrom, pTo);
+        if (windows.View(pFrom) && pTo->m_pSubDoc && !windows.View(pTo)) MoveSubsystemView(pFrom, pTo);
     }
 }
 
@@ -140,7 +143,7 @@ bool DocumentHistory::AnyViewDragging() const
 {
     if (m_pRootView->IsDragging()) return true;
     for (const CBlockUnit* pBlock : BlocksInSaveOrder(*m_pRootView->m_pDocument))
-        if (pBlock->m_pView && pBlock->m_pView->IsDragging()) return true;
+        if (CModelView* pView = BlockWindowsOpen().View(pBlock); pView && pView->IsDragging()) return true;
     return false;
 }
 
