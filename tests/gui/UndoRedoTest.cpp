@@ -17,8 +17,8 @@
 #include "windows/BlockWindows.h"
 #include "windows/CDataScope.h"
 #include "windows/CSourceEditor.h"
+#include "windows/Commands.h"
 #include "windows/Rendering.h"
-#include "app/resources/Commands.h"
 
 namespace {
 

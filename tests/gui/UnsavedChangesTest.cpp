@@ -9,7 +9,7 @@
 #include "windows/BlockWindowTable.h"
 #include "windows/BlockWindows.h"
 #include "windows/CSourceEditor.h"
-#include "app/resources/Commands.h"
+#include "windows/Commands.h"
 
 namespace {
 

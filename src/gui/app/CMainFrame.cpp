@@ -10,10 +10,10 @@
 #include "windows/CMessageWnd.h"
 #include "windows/CModelView.h"
 #include "windows/CParameterDlg.h"
+#include "windows/Commands.h"
 #include "windows/DocumentHistory.h"
 #include "windows/FileErrorBox.h"
 #include "app/CAboutDlg.h"
-#include "app/resources/Commands.h"
 #include "app/resources/ResourceTables.h"
 
 namespace {

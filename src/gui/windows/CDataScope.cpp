@@ -19,7 +19,7 @@
 #include "platform/SolidBrush.h"
 #include "platform/StringFormat.h"
 #include "windows/BlockWindowTable.h"
-#include "windows/Commands.h"
+#include "windows/CommandTable.h"
 #include "windows/FrameServices.h"
 #include "windows/ResourceIds.h"
 #include "windows/ScopeCsv.h"
@@ -92,11 +92,6 @@ void DrawLabels(Graphics& g, const Font& font, const std::vector<Label>& vLabels
         g.DrawString(label.sText, &font, RectF{fCentreX, fCentreY, 0, 0}, &centre, &brush);
     }
 }
-
-struct FunctionKey {
-    WPARAM nKey;
-    UINT nCommand;
-} const kFunctionKeys[] = {{VK_F5, ID_COMPILE}, {VK_F6, ID_START}, {VK_F7, ID_STOP}, {VK_F8, ID_GENERATE}};
 
 }  // namespace
 
@@ -230,8 +225,8 @@ void CDataScope::OnMouseWheel(WPARAM wParam, LPARAM)
 void CDataScope::OnKeyDown(WPARAM wParam, LPARAM)
 {
     FrameServices* pFrame = GetFrameServices();
-    for (const FunctionKey& key : kFunctionKeys)
-        if (wParam == key.nKey && pFrame) SendMessage(pFrame->FrameWindow(), WM_COMMAND, key.nCommand, 0);
+    const unsigned nCommand = RunCommandOfKey(wParam);
+    if (nCommand && pFrame) SendMessage(pFrame->FrameWindow(), WM_COMMAND, nCommand, 0);
 }
 
 void CDataScope::OnCommand(WPARAM wParam, LPARAM)

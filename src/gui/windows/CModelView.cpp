@@ -19,6 +19,7 @@
 #include "platform/WindowSystem.h"
 #include "windows/BlockWindowTable.h"
 #include "windows/BlockWindows.h"
+#include "windows/CommandTable.h"
 #include "windows/FileErrorBox.h"
 #include "windows/FrameServices.h"
 #include "windows/Rendering.h"
@@ -222,29 +223,18 @@ void CModelView::OnSize(WPARAM, LPARAM lParam)
 
 HWND CModelView::MainFrameWindow() const { return GetParent(GetParent(m_hWnd)); }
 
+// The clipboard and delete keys edit this view; saving, undoing and the run
+// are the frame's.
 void CModelView::OnKeyDown(WPARAM wParam, LPARAM)
 {
-    enum : unsigned { NONE = 0, CTRL = 1, SHIFT = 2 };
-    const unsigned nHeld =
-        ((GetKeyState(VK_CONTROL) & 0x8000) ? CTRL : NONE) | ((GetKeyState(VK_SHIFT) & 0x8000) ? SHIFT : NONE);
-    struct Shortcut {
-        WPARAM nKey;
-        unsigned nModifiers;
-        unsigned nCommand;
-        bool bToFrame;
-    };
-    // The first whose modifiers are all held: Ctrl+Shift+Z before Ctrl+Z.
-    static const Shortcut shortcuts[] = {
-        {VK_DELETE, NONE, ID_DELETE, false}, {'C', CTRL, ID_COPY, false},     {'V', CTRL, ID_PASTE, false},
-        {'X', CTRL, ID_CUT, false},          {'S', CTRL, ID_FILE_SAVE, true}, {'Z', CTRL | SHIFT, ID_REDO, true},
-        {'Z', CTRL, ID_UNDO, true},          {'Y', CTRL, ID_REDO, true},      {VK_F5, NONE, ID_COMPILE, true},
-        {VK_F6, NONE, ID_START, true},       {VK_F7, NONE, ID_STOP, true},    {VK_F8, NONE, ID_GENERATE, true},
-    };
-    for (const Shortcut& s : shortcuts) {
-        if (s.nKey != wParam || (s.nModifiers & nHeld) != s.nModifiers) continue;
-        SendMessage(s.bToFrame ? MainFrameWindow() : m_hWnd, WM_COMMAND, MAKEWPARAM(s.nCommand, 0), 0);
+    const unsigned nHeld = HeldModifiers();
+    if (unsigned nOwn = CommandOfKey({ID_DELETE, ID_COPY, ID_PASTE, ID_CUT}, wParam, nHeld)) {
+        SendMessage(m_hWnd, WM_COMMAND, MAKEWPARAM(nOwn, 0), 0);
         return;
     }
+    unsigned nFrame = CommandOfKey({ID_FILE_SAVE, ID_REDO, ID_UNDO}, wParam, nHeld);
+    if (!nFrame) nFrame = RunCommandOfKey(wParam);
+    if (nFrame) SendMessage(MainFrameWindow(), WM_COMMAND, MAKEWPARAM(nFrame, 0), 0);
 }
 
 void CModelView::ScrollTo(int nBar, int nPos)
