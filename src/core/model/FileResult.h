@@ -4,7 +4,7 @@
 
 #include <string>
 
-struct FileResult {
+struct [[nodiscard]] FileResult {
     std::string sWhy;
 
     bool Ok() const { return sWhy.empty(); }

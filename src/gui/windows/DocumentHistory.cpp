@@ -40,11 +40,11 @@ void MoveBlockWindows(const CModelDoc& from, const CModelDoc& to)
 {
     std::unordered_map<uint64_t, CBlockUnit*> mBlocks;
     for (CBlockUnit* pBlock : BlocksInSaveOrder(to)) mBlocks.emplace(pBlock->m_nSerial, pBlock);
+    const BlockWindowTable& windows = BlockWindowsOpen();
     for (CBlockUnit* pFrom : BlocksInSaveOrder(from)) {
         auto it = mBlocks.find(pFrom->m_nSerial);
         if (it == mBlocks.end()) continue;
         CBlockUnit* pTo = it->second;
-        const BlockWindowTable& windows = BlockWindowsOpen();
         if (windows.Editor(pFrom) && !windows.Editor(pTo)) {
             pTo->m_rcEditor = pFrom->m_rcEditor;
             windows.Editor(pFrom)->Rebind(pTo);
