@@ -34,9 +34,10 @@ void BM_UndoStep(benchmark::State& state)
     pDoc->m_dSimLength = 20;
     history.Record(*pDoc, false);
     bool bUndo = true;
+    FileResult refused;
     for (auto _ : state) {
         // Undo and redo in turn, so that every iteration has a step to take.
-        pDoc = bUndo ? history.Undo("") : history.Redo("");
+        pDoc = bUndo ? history.Undo("", refused) : history.Redo("", refused);
         if (!pDoc) state.SkipWithError("the step was not taken");
         bUndo = !bUndo;
     }

@@ -35,7 +35,7 @@ void BM_UpdateWorstCaseFile(benchmark::State& state)
     const int nKind = static_cast<int>(state.range(0));
     std::istringstream file(worst_case::Build(nKind, static_cast<size_t>(state.range(1)) << 20));
     CModelDoc doc;
-    if (!doc.Load(&file)) {
+    if (!doc.Load(&file).Ok()) {
         state.SkipWithError("the file does not load");
         return;
     }

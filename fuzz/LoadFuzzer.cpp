@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
                         IgnoreBlock,   IgnoreBlock, IgnoreBlock, WaitServingSends};
     std::istringstream file(std::string(reinterpret_cast<const char*>(pData), nSize));
     auto* pDoc = new CModelDoc;
-    if (!pDoc->Load(&file)) {
+    if (!pDoc->Load(&file).Ok()) {
         delete pDoc;
         return 0;
     }

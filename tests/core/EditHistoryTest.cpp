@@ -36,20 +36,21 @@ protected:
     // The document of the state undone or redone to, kept as the current one.
     double Undo()
     {
-        std::unique_ptr<CModelDoc> pDoc = m_history.Undo("");
-        EXPECT_NE(pDoc, nullptr);
+        std::unique_ptr<CModelDoc> pDoc = m_history.Undo("", m_refused);
+        EXPECT_NE(pDoc, nullptr) << m_refused.sWhy;
         return pDoc ? static_cast<double>(pDoc->m_dSimLength) : -1;
     }
     double Redo()
     {
-        std::unique_ptr<CModelDoc> pDoc = m_history.Redo("");
-        EXPECT_NE(pDoc, nullptr);
+        std::unique_ptr<CModelDoc> pDoc = m_history.Redo("", m_refused);
+        EXPECT_NE(pDoc, nullptr) << m_refused.sWhy;
         return pDoc ? static_cast<double>(pDoc->m_dSimLength) : -1;
     }
 
     MessageLog m_log;
     CModelDoc m_doc;
     EditHistory m_history;
+    FileResult m_refused;
 };
 
 TEST_F(HistoryTest, StepsGoBackAndForthAndANewEditDropsTheRedo)
@@ -91,7 +92,8 @@ TEST_F(HistoryTest, TheOldestStepGoesBeyondTheBound)
     for (size_t i = 0; i < EditHistory::kMaxSteps; i++) dLength = Undo();
     EXPECT_EQ(dLength, nEdits - static_cast<double>(EditHistory::kMaxSteps));
     EXPECT_FALSE(m_history.CanUndo());
-    EXPECT_EQ(m_history.Undo(""), nullptr);
+    EXPECT_EQ(m_history.Undo("", m_refused), nullptr);
+    EXPECT_TRUE(m_refused.Ok()) << "nothing to undo is no failure";
 }
 
 // States of about 10 KB against a bound of 35 KB: three steps stay, and one
@@ -110,7 +112,7 @@ TEST_F(HistoryTest, TheOldestStepsGoBeyondTheMemoryBound)
         }
         int nSteps = 0;
         double dLength = 10;
-        while (std::unique_ptr<CModelDoc> pDoc = history.Undo("")) {
+        while (std::unique_ptr<CModelDoc> pDoc = history.Undo("", m_refused)) {
             dLength = pDoc->m_dSimLength;
             nSteps++;
         }
@@ -157,8 +159,8 @@ TEST_F(HistoryTest, ARebuiltNetworkKeepsSerialsAndNames)
     const std::string sBefore = Bytes(m_doc);
     Edit(5);
     ASSERT_TRUE(m_history.CanUndo());
-    std::unique_ptr<CModelDoc> pDoc = m_history.Undo("");
-    ASSERT_NE(pDoc, nullptr);
+    std::unique_ptr<CModelDoc> pDoc = m_history.Undo("", m_refused);
+    ASSERT_NE(pDoc, nullptr) << m_refused.sWhy;
     EXPECT_EQ(Bytes(*pDoc), sBefore);
     const std::vector<CBlockUnit*> vBlocks = BlocksInSaveOrder(*pDoc);
     ASSERT_EQ(vBlocks.size(), 4u);
@@ -183,8 +185,8 @@ TEST_F(HistoryTest, ARebuiltNetworkIncludesFromTheFolderOfTheFileShown)
     m_doc.m_pBlockCurr->m_sScript = "include \"twice.txt\"\nmodule [y] = M(u) { y = twice(u); }";
     m_history.Record(m_doc, false);
     Edit(5);
-    std::unique_ptr<CModelDoc> pDoc = m_history.Undo(sFolder + "/net.crv");
-    ASSERT_NE(pDoc, nullptr);
+    std::unique_ptr<CModelDoc> pDoc = m_history.Undo(sFolder + "/net.crv", m_refused);
+    ASSERT_NE(pDoc, nullptr) << m_refused.sWhy;
     EXPECT_EQ(pDoc->FilePath(), sFolder + "/net.crv");
     EXPECT_EQ(pDoc->m_lBlockLst.front()->m_vOutput.size(), 1u);  // compiled
 }
@@ -203,14 +205,14 @@ TEST_F(HistoryTest, NewSerialsReachNestedBlocks)
 }
 
 // More links than a file may hold can be drawn but not read back: the undo
-// is refused, said once by the loader, and the history stays.
+// is refused with the loader's reason, and the history stays.
 TEST_F(HistoryTest, AStateThatCannotBeLoadedLeavesTheHistoryAsItWas)
 {
     for (size_t i = 0; i <= CModelDoc::kMaxLinks; i++) m_doc.AddLink(10, 10);
     m_history.Reset(m_doc);
     Edit(7);
-    EXPECT_EQ(m_history.Undo(""), nullptr);
-    EXPECT_EQ(m_log.Boxes().size(), 1u);
+    EXPECT_EQ(m_history.Undo("", m_refused), nullptr);
+    EXPECT_EQ(m_refused.sWhy, "Too many links in file (more than 10000)");
     EXPECT_TRUE(m_history.CanUndo());
     EXPECT_FALSE(m_history.CanRedo());
     EXPECT_FALSE(m_history.IsSaved());

@@ -392,7 +392,7 @@ TEST(Engine, UncompiledFunctionBlockIsAnAssertion)
     std::stringstream file;
     source.Save(&file);
     CModelDoc loaded;
-    ASSERT_EQ(loaded.Load(&file), 1);
+    ASSERT_EQ(loaded.Load(&file).sWhy, "");
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(loaded.Execute(0, 0), testing::ExitedWithCode(255), "ASSERT: 'pVar == NULL'");
 }

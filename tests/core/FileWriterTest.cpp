@@ -105,7 +105,7 @@ protected:
         CModelDoc doc;
         MakeNetwork(doc);
         m_sNetwork = (m_dir / "net.crv").string();
-        ASSERT_EQ(doc.Save(m_sNetwork.c_str()), 1);
+        ASSERT_EQ(doc.Save(m_sNetwork.c_str()).sWhy, "");
     }
     void TearDown() override
     {
@@ -173,21 +173,18 @@ protected:
     // As the desktop program saves: SIGXFSZ ignored for good.
     Written Save(const fs::path& target, bool bLimited)
     {
-        MessageLog log;
         CModelDoc doc;
         MakeNetwork(doc);
         struct sigaction ignore = {}, old;
         ignore.sa_handler = SIG_IGN;
         sigaction(SIGXFSZ, &ignore, &old);
-        int bSaved;
+        FileResult saved;
         {
             FileSizeLimit limit(bLimited);
-            bSaved = doc.Save(target.c_str());
+            saved = doc.Save(target.c_str());
         }
         sigaction(SIGXFSZ, &old, nullptr);
-        std::string sSaid;
-        for (const std::string& sBox : log.Boxes()) sSaid += sBox + "\n";
-        return Written{bSaved != 0, sSaid};
+        return Written{saved.Ok(), saved.Ok() ? "" : saved.sWhy + "\n"};
     }
 
     std::vector<std::string> FilesIn(const fs::path& folder) const
@@ -215,7 +212,7 @@ TEST_P(FileWriter, KeepsTheOldFileOrWritesThroughAsItShould)
 
     if (const char* pReason = Reason(trouble)) {
         EXPECT_FALSE(written.bOk);
-        const std::string sWho = sWriter == "Save" ? "Error: Cannot save '" : "corvane-sim " + sWriter + ": cannot write '";
+        const std::string sWho = sWriter == "Save" ? "Cannot save '" : "corvane-sim " + sWriter + ": cannot write '";
         EXPECT_EQ(written.sSaid, sWho + target.string() + "': " + pReason + "\n");
         EXPECT_EQ(ReadAll(target), kOld);
         EXPECT_EQ(FilesIn(target.parent_path()), vBefore) << "a temporary was left";

@@ -159,10 +159,10 @@ TEST(IncludeSearch, ScriptsOfALoadedModelIncludeFromItsFolder)
         CModelDoc& inner = *doc.m_pBlockCurr->m_pSubDoc;
         inner.AddBlock(BLOCK_FUNCTION, 0, 0);
         inner.m_pBlockCurr->m_sScript = pScript;
-        ASSERT_EQ(doc.Save(tree.Path("model/net.crv").c_str()), 1);
+        ASSERT_EQ(doc.Save(tree.Path("model/net.crv").c_str()).sWhy, "");
     }
     CModelDoc doc;
-    ASSERT_EQ(doc.Load(tree.Path("model/net.crv").c_str()), 1);
+    ASSERT_EQ(doc.Load(tree.Path("model/net.crv").c_str()).sWhy, "");
     EXPECT_EQ(doc.Compile(), 1);
     EXPECT_TRUE(log.Messages().empty()) << log.Messages()[0].sText;
 }

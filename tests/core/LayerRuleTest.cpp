@@ -1,5 +1,6 @@
 // The source tree keeps its layers: a file includes only its own folder and
-// the folders below it, and the core never sees the window system.
+// the folders below it, and the core never sees the window system nor names
+// the windows the desktop program opens on blocks.
 
 #include <gtest/gtest.h>
 
@@ -36,10 +37,11 @@ std::string LayerOf(const std::string& sPath)
 }
 
 // The violations of one line of a file at sPath (relative to src/).
-std::vector<std::string> CheckInclude(const std::string& sPath, const std::string& sLine)
+std::vector<std::string> CheckLine(const std::string& sPath, const std::string& sLine)
 {
     static const std::regex kLocal(R"(^\s*#\s*include\s+"([a-z]+)/[^"]+")");
     static const std::regex kQt(R"(^\s*#\s*include\s+<Q)");
+    static const std::regex kWindowClass(R"(\b(CDataScope|CSourceEditor|CModelView)\b)");
     std::string sLayer = LayerOf(sPath);
     if (sLayer.empty()) return {};
     std::vector<std::string> vFound;
@@ -49,11 +51,13 @@ std::vector<std::string> CheckInclude(const std::string& sPath, const std::strin
         std::string sOwn = sLayer.substr(sLayer.find('/') + 1);
         if (sTarget != sOwn && kBelow.at(sLayer).count(sTarget) == 0) vFound.push_back(sPath + ": " + sLine);
     }
-    if (sLayer.rfind("core/", 0) == 0 && std::regex_search(sLine, kQt)) vFound.push_back(sPath + ": " + sLine);
+    const bool bCore = sLayer.rfind("core/", 0) == 0;
+    if (bCore && (std::regex_search(sLine, kQt) || std::regex_search(sLine, kWindowClass)))
+        vFound.push_back(sPath + ": " + sLine);
     return vFound;
 }
 
-TEST(LayerRule, TellsAllowedFromForbiddenIncludes)
+TEST(LayerRule, TellsAllowedFromForbiddenLines)
 {
     struct Case {
         const char* pPath;
@@ -82,9 +86,13 @@ TEST(LayerRule, TellsAllowedFromForbiddenIncludes)
         {"gui/app/CMainFrame.cpp", "#include \"windows/CModelView.h\"", true},
         {"gui/app/CMainFrame.cpp", "  #  include \"model/CModelDoc.h\"", true},
         {"core/model/CVariable.h", "  #  include \"windows/Rendering.h\"", false},
+        {"core/model/CBlockUnit.h", "class CDataScope;", false},
+        {"core/model/CBlockUnit.h", "    CSourceEditor* m_pEditor = nullptr;", false},
+        {"core/model/CoreHooks.h", "    void (*ReloadScope)(CBlockUnit* pBlock);", true},
+        {"gui/windows/BlockWindowTable.h", "class CModelView;", true},
     };
     for (const Case& c : kCases)
-        EXPECT_EQ(CheckInclude(c.pPath, c.pLine).empty(), c.bAllowed) << c.pPath << " " << c.pLine;
+        EXPECT_EQ(CheckLine(c.pPath, c.pLine).empty(), c.bAllowed) << c.pPath << " " << c.pLine;
 }
 
 TEST(LayerRule, EverySourceFileKeepsToItsLayer)
@@ -103,7 +111,7 @@ TEST(LayerRule, EverySourceFileKeepsToItsLayer)
         std::ifstream file(entry.path());
         std::string sLine;
         while (std::getline(file, sLine)) {
-            std::vector<std::string> vLine = CheckInclude(sPath, sLine);
+            std::vector<std::string> vLine = CheckLine(sPath, sLine);
             vFound.insert(vFound.end(), vLine.begin(), vLine.end());
         }
     }

@@ -64,7 +64,7 @@ std::string SaveToString(const CModelDoc& doc)
     return out.str();
 }
 
-int LoadFromString(CModelDoc& doc, const std::string& sBytes)
+FileResult LoadFromString(CModelDoc& doc, const std::string& sBytes)
 {
     std::istringstream in(sBytes);
     return doc.Load(&in);
@@ -178,15 +178,13 @@ void ExpectSameDocument(const CModelDoc& a, const CModelDoc& b, const std::strin
 
 TEST(ModelFile, RoundTripKeepsBlocksLinksAndParameters)
 {
-    MessageLog log;
     CModelDoc original;
     BuildRichNetwork(original);
     std::string sSaved = SaveToString(original);
     CModelDoc loaded;
-    ASSERT_EQ(LoadFromString(loaded, sSaved), 1);
+    ASSERT_TRUE(LoadFromString(loaded, sSaved).Ok());
     ExpectSameDocument(original, loaded, "root");
     EXPECT_EQ(SaveToString(loaded), sSaved) << "saving again gives the same bytes";
-    EXPECT_TRUE(log.Boxes().empty());
 
     // The subsystem's ports come back in the list order of its port blocks.
     CBlockUnit* pSub = loaded.m_lBlockLst.back();
@@ -208,7 +206,7 @@ TEST(ModelFile, PortVariablesTakeTheStoredBlockName)
     doc.AddBlock(BLOCK_OUTPUT, 0, 0);
     doc.m_pBlockCurr->m_sName = "Speed";  // the variables still say "Output"
     CModelDoc loaded;
-    ASSERT_EQ(LoadFromString(loaded, SaveToString(doc)), 1);
+    ASSERT_TRUE(LoadFromString(loaded, SaveToString(doc)).Ok());
     CBlockUnit* pBlock = loaded.m_lBlockLst.front();
     EXPECT_EQ(pBlock->m_vInput[0]->m_sName, "Speed");
     EXPECT_EQ(pBlock->m_vOutput[0]->m_sName, "Speed");
@@ -219,21 +217,21 @@ TEST(ModelFile, LoadRefusesBrokenFilesSayingWhy)
     struct Case {
         const char* pName;
         std::string sBytes;
-        const char* pBox;
+        const char* pWhy;
     };
     std::string sHuge = Bytes().Header().Int(2).Int(0).Int(0x7fffffff).Raw("abc").str();
     std::string sNested = Bytes().Header().Block(1, "S").Int(3).str();
-    const char* const kEnd = "Error: Unexpected end of file";
-    const char* const kRecord = "Error: Wrong record in file";
-    const char* const kText = "Error: Wrong text in file";
-    const char* const kType = "Error: Wrong block type in file";
-    const char* const kCoordinate = "Error: Coordinate out of range in file";
+    const char* const kEnd = "Unexpected end of file";
+    const char* const kRecord = "Wrong record in file";
+    const char* const kText = "Wrong text in file";
+    const char* const kType = "Wrong block type in file";
+    const char* const kCoordinate = "Coordinate out of range in file";
     const Case kCases[] = {
-        {"empty stream", "", "Error: Wrong file format"},
-        {"short signature", "DaDo", "Error: Wrong file format"},
-        {"wrong signature", Bytes().Raw(std::string("DaDoe", 6)).Int(100).str(), "Error: Wrong file format"},
-        {"version 101", Bytes().Header(101).Int(4).str(), "Error: File version not match !"},
-        {"short version", Bytes().Raw(std::string("DaDod", 6)).Raw(std::string("d\0", 2)).str(), "Error: File version not match !"},
+        {"empty stream", "", "Wrong file format"},
+        {"short signature", "DaDo", "Wrong file format"},
+        {"wrong signature", Bytes().Raw(std::string("DaDoe", 6)).Int(100).str(), "Wrong file format"},
+        {"version 101", Bytes().Header(101).Int(4).str(), "File version not match !"},
+        {"short version", Bytes().Raw(std::string("DaDod", 6)).Raw(std::string("d\0", 2)).str(), "File version not match !"},
         {"short header", Bytes().Header().str().substr(0, 40), kEnd},
         {"no end tag", Bytes().Header().str(), kEnd},
         {"unknown tag", Bytes().Header().Int(5).Int(4).str(), kRecord},
@@ -249,7 +247,7 @@ TEST(ModelFile, LoadRefusesBrokenFilesSayingWhy)
         {"string without NUL", Bytes().Header().Int(2).Int(0).Int(3).Raw("abc").Str("").str(), kText},
         {"block type 5", Bytes().Header().Block(5, "X").Int(4).str(), kType},
         {"block type -1", Bytes().Header().Block(-1, "X").Int(4).str(), kType},
-        {"nested document with a wrong signature", sNested + "DaDox", "Error: Wrong file format"},
+        {"nested document with a wrong signature", sNested + "DaDox", "Wrong file format"},
         {"nested document cut short", sNested + Bytes().Header().str(), kEnd},
         {"coordinate out of range", Bytes().Header().Int(0).Int(1).Int(INT32_MAX).Int(0).Int(4).str(), kCoordinate},
         {"block past the right edge", Bytes().Header().Int(2).Int(2).Str("T").Str("").Int(1 << 30).Int(0).Int(1 << 30).Int(10)
@@ -258,24 +256,19 @@ TEST(ModelFile, LoadRefusesBrokenFilesSayingWhy)
              .Raw(std::string(32, '\0')).Int(4).str(), kCoordinate},
     };
     for (const Case& c : kCases) {
-        MessageLog log;
         CModelDoc doc;
-        EXPECT_EQ(LoadFromString(doc, c.sBytes), 0) << c.pName;
-        EXPECT_EQ(log.Boxes(), std::vector<std::string>{c.pBox}) << c.pName;
+        EXPECT_EQ(LoadFromString(doc, c.sBytes).sWhy, c.pWhy) << c.pName;
     }
 }
 
 TEST(ModelFile, TruncatedFilesAreRefusedWherever)
 {
-    MessageLog log;
     CModelDoc original;
     BuildRichNetwork(original);
     std::string sSaved = SaveToString(original);
     for (size_t n = 0; n < sSaved.size(); n++) {
-        log.Clear();
         CModelDoc doc;
-        EXPECT_EQ(LoadFromString(doc, sSaved.substr(0, n)), 0) << "cut at " << n;
-        EXPECT_EQ(log.Boxes().size(), 1u) << "cut at " << n;
+        EXPECT_FALSE(LoadFromString(doc, sSaved.substr(0, n)).Ok()) << "cut at " << n;
     }
 }
 
@@ -340,10 +333,8 @@ TEST(ModelFile, HeaderValuesAreBroughtIntoRange)
          With([](HeaderValues& v) { v.dStepTime = v.dSimLength = 0; })},
     };
     for (const Case& c : kCases) {
-        MessageLog log;
         CModelDoc doc;
-        ASSERT_EQ(LoadFromString(doc, c.in.File()), 1) << c.pName;
-        EXPECT_TRUE(log.Boxes().empty()) << c.pName;
+        ASSERT_EQ(LoadFromString(doc, c.in.File()).sWhy, "") << c.pName;
         EXPECT_EQ(doc.m_nScrollX, c.out.nScrollX) << c.pName;
         EXPECT_EQ(doc.m_nScrollY, c.out.nScrollY) << c.pName;
         EXPECT_EQ(doc.m_nSimMode.Get(), c.out.nSimMode) << c.pName;
@@ -361,12 +352,12 @@ TEST(ModelFile, RunParametersWithoutMeaningAreRefused)
         const char* pName;
         double dSimLength;
         double dStepTime;
-        const char* pBox;
+        const char* pWhy;
     };
     const double kNaN = std::numeric_limits<double>::quiet_NaN();
     const double kInf = std::numeric_limits<double>::infinity();
-    const char* const kLength = "Error: Wrong simulation length in file";
-    const char* const kStep = "Error: Wrong step time in file";
+    const char* const kLength = "Wrong simulation length in file";
+    const char* const kStep = "Wrong step time in file";
     const Case kCases[] = {
         {"NaN length", kNaN, 0.001, kLength},   {"infinite length", kInf, 0.001, kLength},
         {"negative length", -1.0, 0.001, kLength}, {"NaN step", 10.0, kNaN, kStep},
@@ -374,13 +365,11 @@ TEST(ModelFile, RunParametersWithoutMeaningAreRefused)
         {"negative infinite step", 10.0, -kInf, kStep},
     };
     for (const Case& c : kCases) {
-        MessageLog log;
         HeaderValues values;
         values.dSimLength = c.dSimLength;
         values.dStepTime = c.dStepTime;
         CModelDoc doc;
-        EXPECT_EQ(LoadFromString(doc, values.File()), 0) << c.pName;
-        EXPECT_EQ(log.Boxes(), std::vector<std::string>{c.pBox}) << c.pName;
+        EXPECT_EQ(LoadFromString(doc, values.File()).sWhy, c.pWhy) << c.pName;
     }
 }
 
@@ -391,7 +380,7 @@ TEST(ModelFile, BlockWindowPlacementsAreBroughtIntoRange)
     b.Int(-50000).Int(70000).Int(INT32_MAX).Int(-3);         // editor
     b.Int(INT32_MIN).Int(123456).Int(INT32_MIN).Int(99999);  // scope: the system's default
     CModelDoc doc;
-    ASSERT_EQ(LoadFromString(doc, b.Int(4).str()), 1);
+    ASSERT_TRUE(LoadFromString(doc, b.Int(4).str()).Ok());
     const CBlockUnit& block = *doc.m_lBlockLst.front();
     ExpectRect(block.m_rcEditor, Rect{-8192, 8192, 8192, 0}, "editor");
     ExpectRect(block.m_rcScope, Rect{INT32_MIN, 123456, INT32_MIN, 99999}, "scope");
@@ -403,7 +392,7 @@ TEST(ModelFile, LinksWithoutPointsCostNothing)
     flood.Header();
     for (int i = 0; i < 100000; i++) flood.Int(0);
     CModelDoc doc;
-    ASSERT_EQ(LoadFromString(doc, flood.Int(4).str()), 1);
+    ASSERT_TRUE(LoadFromString(doc, flood.Int(4).str()).Ok());
     EXPECT_TRUE(doc.m_lLinkLst.empty());
 }
 
@@ -433,17 +422,13 @@ TEST(ModelFile, LinksHaveALimitPerFile)
         b.Block(1, "S").Int(3).Header();
         links(b, c.nNested);
         b.Int(4).Int(4);
-        MessageLog log;
         CModelDoc doc;
-        const int nLoaded = LoadFromString(doc, b.str());
+        const FileResult loaded = LoadFromString(doc, b.str());
         if (c.bLoads) {
-            EXPECT_EQ(nLoaded, 1) << c.pName;
-            EXPECT_TRUE(log.Boxes().empty()) << c.pName;
+            EXPECT_EQ(loaded.sWhy, "") << c.pName;
             EXPECT_EQ(doc.CountLinks(), c.nRoot + c.nNested) << c.pName;
         } else {
-            EXPECT_EQ(nLoaded, 0) << c.pName;
-            EXPECT_EQ(log.Boxes(), std::vector<std::string>{"Error: Too many links in file (more than 10000)"})
-                << c.pName;
+            EXPECT_EQ(loaded.sWhy, "Too many links in file (more than 10000)") << c.pName;
         }
     }
 }
@@ -455,7 +440,7 @@ TEST(ModelFile, PointsFollowTheLastLinkThatHasThem)
     b.Header().Int(0).Int(1).Int(1).Int(1).Int(0).Block(2, "T").Int(0).Int(0).Int(1).Int(2).Int(2);
     b.Int(1).Int(3).Int(3).Int(0).Int(4);
     CModelDoc doc;
-    ASSERT_EQ(LoadFromString(doc, b.str()), 1);
+    ASSERT_TRUE(LoadFromString(doc, b.str()).Ok());
     ASSERT_EQ(doc.m_lLinkLst.size(), 2u);
     EXPECT_EQ(doc.m_lLinkLst.front()->m_vPoint.size(), 1u);
     const std::vector<Point>& vLast = doc.m_lLinkLst.back()->m_vPoint;
@@ -472,9 +457,8 @@ TEST(ModelFile, ShippedExamplesRoundTrip)
         std::ifstream in(std::string(CORVANE_SOURCE_DIR) + "/examples/" + pName, std::ios::binary);
         std::string sBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ASSERT_FALSE(sBytes.empty()) << pName;
-        MessageLog log;
         CModelDoc doc;
-        ASSERT_EQ(LoadFromString(doc, sBytes), 1) << pName;
+        ASSERT_TRUE(LoadFromString(doc, sBytes).Ok()) << pName;
         EXPECT_EQ(SaveToString(doc), sBytes) << pName;
     }
 }
@@ -489,11 +473,9 @@ TEST(ModelFile, NestingHasALimit)
         return b.str();
     };
     CModelDoc deep;
-    EXPECT_EQ(LoadFromString(deep, Nested(100)), 1);
-    MessageLog log;
+    EXPECT_TRUE(LoadFromString(deep, Nested(100)).Ok());
     CModelDoc tooDeep;
-    EXPECT_EQ(LoadFromString(tooDeep, Nested(101)), 0);
-    EXPECT_EQ(log.Boxes(), std::vector<std::string>{"Error: Subsystems nested too deeply in file"});
+    EXPECT_EQ(LoadFromString(tooDeep, Nested(101)).sWhy, "Subsystems nested too deeply in file");
 }
 
 TEST(ModelFile, NullStreamIsAnAssertion)
@@ -519,31 +501,27 @@ protected:
 
 TEST_F(SaveToPath, ReplacesTheFileAndLeavesNothingBeside)
 {
-    MessageLog log;
     std::filesystem::path target = m_dir / "net.crv";
     std::ofstream(target) << "old content";
     CModelDoc doc;
     doc.AddBlock(BLOCK_TEXT, 0, 0);
-    ASSERT_EQ(doc.Save(target.c_str()), 1);
+    ASSERT_EQ(doc.Save(target.c_str()).sWhy, "");
     std::ifstream in(target, std::ios::binary);
     std::string sOnDisk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(sOnDisk, SaveToString(doc));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir), std::filesystem::directory_iterator()), 1);
-    EXPECT_TRUE(log.Boxes().empty());
 }
 
 TEST_F(SaveToPath, FailureIsReportedAndKeepsTheOldFile)
 {
-    MessageLog log;
     CModelDoc doc;
-    EXPECT_EQ(doc.Save((m_dir / "missing" / "net.crv").c_str()), 0);
-    ASSERT_EQ(log.Boxes().size(), 1u);
-    EXPECT_EQ(log.Boxes()[0].rfind("Error: Cannot save", 0), 0u) << log.Boxes()[0];
+    const std::string sWhy = doc.Save((m_dir / "missing" / "net.crv").c_str()).sWhy;
+    EXPECT_EQ(sWhy.rfind("Cannot save '" + (m_dir / "missing" / "net.crv").string() + "': ", 0), 0u) << sWhy;
 
     // A directory in the way: rename fails after the new content was written.
     std::filesystem::path blocked = m_dir / "dir.crv";
     std::filesystem::create_directories(blocked / "inside");
-    EXPECT_EQ(doc.Save(blocked.c_str()), 0);
+    EXPECT_FALSE(doc.Save(blocked.c_str()).Ok());
     EXPECT_TRUE(std::filesystem::exists(blocked / "inside"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir), std::filesystem::directory_iterator()), 1)
         << "the temporary file is removed";
@@ -552,14 +530,12 @@ TEST_F(SaveToPath, FailureIsReportedAndKeepsTheOldFile)
 // What Load would refuse is not written, and the old file stays.
 TEST_F(SaveToPath, RefusesMoreLinksThanLoadTakes)
 {
-    MessageLog log;
     std::filesystem::path target = m_dir / "net.crv";
     std::ofstream(target) << "old content";
     CModelDoc doc;
     for (size_t i = 0; i <= CModelDoc::kMaxLinks; i++) doc.AddLink(10, 10);
-    EXPECT_EQ(doc.Save(target.c_str()), 0);
-    EXPECT_EQ(log.Boxes(), std::vector<std::string>{"Error: Cannot save '" + target.string() + "': more than " +
-                                                    std::to_string(CModelDoc::kMaxLinks) + " links"});
+    EXPECT_EQ(doc.Save(target.c_str()).sWhy,
+              "Cannot save '" + target.string() + "': more than " + std::to_string(CModelDoc::kMaxLinks) + " links");
     std::ifstream in(target);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "old content");
 }
@@ -615,15 +591,13 @@ TEST_F(SaveToPath, WritesThroughSymbolicLinksToTheFileTheyName)
     doc.AddBlock(BLOCK_TEXT, 0, 0);
     int nCase = 0;
     for (const auto& c : kCases) {
-        MessageLog log;
         std::filesystem::path dir = LinkFixture(m_dir / std::to_string(nCase++), c.vLinks);
         std::filesystem::path target = dir / "b" / "net.crv";
         if (c.bTargetExists) {
             std::ofstream(target) << "old content";
             ASSERT_EQ(chmod(target.c_str(), 0604), 0);
         }
-        ASSERT_EQ(doc.Save((dir / "a" / "net.crv").c_str()), 1) << c.pCase;
-        EXPECT_TRUE(log.Boxes().empty()) << c.pCase;
+        ASSERT_EQ(doc.Save((dir / "a" / "net.crv").c_str()).sWhy, "") << c.pCase;
         ExpectLinksKept(dir, c.vLinks, c.pCase);
         std::ifstream in(target, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), SaveToString(doc))
@@ -653,14 +627,12 @@ TEST_F(SaveToPath, LinkThatLeadsNowhereIsReported)
     CModelDoc doc;
     int nCase = 0;
     for (const auto& c : kCases) {
-        MessageLog log;
         std::filesystem::path dir = LinkFixture(m_dir / std::to_string(nCase++), {c.link});
         std::string sPath = (dir / c.link.pAt).string();
         std::string sWhy = c.sWhy;
         std::size_t nFolder = sWhy.find('%');
         if (nFolder != std::string::npos) sWhy.replace(nFolder, 1, dir.string());
-        EXPECT_EQ(doc.Save(sPath.c_str()), 0) << c.pCase;
-        EXPECT_EQ(log.Boxes(), std::vector<std::string>{"Error: Cannot save '" + sPath + "': " + sWhy}) << c.pCase;
+        EXPECT_EQ(doc.Save(sPath.c_str()).sWhy, "Cannot save '" + sPath + "': " + sWhy) << c.pCase;
         ExpectLinksKept(dir, {c.link}, c.pCase);
         EXPECT_EQ(EntriesIn(dir / "a"), 1) << c.pCase;
     }
@@ -670,15 +642,13 @@ using LoadFromPath = SaveToPath;
 
 TEST_F(LoadFromPath, ReadsWhatSaveWrote)
 {
-    MessageLog log;
     std::filesystem::path target = m_dir / "net.crv";
     CModelDoc saved;
     saved.AddBlock(BLOCK_TEXT, 40, 60);
-    ASSERT_EQ(saved.Save(target.c_str()), 1);
+    ASSERT_EQ(saved.Save(target.c_str()).sWhy, "");
     CModelDoc loaded;
-    ASSERT_EQ(loaded.Load(target.c_str()), 1);
+    ASSERT_EQ(loaded.Load(target.c_str()).sWhy, "");
     EXPECT_EQ(SaveToString(loaded), SaveToString(saved));
-    EXPECT_TRUE(log.Boxes().empty());
 }
 
 // Nothing but a regular file within the size limit is read, and nothing waits
@@ -703,11 +673,8 @@ TEST_F(LoadFromPath, RefusesWhatIsNoModelFileSayingWhy)
         {huge, "larger than 64 MiB"},
     };
     for (const auto& c : kCases) {
-        MessageLog log;
         CModelDoc doc;
-        EXPECT_EQ(doc.Load(c.path.c_str()), 0) << c.path;
-        EXPECT_EQ(log.Boxes(), std::vector<std::string>{"Error: Cannot open '" + c.path.string() + "': " + c.pWhy})
-            << c.path;
+        EXPECT_EQ(doc.Load(c.path.c_str()).sWhy, "Cannot open '" + c.path.string() + "': " + c.pWhy) << c.path;
     }
 }
 

@@ -98,7 +98,7 @@ protected:
         doc.m_dSimLength = 0.005;
         BuildChain(doc, 1, pScript, true);
         const std::string sPath = (m_dir / pName).string();
-        EXPECT_EQ(doc.Save(sPath.c_str()), 1);
+        EXPECT_EQ(doc.Save(sPath.c_str()).sWhy, "");
         return sPath;
     }
 

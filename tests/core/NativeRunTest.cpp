@@ -44,7 +44,7 @@ std::vector<std::string> AllProbes(const std::string& sModel)
 {
     MessageLog quiet;
     CModelDoc doc;
-    EXPECT_EQ(doc.Load(sModel.c_str()), 1) << sModel;
+    EXPECT_EQ(doc.Load(sModel.c_str()).sWhy, "") << sModel;
     doc.Compile();
     doc.Update();
     NetworkTranslator translator;
@@ -153,7 +153,7 @@ protected:
     std::string Saved(CModelDoc& doc, const char* pName)
     {
         const std::string sPath = (m_dir / pName).string();
-        EXPECT_EQ(doc.Save(sPath.c_str()), 1);
+        EXPECT_EQ(doc.Save(sPath.c_str()).sWhy, "");
         return sPath;
     }
 
@@ -173,7 +173,7 @@ protected:
     {
         MessageLog quiet;
         CModelDoc doc;
-        EXPECT_EQ(doc.Load(Example("subsystem.crv").c_str()), 1);
+        EXPECT_EQ(doc.Load(Example("subsystem.crv").c_str()).sWhy, "");
         for (CBlockUnit* pBlock : doc.m_lBlockLst)
             if (pBlock->m_pSubDoc != nullptr)
                 for (CBlockUnit* pInner : pBlock->m_pSubDoc->m_lBlockLst)
@@ -544,7 +544,7 @@ TEST_F(NativeRun, GeneratedProgramQuotesTheHeaderAsTheTool)
     if (!HaveCompiler()) GTEST_SKIP() << "no C compiler ('cc' or $CC) to compile networks with";
     MessageLog quiet;
     CModelDoc doc;
-    ASSERT_EQ(doc.Load(Example("subsystem.crv").c_str()), 1);
+    ASSERT_EQ(doc.Load(Example("subsystem.crv").c_str()).sWhy, "");
     for (CBlockUnit* pBlock : doc.m_lBlockLst)
         if (pBlock->m_pSubDoc != nullptr) pBlock->m_sName = "Say \"hi\", you";
     const std::string sModel = Saved(doc, "quoted.crv"), sProgram = Program(sModel);

@@ -72,7 +72,7 @@ protected:
             doc.m_pBlockCurr->m_sScript = pScript;
         }
         std::string sPath = (m_dir / sName).string();
-        EXPECT_EQ(doc.Save(sPath.c_str()), 1);
+        EXPECT_EQ(doc.Save(sPath.c_str()).sWhy, "");
         return sPath;
     }
 
@@ -83,10 +83,10 @@ protected:
     {
         MessageLog quiet;
         CModelDoc doc;
-        EXPECT_EQ(doc.Load(Example("subsystem.crv").c_str()), 1);
+        EXPECT_EQ(doc.Load(Example("subsystem.crv").c_str()).sWhy, "");
         change(doc);
         std::string sPath = (m_dir / sName).string();
-        EXPECT_EQ(doc.Save(sPath.c_str()), 1);
+        EXPECT_EQ(doc.Save(sPath.c_str()).sWhy, "");
         return sPath;
     }
 

@@ -6,6 +6,7 @@
 
 #include "platform/Modal.h"
 #include "ViewTestSupport.h"
+#include "windows/BlockWindowTable.h"
 
 namespace {
 
@@ -131,9 +132,9 @@ TEST_F(CanvasCommandTest, CutPortBlockMovesIntoAnotherSubsystemWithItsPort)
     CBlockUnit* pFrom = AddBlock(BLOCK_SUBSYSTEM, 40, 60, 120, 80);
     CBlockUnit* pTo = AddBlock(BLOCK_SUBSYSTEM, 300, 60, 120, 80);
     OpenSubsystemView(pFrom, m_hClient);
-    CModelView* pFromView = pFrom->m_pView;
+    CModelView* pFromView = BlockWindowsOpen().View(pFrom);
     OpenSubsystemView(pTo, m_hClient);
-    CModelView* pToView = pTo->m_pView;
+    CModelView* pToView = BlockWindowsOpen().View(pTo);
     Command(ID_NEW_INPUT, pFromView);
     Click(40, 40, pFromView);
     ASSERT_EQ(pFrom->m_vInput.size(), 1u);
@@ -151,13 +152,13 @@ TEST_F(CanvasCommandTest, PasteIntoItsOwnInnerViewIsRefused)
     CBlockUnit* pSub = Subsystem();
     // Opened from the canvas, so the block knows its document.
     Command(ID_OPEN_EDITOR);
-    CModelView* pInner = pSub->m_pView;
+    CModelView* pInner = BlockWindowsOpen().View(pSub);
     ASSERT_NE(pInner, nullptr);
 
     Doc()->m_pBlockCurr = pSub;
     Command(ID_CUT);
     ASSERT_EQ(g_pTmpBlk, pSub);
-    ASSERT_EQ(pSub->m_pView, pInner);  // the cut block keeps its window
+    ASSERT_EQ(BlockWindowsOpen().View(pSub), pInner);  // the cut block keeps its window
     size_t nInner = pSub->m_pSubDoc->m_lBlockLst.size();
     Command(ID_PASTE, pInner);
     const Modal::Shown* pBox = LastBox();
@@ -211,7 +212,7 @@ TEST_F(CanvasCommandTest, LoadingANonModelFileEmptiesTheSubsystemAndClosesItsVie
 {
     CBlockUnit* pSub = Subsystem();
     OpenSubsystemView(pSub, m_hClient);
-    HWND hInner = pSub->m_pView->m_hWnd;
+    HWND hInner = BlockWindowsOpen().View(pSub)->m_hWnd;
     std::string sPath = Path("not-a-model.crv");
     std::ofstream(sPath) << "just some text";
     Modal::Push({IDOK, sPath, nullptr});
@@ -220,7 +221,7 @@ TEST_F(CanvasCommandTest, LoadingANonModelFileEmptiesTheSubsystemAndClosesItsVie
     ASSERT_NE(pBox, nullptr);
     EXPECT_EQ(pBox->sText, "Wrong file format");
     EXPECT_FALSE(IsWindow(hInner));
-    EXPECT_EQ(pSub->m_pView, nullptr);
+    EXPECT_EQ(BlockWindowsOpen().View(pSub), nullptr);
     ASSERT_NE(pSub->m_pSubDoc, nullptr);
     EXPECT_TRUE(pSub->m_pSubDoc->m_lBlockLst.empty());
     EXPECT_EQ(pSub->m_pSubDoc->m_pParentBlock, pSub);
@@ -257,10 +258,10 @@ TEST_F(CanvasCommandTest, CompileClearsMessagesOnlyFromTheRootView)
     pInnerFunction->m_sScript = "module [y] = Inner() { y = 1; }";
     OpenSubsystemView(pSub, m_hClient);
 
-    Command(ID_COMPILE, pSub->m_pView);
+    Command(ID_COMPILE, BlockWindowsOpen().View(pSub));
     EXPECT_EQ(g_blockWindows.nClears, 0);
     EXPECT_EQ(pInnerFunction->m_sName, "Inner");  // only the inner document was compiled
-    Command(ID_START, pSub->m_pView);
+    Command(ID_START, BlockWindowsOpen().View(pSub));
     EXPECT_FALSE(g_bRun);  // a subsystem's document does not run on its own
 
     Command(ID_COMPILE);
@@ -311,8 +312,8 @@ TEST_F(CanvasCommandTest, ARunRefusesEditsButOpensEditorAndScope)
     }
     Command(ID_OPEN_EDITOR);
     Command(ID_OPEN_SCOPE);
-    EXPECT_NE(pBlock->m_pEditor, nullptr);
-    EXPECT_NE(pBlock->m_pScope, nullptr);
+    EXPECT_NE(BlockWindowsOpen().Editor(pBlock), nullptr);
+    EXPECT_NE(BlockWindowsOpen().Scope(pBlock), nullptr);
     Command(ID_STOP);
     EXPECT_FALSE(g_bRun);
 }

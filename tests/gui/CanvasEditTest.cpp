@@ -4,6 +4,7 @@
 
 #include "platform/Modal.h"
 #include "ViewTestSupport.h"
+#include "windows/BlockWindowTable.h"
 
 namespace {
 
@@ -325,7 +326,7 @@ TEST_F(CanvasEditTest, DoubleClickOpensWhatTheBlockEdits)
     };
 
     dblClick(25, 35);
-    EXPECT_NE(pFunction->m_pEditor, nullptr);
+    EXPECT_NE(BlockWindowsOpen().Editor(pFunction), nullptr);
     EXPECT_EQ(pFunction->m_pParentDoc, Doc());
 
     dblClick(30, 210);
@@ -346,8 +347,8 @@ TEST_F(CanvasEditTest, DoubleClickOpensWhatTheBlockEdits)
     EXPECT_EQ(pSub->m_sName, "Plant");
 
     dblClick(310, 70);  // below the title it opens the inner view
-    ASSERT_NE(pSub->m_pView, nullptr);
-    EXPECT_EQ(pSub->m_pView->m_pDocument, pSub->m_pSubDoc);
+    ASSERT_NE(BlockWindowsOpen().View(pSub), nullptr);
+    EXPECT_EQ(BlockWindowsOpen().View(pSub)->m_pDocument, pSub->m_pSubDoc);
     EXPECT_EQ(pSub->m_pParentDoc, Doc());
 }
 
@@ -355,7 +356,7 @@ TEST_F(CanvasEditTest, EditingAnInnerViewUpdatesTheSubsystemsPorts)
 {
     CBlockUnit* pSub = AddBlock(BLOCK_SUBSYSTEM, 300, 20, 120, 80);
     OpenSubsystemView(pSub, m_hClient);
-    CModelView* pInner = pSub->m_pView;
+    CModelView* pInner = BlockWindowsOpen().View(pSub);
     Command(ID_NEW_INPUT, pInner);
     Click(40, 40, pInner);
     Command(ID_NEW_OUTPUT, pInner);
@@ -430,7 +431,7 @@ TEST_F(CanvasEditTest, WhileRunningNoDragStartsAndDoubleClickOpensTheScope)
     Release(90, 90);
     SendMessage(View()->m_hWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(60, 60));
     EXPECT_EQ(View()->m_hEdit, nullptr);
-    EXPECT_NE(pBlock->m_pScope, nullptr);
+    EXPECT_NE(BlockWindowsOpen().Scope(pBlock), nullptr);
     Press(400, 400);
     Move(401, 401, MK_LBUTTON);
     EXPECT_EQ(View()->m_nState, VS_IDLE);  // no rubber band either

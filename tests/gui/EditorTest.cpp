@@ -11,6 +11,8 @@
 #include "FrameFixture.h"
 #include "model/CBlockUnit.h"
 #include "model/CVariable.h"
+#include "windows/BlockWindowTable.h"
+#include "windows/BlockWindows.h"
 #include "windows/CSourceEditor.h"
 
 namespace {
@@ -29,14 +31,14 @@ protected:
         m_pBlock->m_sName = "Gain";
         m_pBlock->m_sScript = sScript;
         RootDoc()->AddBlock(m_pBlock);
-        m_pBlock->OpenEditor();
-        return m_pBlock->m_pEditor;
+        OpenBlockEditor(m_pBlock);
+        return BlockWindowsOpen().Editor(m_pBlock);
     }
 
     // Types at the end of the text, one key at a time, as the user would.
     void Type(const std::string& sText)
     {
-        HWND hEdit = m_pBlock->m_pEditor->m_hEdit;
+        HWND hEdit = BlockWindowsOpen().Editor(m_pBlock)->m_hEdit;
         int nEnd = static_cast<int>(GetWindowTextString(hEdit).size());
         RichEdit_SetSel(hEdit, nEnd, nEnd);
         for (char ch : sText) {
@@ -52,14 +54,14 @@ protected:
         for (auto [nVk, nQt] : kKeys) {
             if (nVk != nKey) continue;
             QKeyEvent press(QEvent::KeyPress, nQt, Qt::NoModifier);
-            QApplication::sendEvent(m_pBlock->m_pEditor->m_hEdit, &press);
+            QApplication::sendEvent(BlockWindowsOpen().Editor(m_pBlock)->m_hEdit, &press);
         }
     }
 
     // Colour of each character of the word found at its first place in the text.
     std::vector<COLORREF> ColoursOf(const std::string& sWord, size_t nFrom = 0)
     {
-        HWND hEdit = m_pBlock->m_pEditor->m_hEdit;
+        HWND hEdit = BlockWindowsOpen().Editor(m_pBlock)->m_hEdit;
         std::string sText = GetWindowTextString(hEdit);
         size_t nPos = sText.find(sWord, nFrom);
         std::vector<COLORREF> v;
@@ -87,7 +89,7 @@ TEST_F(EditorTest, OpeningColoursKeywordsAndNamesAsWholeWords)
         EXPECT_EQ(ColoursOf(std::string(c.pWord) + (c.pWord == std::string("if") ? "\n" : "")).front(), c.crColour)
             << c.pWord;
     EXPECT_EQ(ColoursOf("log10"), All(kRed, 5));
-    EXPECT_EQ(GetWindowTextString(m_pBlock->m_pEditor->m_hWnd), "Gain");
+    EXPECT_EQ(GetWindowTextString(BlockWindowsOpen().Editor(m_pBlock)->m_hWnd), "Gain");
 }
 
 TEST_F(EditorTest, TypingRecoloursTheCaretLine)
@@ -111,12 +113,12 @@ TEST_F(EditorTest, SaveCopiesTheTextAndClosingWithoutSaveKeepsTheScript)
     HWND hEditor = pEditor->m_hWnd;
     Modal::Push({IDNO, "", {}});
     SendMessage(hEditor, WM_CLOSE, 0, 0);
-    EXPECT_EQ(m_pBlock->m_pEditor, nullptr);
+    EXPECT_EQ(BlockWindowsOpen().Editor(m_pBlock), nullptr);
     EXPECT_EQ(m_pBlock->m_sScript, sScript);
 
-    m_pBlock->OpenEditor();
+    OpenBlockEditor(m_pBlock);
     Type("// more");
-    SendMessage(m_pBlock->m_pEditor->m_hWnd, WM_COMMAND, 40022, 0);
+    SendMessage(BlockWindowsOpen().Editor(m_pBlock)->m_hWnd, WM_COMMAND, 40022, 0);
     EXPECT_EQ(m_pBlock->m_sScript, sScript + "// more");
 }
 
@@ -135,7 +137,7 @@ TEST_F(EditorTest, F5CompilesTheDocumentWithTheUnsavedText)
     Open("module [y] = Gain(u)\n{\n    y = u;\n}\n");
     Command(40004);
     ASSERT_EQ(m_pBlock->m_vInput.size(), 1u);
-    HWND hEdit = m_pBlock->m_pEditor->m_hEdit;
+    HWND hEdit = BlockWindowsOpen().Editor(m_pBlock)->m_hEdit;
     SetWindowText(hEdit, "module [y, z] = Gain(u, v, w)\n{\n    y = u;\n}\n");
     Key(VK_F5);
     EXPECT_EQ(m_pBlock->m_vInput.size(), 3u);
@@ -148,9 +150,9 @@ TEST_F(EditorTest, PlacementIsRestoredOnReopen)
     CSourceEditor* pEditor = Open("module [y] = Gain(u) { y = u; }");
     MoveWindow(pEditor->m_hWnd, 21, 32, 345, 256, TRUE);
     SendMessage(pEditor->m_hWnd, WM_CLOSE, 0, 0);
-    m_pBlock->OpenEditor();
+    OpenBlockEditor(m_pBlock);
     RECT rc, rcParent;
-    GetWindowRect(m_pBlock->m_pEditor->m_hWnd, &rc);
+    GetWindowRect(BlockWindowsOpen().Editor(m_pBlock)->m_hWnd, &rc);
     GetWindowRect(m_pFrame->m_hMDIClient, &rcParent);
     EXPECT_EQ(rc.left - rcParent.left, 21);
     EXPECT_EQ(rc.top - rcParent.top, 32);
@@ -190,8 +192,8 @@ TEST_F(EditorTest, RightClickOpensTheEditorsMenuOnceAndItsCommandReachesTheContr
 TEST_F(EditorTest, OpeningAgainKeepsOneEditorAndDeletingTheBlockClosesIt)
 {
     CSourceEditor* pEditor = Open("module [y] = Gain(u) { y = u; }");
-    m_pBlock->OpenEditor();
-    EXPECT_EQ(m_pBlock->m_pEditor, pEditor);
+    OpenBlockEditor(m_pBlock);
+    EXPECT_EQ(BlockWindowsOpen().Editor(m_pBlock), pEditor);
     HWND hEditor = pEditor->m_hWnd;
     Command(40020);
     Modal::Push({IDOK, "", {}});
@@ -211,14 +213,14 @@ TEST_F(FrameTest, SubsystemOpensItsViewOnceAndItsDeletionClosesIt)
     CBlockUnit* pBlock = RootDoc()->m_pBlockCurr;
     ASSERT_NE(pBlock->m_pSubDoc, nullptr);
     pBlock->m_sName = "Inner";
-    pBlock->OpenEditor();
-    ASSERT_NE(pBlock->m_pView, nullptr);
-    CModelView* pView = pBlock->m_pView;
+    OpenBlockEditor(pBlock);
+    ASSERT_NE(BlockWindowsOpen().View(pBlock), nullptr);
+    CModelView* pView = BlockWindowsOpen().View(pBlock);
     EXPECT_EQ(pView->m_pDocument, pBlock->m_pSubDoc);
     EXPECT_EQ(GetWindowTextString(pView->m_hWnd), "Inner");
-    pBlock->OpenEditor();
-    EXPECT_EQ(pBlock->m_pView, pView);
-    EXPECT_EQ(pBlock->m_pEditor, nullptr);
+    OpenBlockEditor(pBlock);
+    EXPECT_EQ(BlockWindowsOpen().View(pBlock), pView);
+    EXPECT_EQ(BlockWindowsOpen().Editor(pBlock), nullptr);
 
     HWND hView = pView->m_hWnd;
     pBlock->m_bSelected = 1;
@@ -236,8 +238,8 @@ TEST_F(FrameTest, DefaultScriptColoursOnlyModule)
     Command(40020);
     RootDoc()->AddBlock(BLOCK_FUNCTION, 10, 10);
     CBlockUnit* pBlock = RootDoc()->m_pBlockCurr;
-    pBlock->OpenEditor();
-    HWND hEdit = pBlock->m_pEditor->m_hEdit;
+    OpenBlockEditor(pBlock);
+    HWND hEdit = BlockWindowsOpen().Editor(pBlock)->m_hEdit;
     std::string sText = GetWindowTextString(hEdit);
     size_t nModule = sText.find("module");
     ASSERT_NE(nModule, std::string::npos);

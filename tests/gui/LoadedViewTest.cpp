@@ -48,7 +48,7 @@ protected:
     {
         auto* pDoc = new CModelDoc;
         std::istringstream in(sFile);
-        ASSERT_EQ(pDoc->Load(&in), 1);
+        ASSERT_EQ(pDoc->Load(&in).sWhy, "");
         OpenRoot(pDoc);
     }
 };

@@ -9,6 +9,7 @@
 
 #include "platform/Modal.h"
 #include "ViewTestSupport.h"
+#include "windows/BlockWindowTable.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ void SaveDoublerFile(const std::string& sPath)
     pDoc->Update();
     Wire(pDoc, pIn->m_vOutput[0], pDouble->m_vInput[0]);
     Wire(pDoc, pDouble->m_vOutput[0], pOut->m_vInput[0]);
-    ASSERT_EQ(pDoc->Save(sPath.c_str()), 1);
+    ASSERT_EQ(pDoc->Save(sPath.c_str()).sWhy, "");
 }
 
 // A source of 3 feeds a subsystem that passes its input through, and its
@@ -241,13 +242,13 @@ TEST_F(PortReleaseTest, SubsystemSaveAndWindowsStayAvailableDuringARun)
     Command(ID_SAVE_SUBSYSTEM);
     Command(ID_OPEN_SCOPE);
     Command(ID_OPEN_EDITOR);
-    EXPECT_NE(m_pSub->m_pScope, nullptr);
-    EXPECT_NE(m_pSub->m_pView, nullptr);
+    EXPECT_NE(BlockWindowsOpen().Scope(m_pSub), nullptr);
+    EXPECT_NE(BlockWindowsOpen().View(m_pSub), nullptr);
     Command(ID_STOP);
     Doc()->WaitForWorker();
     CModelDoc loaded;
     std::ifstream file(sPath, std::ios::binary);
-    ASSERT_EQ(loaded.Load(&file), 1);
+    ASSERT_EQ(loaded.Load(&file).sWhy, "");
     EXPECT_EQ(loaded.m_lBlockLst.size(), 2u);
     std::remove(sPath.c_str());
 }
@@ -268,7 +269,7 @@ public:
     {
         OpenSubsystemView(m_pSub, m_hClient);
         MakeCurrent(m_pSub->m_pSubDoc, pBlock);
-        Command(nId, m_pSub->m_pView);
+        Command(nId, BlockWindowsOpen().View(m_pSub));
     }
 
     void RootCommand(CBlockUnit* pBlock, unsigned nId)
@@ -342,9 +343,9 @@ TEST_F(PortReleaseTest, CutWiredPortBlockPastesAsAnUnlinkedPort)
     CBlockUnit* pTo = AddBlock(BLOCK_SUBSYSTEM, 200, 300, 120, 60);
     OpenSubsystemView(m_pSub, m_hClient);
     OpenSubsystemView(pTo, m_hClient);
-    CModelView* pToView = pTo->m_pView;
+    CModelView* pToView = BlockWindowsOpen().View(pTo);
     MakeCurrent(m_pSub->m_pSubDoc, m_pIn);
-    Command(ID_CUT, m_pSub->m_pView);
+    Command(ID_CUT, BlockWindowsOpen().View(m_pSub));
     Command(ID_PASTE, pToView);
     Release(100, 100, pToView);
     ASSERT_EQ(pTo->m_vInput.size(), 1u);
@@ -364,7 +365,7 @@ TEST_F(PortReleaseTest, CutWiredPortBlockPastesAsAnUnlinkedPort)
 TEST_F(PortReleaseTest, CutSubsystemIsEditedAfterItsDocumentClosed)
 {
     OpenSubsystemView(m_pSub, m_hClient);
-    CModelView* pInnerView = m_pSub->m_pView;
+    CModelView* pInnerView = BlockWindowsOpen().View(m_pSub);
     MakeCurrent(Doc(), m_pSub);
     Command(ID_CUT);
     ASSERT_EQ(g_pTmpBlk, m_pSub);

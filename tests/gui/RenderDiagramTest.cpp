@@ -298,7 +298,7 @@ TEST_F(RenderTest, DocumentDrawsBlocksOverLinks)
 // a selected block, a block in error and a long output label.
 void BuildBusyNetwork(CModelDoc& doc)
 {
-    ASSERT_EQ(doc.Load(ExamplePath("branches.crv").c_str()), 1);
+    ASSERT_EQ(doc.Load(ExamplePath("branches.crv").c_str()).sWhy, "");
     doc.Compile();
     doc.Update();
     doc.Check();

@@ -53,7 +53,8 @@ void WriteNetwork(const Case& c, const std::string& sPath)
     Link(doc, pSource->m_vOutput[0], pMiddle->m_vInput[0]);
     Link(doc, pMiddle->m_vOutput[0], pSink->m_vInput[0]);
     pMiddle->m_rcBlock.width = c.nStoredWidth;
-    ASSERT_EQ(doc.Save(sPath.c_str()), 1) << c.pName;
+    const FileResult saved = doc.Save(sPath.c_str());
+    ASSERT_TRUE(saved.Ok()) << c.pName << ": " << saved.sWhy;
 }
 
 // Block sizes and link ends, one a line, as corvane-sim info writes them for

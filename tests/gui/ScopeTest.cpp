@@ -15,6 +15,8 @@
 #include "model/CBlockUnit.h"
 #include "model/CVariable.h"
 #include "platform/Graphics.h"
+#include "windows/BlockWindowTable.h"
+#include "windows/BlockWindows.h"
 #include "windows/CDataScope.h"
 #include "windows/ScopeCsv.h"
 
@@ -83,8 +85,8 @@ protected:
 
     CDataScope* Open(int nClientWidth, int nClientHeight)
     {
-        m_pBlock->OpenScope();
-        CDataScope* pScope = m_pBlock->m_pScope;
+        OpenBlockScope(m_pBlock);
+        CDataScope* pScope = BlockWindowsOpen().Scope(m_pBlock);
         ResizeClient(pScope->m_hWnd, nClientWidth, nClientHeight);
         return pScope;
     }
@@ -166,7 +168,10 @@ TEST_F(ScopeTest, HistoriesFollowInputsThenOutputsAndStayBounded)
 TEST_F(ScopeTest, RepaintsOnTheFirstUpdateAfterReloadThenEveryThird)
 {
     auto* pScope = new CCountingScope(m_pBlock);
-    m_pBlock->m_pScope = pScope;
+    {
+        std::lock_guard<std::mutex> lock(CDataScope::s_mtxAttach);
+        BlockWindowsOpen().SetScope(m_pBlock, pScope);
+    }
     pScope->Create(m_pFrame->m_hMDIClient);
     pScope->Reload();
     QApplication::processEvents();
@@ -369,10 +374,10 @@ TEST_F(ScopeTest, PlacementIsKeptInTheBlockAcrossReopening)
     EXPECT_EQ(rc.width, 321);
     EXPECT_EQ(rc.height, 234);
     SendMessage(pScope->m_hWnd, WM_COMMAND, 40024, 0);  // the exit command closes the scope
-    EXPECT_EQ(m_pBlock->m_pScope, nullptr);
-    m_pBlock->OpenScope();
+    EXPECT_EQ(BlockWindowsOpen().Scope(m_pBlock), nullptr);
+    OpenBlockScope(m_pBlock);
     RECT rcNow, rcParent;
-    GetWindowRect(m_pBlock->m_pScope->m_hWnd, &rcNow);
+    GetWindowRect(BlockWindowsOpen().Scope(m_pBlock)->m_hWnd, &rcNow);
     GetWindowRect(m_pFrame->m_hMDIClient, &rcParent);
     EXPECT_EQ(rcNow.left - rcParent.left, 33);
     EXPECT_EQ(rcNow.top - rcParent.top, 44);
@@ -382,7 +387,7 @@ TEST_F(ScopeTest, PlacementIsKeptInTheBlockAcrossReopening)
 TEST_F(ScopeTest, DeletingTheBlockClosesItsScope)
 {
     Open(300, 200);
-    HWND hScope = m_pBlock->m_pScope->m_hWnd;
+    HWND hScope = BlockWindowsOpen().Scope(m_pBlock)->m_hWnd;
     size_t nWindows = g_lWndLst.size();
     RootDoc()->m_pBlockCurr = m_pBlock;
     m_pBlock->m_bSelected = 1;
@@ -423,8 +428,8 @@ protected:
     {
         StartFrame({ExamplePath("pid-loop.crv")});
         CBlockUnit* pPlant = Plant();
-        pPlant->OpenScope();
-        CDataScope* pScope = pPlant->m_pScope;
+        OpenBlockScope(pPlant);
+        CDataScope* pScope = BlockWindowsOpen().Scope(pPlant);
         SendMessage(pScope->m_hWnd, WM_KEYDOWN, VK_F6, 0);
         RootDoc()->WaitForWorker();
         return pScope;
@@ -532,8 +537,8 @@ TEST_F(ScopeRunTest, ARealRunFillsTheScopeAndARecompileLeavesItShowingTheLastRun
     StartFrame({ExamplePath("pid-loop.crv")});
     CBlockUnit* pPlant = Plant();
     ASSERT_NE(pPlant, nullptr);
-    pPlant->OpenScope();
-    CDataScope* pScope = pPlant->m_pScope;
+    OpenBlockScope(pPlant);
+    CDataScope* pScope = BlockWindowsOpen().Scope(pPlant);
     ASSERT_EQ(pScope->m_vHistory.size(), 2u);  // u in, y out
     SendMessage(pScope->m_hWnd, WM_KEYDOWN, VK_F6, 0);  // F6 in the scope starts through the frame
     RootDoc()->WaitForWorker();
@@ -562,8 +567,8 @@ TEST_F(ScopeRunTest, ScopeClosedAndPaintedWhileTheSimulationFeedsIt)
     Command(40006);
     ASSERT_TRUE(g_bRun);
     for (int nRound = 0; nRound < 4; ++nRound) {
-        pPlant->OpenScope();
-        CDataScope* pScope = pPlant->m_pScope;
+        OpenBlockScope(pPlant);
+        CDataScope* pScope = BlockWindowsOpen().Scope(pPlant);
         ASSERT_NE(pScope, nullptr);
         for (int i = 0; i < 5; ++i) {
             SendMessage(pScope->m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
@@ -572,7 +577,7 @@ TEST_F(ScopeRunTest, ScopeClosedAndPaintedWhileTheSimulationFeedsIt)
             QApplication::processEvents();
         }
         SendMessage(pScope->m_hWnd, WM_CLOSE, 0, 0);
-        EXPECT_EQ(pPlant->m_pScope, nullptr) << nRound;
+        EXPECT_EQ(BlockWindowsOpen().Scope(pPlant), nullptr) << nRound;
     }
     EXPECT_TRUE(g_bRun);
     Command(40018);

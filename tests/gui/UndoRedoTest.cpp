@@ -12,9 +12,11 @@
 #include "model/CLinkUnit.h"
 #include "model/CVariable.h"
 #include "platform/Menus.h"
+#include "windows/BlockWindowTable.h"
+#include "windows/BlockWindows.h"
 #include "windows/CDataScope.h"
 #include "windows/CSourceEditor.h"
-#include "app/resources/Commands.h"
+#include "windows/Commands.h"
 
 namespace {
 
@@ -45,7 +47,7 @@ protected:
         doc.Compile();
         PlacePorts(&doc);
         PlacePorts(&sub);
-        ASSERT_EQ(doc.Save(m_sPath.c_str()), 1);
+        ASSERT_EQ(doc.Save(m_sPath.c_str()).sWhy, "");
         StartFrame({m_sPath});
         ASSERT_NE(RootDoc(), nullptr);
         PlacePorts(RootDoc());
@@ -152,8 +154,8 @@ protected:
 
     static void SaveScript(CBlockUnit* pBlock, const char* pScript)
     {
-        SetWindowText(pBlock->m_pEditor->m_hEdit, pScript);
-        SendMessage(pBlock->m_pEditor->m_hWnd, WM_COMMAND, ID_FILE_SAVE, 0);
+        SetWindowText(BlockWindowsOpen().Editor(pBlock)->m_hEdit, pScript);
+        SendMessage(BlockWindowsOpen().Editor(pBlock)->m_hWnd, WM_COMMAND, ID_FILE_SAVE, 0);
     }
 
     // The pause of a real-time run set to 25 ms in the parameter dialog.
@@ -245,11 +247,11 @@ TEST_F(UndoTest, EachKindOfEditIsOneStepBackToTheBytesBeforeAndForwardToTheBytes
              Modal::Push({0, sSubsystem, {}});
              ViewCommand(ID_LOAD_SUBSYSTEM);
          }},
-        {"script saved", [this] { Block("A")->OpenEditor(); },
+        {"script saved", [this] { OpenBlockEditor(Block("A")); },
          [this] { SaveScript(Block("A"), "module [y] = Twice(u) { y = 2 * u; }"); }},
         {"run parameters", none, [this] { ChangeParameters(); }},
         {"run parameters after a compile renamed a block", [this] {
-             Block("A")->OpenEditor();
+             OpenBlockEditor(Block("A"));
              SaveScript(Block("A"), "module [y] = Twice(u) { y = 2 * u; }");
              Command(ID_COMPILE);
              ASSERT_NE(Block("Twice"), nullptr);
@@ -304,14 +306,14 @@ TEST_F(UndoTest, InsideASubsystemViewItsWindowsFollowTheirBlocks)
     };
     for (const SubCase& c : cases) {
         OpenFixture();
-        Sub()->OpenEditor();
-        CModelView* pView = Sub()->m_pView;
+        OpenBlockEditor(Sub());
+        CModelView* pView = BlockWindowsOpen().View(Sub());
         ASSERT_NE(pView, nullptr) << c.pName;
         PlacePorts(pView->m_pDocument);
-        Find(pView->m_pDocument, "Inner")->OpenEditor();
-        Find(pView->m_pDocument, "Inner")->OpenScope();
-        CSourceEditor* pEditor = Find(pView->m_pDocument, "Inner")->m_pEditor;
-        CDataScope* pScope = Find(pView->m_pDocument, "Inner")->m_pScope;
+        OpenBlockEditor(Find(pView->m_pDocument, "Inner"));
+        OpenBlockScope(Find(pView->m_pDocument, "Inner"));
+        CSourceEditor* pEditor = BlockWindowsOpen().Editor(Find(pView->m_pDocument, "Inner"));
+        CDataScope* pScope = BlockWindowsOpen().Scope(Find(pView->m_pDocument, "Inner"));
         ASSERT_TRUE(pEditor && pScope) << c.pName;
         // Placements Save writes, moved since the last edit: they stay as the
         // windows are.
@@ -326,14 +328,14 @@ TEST_F(UndoTest, InsideASubsystemViewItsWindowsFollowTheirBlocks)
         for (const auto& [nCommand, sExpected] : {std::pair{ID_UNDO, sBefore}, std::pair{ID_REDO, sAfter}}) {
             Command(nCommand);
             EXPECT_EQ(Bytes(), sExpected) << c.pName << " " << nCommand;
-            ASSERT_EQ(Sub()->m_pView, pView) << c.pName;
+            ASSERT_EQ(BlockWindowsOpen().View(Sub()), pView) << c.pName;
             EXPECT_EQ(pView->m_pDocument, Sub()->m_pSubDoc) << c.pName;
             CBlockUnit* pInner = Find(Sub()->m_pSubDoc, "Inner");
             ASSERT_NE(pInner, nullptr) << c.pName;
-            EXPECT_EQ(pInner->m_pEditor, pEditor) << c.pName;
+            EXPECT_EQ(BlockWindowsOpen().Editor(pInner), pEditor) << c.pName;
             EXPECT_EQ(pEditor->m_pBlock, pInner) << c.pName;
             EXPECT_EQ(GetWindowTextString(pEditor->m_hEdit), pInner->m_sScript) << c.pName;
-            EXPECT_EQ(pInner->m_pScope, pScope) << c.pName;
+            EXPECT_EQ(BlockWindowsOpen().Scope(pInner), pScope) << c.pName;
             EXPECT_EQ(pScope->m_pBlock, pInner) << c.pName;
         }
         // Still working: the view draws, the editor saves into the rebuilt
@@ -356,12 +358,12 @@ TEST_F(UndoTest, WindowsOfABlockThatIsGoneClose)
     Mouse(WM_LBUTTONUP, 480, 470, 0);
     CBlockUnit* pNew = RootDoc()->m_pBlockCurr;
     ASSERT_NE(pNew, nullptr);
-    pNew->OpenEditor();
-    pNew->OpenScope();
-    HWND hEditor = pNew->m_pEditor->m_hWnd;
-    HWND hScope = pNew->m_pScope->m_hWnd;
-    Sub()->OpenEditor();
-    HWND hSubView = Sub()->m_pView->m_hWnd;
+    OpenBlockEditor(pNew);
+    OpenBlockScope(pNew);
+    HWND hEditor = BlockWindowsOpen().Editor(pNew)->m_hWnd;
+    HWND hScope = BlockWindowsOpen().Scope(pNew)->m_hWnd;
+    OpenBlockEditor(Sub());
+    HWND hSubView = BlockWindowsOpen().View(Sub())->m_hWnd;
     Command(ID_UNDO);
     EXPECT_FALSE(IsWindow(hEditor));
     EXPECT_FALSE(IsWindow(hScope));
@@ -372,7 +374,7 @@ TEST_F(UndoTest, WindowsOfABlockThatIsGoneClose)
     EXPECT_FALSE(IsWindow(hSubView));
     Command(ID_UNDO);
     ASSERT_NE(Sub(), nullptr);
-    EXPECT_EQ(Sub()->m_pView, nullptr);
+    EXPECT_EQ(BlockWindowsOpen().View(Sub()), nullptr);
 }
 
 // A cut block keeps its editor; after the cut is undone the network has the
@@ -381,8 +383,8 @@ TEST_F(UndoTest, APastedBlockIsNotTheOneAnUndoneCutBroughtBack)
 {
     OpenFixture();
     Select(Block("B"));
-    Block("B")->OpenEditor();
-    HWND hEditor = Block("B")->m_pEditor->m_hWnd;
+    OpenBlockEditor(Block("B"));
+    HWND hEditor = BlockWindowsOpen().Editor(Block("B"))->m_hWnd;
     ViewCommand(ID_CUT);
     Command(ID_UNDO);
     ASSERT_NE(Block("B"), nullptr);
@@ -391,7 +393,7 @@ TEST_F(UndoTest, APastedBlockIsNotTheOneAnUndoneCutBroughtBack)
     ASSERT_TRUE(IsWindow(hEditor));
     Command(ID_UNDO);
     EXPECT_FALSE(IsWindow(hEditor));
-    EXPECT_EQ(Block("B")->m_pEditor, nullptr);
+    EXPECT_EQ(BlockWindowsOpen().Editor(Block("B")), nullptr);
 }
 
 TEST_F(UndoTest, AnAbandonedLinkMakesNoStepAndADragMakesOne)
@@ -472,10 +474,10 @@ TEST_F(UndoTest, UndoingToTheSavedStateLeavesTheDocumentUnchanged)
 TEST_F(UndoTest, KeysUndoAndRedoInEveryCanvasViewButNotInTheScriptEditor)
 {
     OpenFixture();
-    Sub()->OpenEditor();
-    HWND hSubView = Sub()->m_pView->m_hWnd;
-    Block("A")->OpenEditor();
-    HWND hText = Block("A")->m_pEditor->m_hEdit;
+    OpenBlockEditor(Sub());
+    HWND hSubView = BlockWindowsOpen().View(Sub())->m_hWnd;
+    OpenBlockEditor(Block("A"));
+    HWND hText = BlockWindowsOpen().Editor(Block("A"))->m_hEdit;
     Select(Block("u"));
     const std::string sOpened = Bytes();
     Rename(Block("u"), "speed");

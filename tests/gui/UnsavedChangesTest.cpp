@@ -6,8 +6,10 @@
 
 #include "FrameFixture.h"
 #include "model/CBlockUnit.h"
+#include "windows/BlockWindowTable.h"
+#include "windows/BlockWindows.h"
 #include "windows/CSourceEditor.h"
-#include "app/resources/Commands.h"
+#include "windows/Commands.h"
 
 namespace {
 
@@ -28,7 +30,7 @@ protected:
         auto* pPort = new CBlockUnit(BLOCK_INPUT, 300, 100);
         pPort->m_sName = "u";
         doc.AddBlock(pPort);
-        ASSERT_EQ(doc.Save(m_sPath.c_str()), 1);
+        ASSERT_EQ(doc.Save(m_sPath.c_str()).sWhy, "");
         StartFrame({m_sPath});
         ASSERT_NE(RootDoc(), nullptr);
         ASSERT_FALSE(RootDoc()->IsModified());
@@ -82,13 +84,13 @@ protected:
     static size_t BlocksInFile(const std::string& sPath)
     {
         CModelDoc doc;
-        return doc.Load(sPath.c_str()) ? doc.m_lBlockLst.size() : 0;
+        return doc.Load(sPath.c_str()).Ok() ? doc.m_lBlockLst.size() : 0;
     }
 
     static std::string ScriptInFile(const std::string& sPath, const std::string& sBlock)
     {
         CModelDoc doc;
-        if (doc.Load(sPath.c_str()))
+        if (doc.Load(sPath.c_str()).Ok())
             for (const CBlockUnit* pBlock : doc.m_lBlockLst)
                 if (pBlock->m_sName == sBlock) return pBlock->m_sScript;
         return "";
@@ -278,13 +280,13 @@ TEST_F(UnsavedTest, EachKindOfEditMarksTheDocumentAndNothingElseDoes)
              Command(ID_COPY);
          }, false},
         {"save a script", [this] {
-             Block("Gain")->OpenEditor();
-             SetWindowText(Block("Gain")->m_pEditor->m_hEdit, "module [y] = Gain(u) { y = 2 * u; }");
-             SendMessage(Block("Gain")->m_pEditor->m_hWnd, WM_COMMAND, ID_FILE_SAVE, 0);
+             OpenBlockEditor(Block("Gain"));
+             SetWindowText(BlockWindowsOpen().Editor(Block("Gain"))->m_hEdit, "module [y] = Gain(u) { y = 2 * u; }");
+             SendMessage(BlockWindowsOpen().Editor(Block("Gain"))->m_hWnd, WM_COMMAND, ID_FILE_SAVE, 0);
          }, true},
         {"save an unedited script", [this] {
-             Block("Gain")->OpenEditor();
-             SendMessage(Block("Gain")->m_pEditor->m_hWnd, WM_COMMAND, ID_FILE_SAVE, 0);
+             OpenBlockEditor(Block("Gain"));
+             SendMessage(BlockWindowsOpen().Editor(Block("Gain"))->m_hWnd, WM_COMMAND, ID_FILE_SAVE, 0);
          }, false},
         {"change a run parameter", [this] {
              Modal::Push({0, "", [](HWND hDlg) {
@@ -304,11 +306,11 @@ TEST_F(UnsavedTest, EachKindOfEditMarksTheDocumentAndNothingElseDoes)
          }, true},
         {"draw inside a subsystem view", [this] {
              CBlockUnit* pSub = AddSubsystem();
-             pSub->OpenEditor();
-             ASSERT_NE(pSub->m_pView, nullptr);
-             SendMessage(pSub->m_pView->m_hWnd, WM_COMMAND, ID_NEW_COMMENT, 0);
-             SendMessage(pSub->m_pView->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 50));
-             SendMessage(pSub->m_pView->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(90, 80));
+             OpenBlockEditor(pSub);
+             ASSERT_NE(BlockWindowsOpen().View(pSub), nullptr);
+             SendMessage(BlockWindowsOpen().View(pSub)->m_hWnd, WM_COMMAND, ID_NEW_COMMENT, 0);
+             SendMessage(BlockWindowsOpen().View(pSub)->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 50));
+             SendMessage(BlockWindowsOpen().View(pSub)->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(90, 80));
          }, true},
     };
     for (const Case& c : cases) {
@@ -342,8 +344,8 @@ protected:
     CSourceEditor* OpenGain()
     {
         OpenFixture();
-        Block("Gain")->OpenEditor();
-        return Block("Gain")->m_pEditor;
+        OpenBlockEditor(Block("Gain"));
+        return BlockWindowsOpen().Editor(Block("Gain"));
     }
 
     static void Append(CSourceEditor* pEditor, const char* pText)

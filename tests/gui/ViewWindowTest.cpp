@@ -6,6 +6,7 @@
 
 #include "platform/Modal.h"
 #include "ViewTestSupport.h"
+#include "windows/BlockWindowTable.h"
 
 namespace {
 
@@ -194,13 +195,13 @@ TEST_F(ViewWindowTest, ClosingASubsystemViewKeepsTheInnerDocument)
     CModelDoc* pInner = pSub->m_pSubDoc;
     pInner->AddBlock(BLOCK_TEXT, 10, 10);
     OpenSubsystemView(pSub, m_hClient);
-    ASSERT_NE(pSub->m_pView, nullptr);
-    EXPECT_EQ(OuterOf(pSub->m_pView->m_hWnd)->windowTitle().toStdString(), "Subsystem");
-    HWND hInner = pSub->m_pView->m_hWnd;
+    ASSERT_NE(BlockWindowsOpen().View(pSub), nullptr);
+    EXPECT_EQ(OuterOf(BlockWindowsOpen().View(pSub)->m_hWnd)->windowTitle().toStdString(), "Subsystem");
+    HWND hInner = BlockWindowsOpen().View(pSub)->m_hWnd;
 
     SendMessage(hInner, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(hInner));
-    EXPECT_EQ(pSub->m_pView, nullptr);
+    EXPECT_EQ(BlockWindowsOpen().View(pSub), nullptr);
     EXPECT_EQ(pSub->m_pSubDoc, pInner);
     EXPECT_EQ(pInner->m_lBlockLst.size(), 1u);
     EXPECT_EQ(pInner->m_pBlockCurr, nullptr);
@@ -212,7 +213,7 @@ TEST_F(ViewWindowTest, DeletingASubsystemClosesItsView)
     OpenRoot(new CModelDoc);
     CBlockUnit* pSub = AddBlock(BLOCK_SUBSYSTEM, 50, 50);
     OpenSubsystemView(pSub, m_hClient);
-    HWND hInner = pSub->m_pView->m_hWnd;
+    HWND hInner = BlockWindowsOpen().View(pSub)->m_hWnd;
     Command(ID_DELETE);
     EXPECT_TRUE(Doc()->m_lBlockLst.empty());
     EXPECT_FALSE(IsWindow(hInner));
@@ -351,8 +352,8 @@ TEST_F(ViewWindowTest, CompileRepaintsTheViewsOfNestedDocuments)
     OpenSubsystemView(pOuter, m_hClient);
     OpenSubsystemView(pInner, m_hClient);
     QApplication::processEvents();
-    PaintCounter outerPaints(pOuter->m_pView->m_hWnd);
-    PaintCounter innerPaints(pInner->m_pView->m_hWnd);
+    PaintCounter outerPaints(BlockWindowsOpen().View(pOuter)->m_hWnd);
+    PaintCounter innerPaints(BlockWindowsOpen().View(pInner)->m_hWnd);
 
     Command(ID_COMPILE);
     QApplication::processEvents();

@@ -39,10 +39,6 @@ void ReportSilentFailures(const CModelDoc& doc)
     }
 }
 
-// Why the loader refused the file; it says so in a message box.
-std::string s_sLoadError;
-void NoteLoadError(const char* pText, const char*, unsigned) { s_sLoadError = pText; }
-
 // Reads the bytes where they are: a model file may be large, and an
 // istringstream would copy it.
 struct InPlaceBuffer : std::streambuf {
@@ -58,17 +54,13 @@ bool LoadNetwork(const char* pPath, CModelDoc& doc)
     if (!ReadInputFile(pPath, kMaxModelBytes, sBytes)) return false;
     InPlaceBuffer buffer(sBytes);
     std::istream file(&buffer);
-    s_sLoadError.clear();
-    auto pShowBox = g_hooks.MessageBox;
-    g_hooks.MessageBox = NoteLoadError;
-    const bool bLoaded = doc.Load(&file) != 0;
-    g_hooks.MessageBox = pShowBox;
-    if (bLoaded) {
+    const FileResult loaded = doc.Load(&file);
+    if (loaded.Ok()) {
         doc.SetFilePath(pPath);
         return true;
     }
-    std::fprintf(stderr, "corvane-sim: cannot load '%s': %s\n", pPath, s_sLoadError.c_str());
-    std::string sDetail = ExplainLoadFailure(s_sLoadError, sBytes, buffer.Consumed());
+    std::fprintf(stderr, "corvane-sim: cannot load '%s': %s\n", pPath, loaded.sWhy.c_str());
+    std::string sDetail = ExplainLoadFailure(loaded.sWhy, sBytes, buffer.Consumed());
     if (!sDetail.empty()) std::fprintf(stderr, "corvane-sim: '%s': %s\n", pPath, sDetail.c_str());
     return false;
 }

@@ -121,8 +121,9 @@ void Finish(CModelDoc& doc)
 
 bool SaveTo(CModelDoc& doc, const std::string& sPath)
 {
-    if (doc.Save(sPath.c_str())) return true;
-    std::fprintf(stderr, "make-examples: cannot write %s\n", sPath.c_str());
+    const FileResult saved = doc.Save(sPath.c_str());
+    if (saved.Ok()) return true;
+    std::fprintf(stderr, "make-examples: %s\n", saved.sWhy.c_str());
     return false;
 }
 

@@ -55,7 +55,7 @@ CBlockUnit::CBlockUnit(unsigned nType, unsigned x, unsigned y)
 
 CBlockUnit::~CBlockUnit()
 {
-    if (m_pEditor != nullptr || m_pScope != nullptr || m_pView != nullptr) g_hooks.CloseBlockWindows(this);
+    g_hooks.CloseBlockWindows(this);
     if (m_nType != BLOCK_SUBSYSTEM) {
         DeleteAll(m_vInput);
         DeleteAll(m_vOutput);
@@ -295,7 +295,7 @@ void CBlockUnit::ClrLibrary()
 int CBlockUnit::Compile()
 {
     m_bError = 0;
-    if (m_pEditor != nullptr) g_hooks.SaveEditorText(this);
+    g_hooks.SaveEditorText(this);
     if (m_nType == BLOCK_FUNCTION) return CompileFunction();
     if (m_nType == BLOCK_SUBSYSTEM) return CompileSubsystem();
     return 1;
@@ -345,7 +345,7 @@ int CBlockUnit::Check()
 void CBlockUnit::PreExecute()
 {
     m_dScopeTime = 0;
-    if (m_pScope != nullptr) g_hooks.ReloadScope(this);
+    g_hooks.ReloadScope(this);
     if (m_nType == BLOCK_SUBSYSTEM) m_pSubDoc->PreExecute();
 }
 

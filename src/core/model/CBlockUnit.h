@@ -11,9 +11,6 @@
 class BlockNames;
 class CVariable;
 class CModelDoc;
-class CModelView;
-class CDataScope;
-class CSourceEditor;
 struct stmt;
 struct BlockCode;
 
@@ -101,11 +98,6 @@ public:
     void PreExecute();
     int Execute(double dTime, double dDTime);
 
-    // Windows on the block, opened in the main window's document area; the
-    // desktop program defines them.
-    void OpenEditor();
-    void OpenScope();
-
     // What every simulation step reads comes first, in one cache line.
     uint32_t m_nType = BLOCK_FUNCTION;
     Relaxed<int32_t> m_bError = 0;  // the canvas draws it while a run sets it
@@ -123,9 +115,6 @@ public:
     Rect m_rcEditor;
     Rect m_rcScope;
     int32_t m_nTitleWidth = 0;
-    CModelView* m_pView = nullptr;
-    CDataScope* m_pScope = nullptr;
-    CSourceEditor* m_pEditor = nullptr;
     stmt* m_pStmt = nullptr;
     int32_t m_bSelected = 0;
     CModelDoc* m_pSubDoc = nullptr;

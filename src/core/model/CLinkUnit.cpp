@@ -144,5 +144,3 @@ void CLinkUnit::BoxSelection(const Rect& rc)
     for (const Point& pt : m_vPoint)
         if (rc.x <= pt.x && pt.x < rc.x + rc.width && rc.y <= pt.y && pt.y < rc.y + rc.height) m_bSelected = 1;
 }
-
-void CLinkUnit::OpenEditor() {}

@@ -34,7 +34,6 @@ public:
     void BoxSelection(const Rect& rc);
     int Check();
     int Execute();
-    void OpenEditor();
 
     std::vector<Point> m_vPoint;
     int32_t m_nCurrPoint = 0;

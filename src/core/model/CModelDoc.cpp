@@ -122,15 +122,15 @@ void RenewSubDoc(CBlockUnit* pBlock)
 
 }  // namespace
 
-int CModelDoc::LoadSubsystem(CBlockUnit* pBlock, const char* pPath)
+FileResult CModelDoc::LoadSubsystem(CBlockUnit* pBlock, const char* pPath)
 {
     FATAL_IF(pBlock->m_nType != BLOCK_SUBSYSTEM);
     ReleasePortsOf(pBlock);
     RenewSubDoc(pBlock);
-    const bool bLoaded = pBlock->m_pSubDoc->Load(pPath) != 0;
-    if (!bLoaded) RenewSubDoc(pBlock);
+    FileResult result = pBlock->m_pSubDoc->Load(pPath);
+    if (!result.Ok()) RenewSubDoc(pBlock);
     LayOutBlock(*pBlock);
-    return bLoaded ? 1 : 0;
+    return result;
 }
 
 void CModelDoc::AddLink(int x, int y)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model/FileResult.h"
 #include "model/Geometry.h"
 #include "model/Relaxed.h"
 #include "model/SimHooks.h"
@@ -37,7 +38,7 @@ public:
     // Replaces the nested document of pBlock, a subsystem of this document,
     // with the network read from the file at pPath, or with an empty one when
     // that fails. Links here that ended on the old ports let go of them first.
-    int LoadSubsystem(CBlockUnit* pBlock, const char* pPath);
+    FileResult LoadSubsystem(CBlockUnit* pBlock, const char* pPath);
 
     // Lookup.
     CLinkUnit* GetLink(int x, int y, const CLinkUnit* pExclude) const;
@@ -106,15 +107,14 @@ public:
     void WaitForWorker();
 
     // File form. Save to a path replaces the file only once the whole new
-    // content is on disk, through a symbolic link the file it leads to; a
-    // failure is reported through the core's hooks, and so is every reason
-    // Load refuses a file for.
+    // content is on disk, through a symbolic link the file it leads to. Save
+    // to a path and Load return why they failed, for the caller to show.
     // Saved to a path or loaded, a document counts as unmodified.
     int Save(std::ostream* pFile) const;
-    int Save(const char* pPath);
-    int Load(std::istream* pFile);
+    FileResult Save(const char* pPath);
+    FileResult Load(std::istream* pFile);
     // Only a regular file of at most kMaxFileBytes is read.
-    int Load(const char* pPath);
+    FileResult Load(const char* pPath);
     static constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
     // Each document remembers the file it was last loaded from or saved to
     // (empty for a new one); FilePath answers for the root document, the file

@@ -9,12 +9,12 @@
 #include <ostream>
 #include <sstream>
 
+#include "script/Assert.h"
 #include "script/RegularFile.h"
 #include "model/CBlockUnit.h"
 #include "model/CLinkUnit.h"
 #include "model/CModelDoc.h"
 #include "model/CVariable.h"
-#include "model/CoreHooks.h"
 
 namespace {
 
@@ -163,8 +163,6 @@ void ClampPlacement(Rect& rc)
 
 bool IsDuration(double d) { return std::isfinite(d) && d >= 0.0; }
 
-void ErrorBox(const char* pText) { g_hooks.MessageBox(pText, "Error", MB_ICON_ERROR); }
-
 }  // namespace
 
 int CModelDoc::Save(std::ostream* pFile) const
@@ -217,7 +215,7 @@ size_t CModelDoc::CountLinks() const
 // A file that Load would refuse is not written: the network stays open to be
 // trimmed instead of being lost on the next open.
 // A nested document saved to a file of its own leaves its root's mark as it is.
-int CModelDoc::Save(const char* pPath)
+FileResult CModelDoc::Save(const char* pPath)
 {
     std::string sWhy = "more than " + std::to_string(kMaxLinks) + " links";
     if (CountLinks() <= kMaxLinks) {
@@ -226,25 +224,22 @@ int CModelDoc::Save(const char* pPath)
         if (ReplaceRegularFile(pPath, content.str(), sWhy)) {
             m_bModified = false;
             m_sFilePath = pPath;
-            return 1;
+            return {};
         }
     }
-    std::string sText = std::string("Cannot save '") + pPath + "': " + sWhy;
-    ErrorBox(sText.c_str());
-    return 0;
+    return {std::string("Cannot save '") + pPath + "': " + sWhy};
 }
 
-int CModelDoc::Load(std::istream* pFile)
+FileResult CModelDoc::Load(std::istream* pFile)
 {
     FATAL_IF(pFile == NULL);
     size_t nLinks = 0;
     const char* pError = LoadDocument(*pFile, 0, nLinks);
     if (pError == nullptr) {
         m_bModified = false;
-        return 1;
+        return {};
     }
-    ErrorBox(pFile->bad() ? kCannotRead : pError);
-    return 0;
+    return {pFile->bad() ? kCannotRead : pError};
 }
 
 namespace {
@@ -261,19 +256,15 @@ std::string WhyUnread(FileRead result)
 }  // namespace
 
 // A folder, device or pipe is refused before anything waits on it.
-int CModelDoc::Load(const char* pPath)
+FileResult CModelDoc::Load(const char* pPath)
 {
     std::string sBytes;
-    FileRead result = ReadRegularFile(pPath, kMaxFileBytes, sBytes);
-    if (result != FileRead::kRead) {
-        std::string sText = std::string("Cannot open '") + pPath + "': " + WhyUnread(result);
-        ErrorBox(sText.c_str());
-        return 0;
-    }
+    FileRead read = ReadRegularFile(pPath, kMaxFileBytes, sBytes);
+    if (read != FileRead::kRead) return {std::string("Cannot open '") + pPath + "': " + WhyUnread(read)};
     std::istringstream file(std::move(sBytes));
-    if (!Load(&file)) return 0;
-    m_sFilePath = pPath;
-    return 1;
+    FileResult result = Load(&file);
+    if (result.Ok()) m_sFilePath = pPath;
+    return result;
 }
 
 const char* CModelDoc::LoadDocument(std::istream& file, int nDepth, size_t& nLinks)

@@ -23,8 +23,9 @@ struct CoreHooks {
     void (*MessageBox)(const char* pText, const char* pCaption, unsigned nIcon);
     // Empties the message list before a compile or start.
     void (*ClearMessages)();
-    // The windows open on a block: a block being deleted closes them; a
-    // compile first takes an open editor's text; a run feeds an open scope.
+    // The windows open on a block, if any, which the host keeps track of: a
+    // block being deleted closes them; a compile first takes an open editor's
+    // text; a run feeds an open scope.
     void (*CloseBlockWindows)(CBlockUnit* pBlock);
     void (*SaveEditorText)(CBlockUnit* pBlock);
     void (*ReloadScope)(CBlockUnit* pBlock);

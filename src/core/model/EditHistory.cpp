@@ -114,21 +114,22 @@ void EditHistory::MarkSaved(const CModelDoc& doc)
     m_nSavedId = m_current.nId;
 }
 
-std::unique_ptr<CModelDoc> EditHistory::Undo(const std::string& sFilePath)
+std::unique_ptr<CModelDoc> EditHistory::Undo(const std::string& sFilePath, FileResult& refused)
 {
-    return Step(m_vUndo, m_vRedo, sFilePath);
+    return Step(m_vUndo, m_vRedo, sFilePath, refused);
 }
 
-std::unique_ptr<CModelDoc> EditHistory::Redo(const std::string& sFilePath)
+std::unique_ptr<CModelDoc> EditHistory::Redo(const std::string& sFilePath, FileResult& refused)
 {
-    return Step(m_vRedo, m_vUndo, sFilePath);
+    return Step(m_vRedo, m_vUndo, sFilePath, refused);
 }
 
 std::unique_ptr<CModelDoc> EditHistory::Step(std::vector<State>& vFrom, std::vector<State>& vTo,
-                                             const std::string& sFilePath)
+                                             const std::string& sFilePath, FileResult& refused)
 {
+    refused = {};
     if (vFrom.empty()) return nullptr;
-    std::unique_ptr<CModelDoc> pDoc = Rebuild(vFrom.back(), sFilePath);
+    std::unique_ptr<CModelDoc> pDoc = Rebuild(vFrom.back(), sFilePath, refused);
     if (!pDoc) return nullptr;
     vTo.push_back(std::move(m_current));
     m_current = std::move(vFrom.back());
@@ -137,11 +138,13 @@ std::unique_ptr<CModelDoc> EditHistory::Step(std::vector<State>& vFrom, std::vec
     return pDoc;
 }
 
-std::unique_ptr<CModelDoc> EditHistory::Rebuild(const State& state, const std::string& sFilePath)
+std::unique_ptr<CModelDoc> EditHistory::Rebuild(const State& state, const std::string& sFilePath,
+                                                FileResult& refused)
 {
     auto pDoc = std::make_unique<CModelDoc>();
     std::istringstream bytes(state.sBytes);
-    if (!pDoc->Load(&bytes)) return nullptr;
+    refused = pDoc->Load(&bytes);
+    if (!refused.Ok()) return nullptr;
     pDoc->SetFilePath(sFilePath);
     const std::vector<CBlockUnit*> vBlocks = BlocksInSaveOrder(*pDoc);
     FATAL_IF(vBlocks.size() != state.vSerials.size());

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "model/FileResult.h"
+
 class CBlockUnit;
 class CModelDoc;
 
@@ -46,11 +48,11 @@ public:
 
     // The network of the state before, or after, the current one, loaded,
     // compiled and connected, which becomes the current one; null, with the
-    // history as it was, when there is none or it cannot be loaded (the
-    // loader says why). sFilePath is the file of the network shown, in whose
+    // history as it was, when there is none or it cannot be loaded (then
+    // refused says why). sFilePath is the file of the network shown, in whose
     // folder scripts look for includes.
-    std::unique_ptr<CModelDoc> Undo(const std::string& sFilePath);
-    std::unique_ptr<CModelDoc> Redo(const std::string& sFilePath);
+    std::unique_ptr<CModelDoc> Undo(const std::string& sFilePath, FileResult& refused);
+    std::unique_ptr<CModelDoc> Redo(const std::string& sFilePath, FileResult& refused);
 
 private:
     struct State {
@@ -61,8 +63,9 @@ private:
 
     State Snapshot(const CModelDoc& doc);
     void DropOldestBeyondBounds();
-    std::unique_ptr<CModelDoc> Step(std::vector<State>& vFrom, std::vector<State>& vTo, const std::string& sFilePath);
-    static std::unique_ptr<CModelDoc> Rebuild(const State& state, const std::string& sFilePath);
+    std::unique_ptr<CModelDoc> Step(std::vector<State>& vFrom, std::vector<State>& vTo, const std::string& sFilePath,
+                                    FileResult& refused);
+    static std::unique_ptr<CModelDoc> Rebuild(const State& state, const std::string& sFilePath, FileResult& refused);
 
     std::size_t m_nMaxBytes;
     std::vector<State> m_vUndo;

@@ -1,7 +1,7 @@
 #include "app/CAboutDlg.h"
 
+#include "windows/Commands.h"
 #include "app/CMainFrame.h"
-#include "app/resources/Commands.h"
 
 LRESULT CAboutDlg::MsgProc(UINT nMessage, WPARAM wParam, LPARAM)
 {

@@ -10,9 +10,10 @@
 #include "windows/CMessageWnd.h"
 #include "windows/CModelView.h"
 #include "windows/CParameterDlg.h"
+#include "windows/Commands.h"
 #include "windows/DocumentHistory.h"
+#include "windows/FileErrorBox.h"
 #include "app/CAboutDlg.h"
-#include "app/resources/Commands.h"
 #include "app/resources/ResourceTables.h"
 
 namespace {
@@ -318,13 +319,15 @@ void CMainFrame::OpenFile(const std::string& sPath)
     CModelDoc* pDoc = new CModelDoc;
     NewRootView(pDoc);
     m_sFileName = sPath;
-    if (pDoc->Load(sPath.c_str())) {
+    const FileResult loaded = pDoc->Load(sPath.c_str());
+    if (loaded.Ok()) {
         m_pRootView->Create(kRootTitle, m_hMDIClient);
         pDoc->Prepare();
         StartHistory();
         InvalidateRect(m_pRootView->m_hWnd, nullptr, TRUE);
         return;
     }
+    ShowFileError(loaded);
     m_sFileName.clear();
     // The constructed view still takes its window, so it cannot bind to a later one.
     m_pRootView->Create(kRootTitle, m_hMDIClient);
@@ -363,7 +366,9 @@ bool CMainFrame::SaveDocument()
 // A failed write says so and leaves the previous file as it was.
 bool CMainFrame::WriteFile()
 {
-    const bool bSaved = m_pRootView->m_pDocument->Save(m_sFileName.c_str()) != 0;
+    const FileResult saved = m_pRootView->m_pDocument->Save(m_sFileName.c_str());
+    ShowFileError(saved);
+    const bool bSaved = saved.Ok();
     if (bSaved && m_pHistory) m_pHistory->MarkSaved();
     ShowModified();
     return bSaved;

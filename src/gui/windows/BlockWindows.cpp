@@ -8,6 +8,7 @@
 #include "model/CModelDoc.h"
 #include "model/CoreHooks.h"
 #include "model/Geometry.h"
+#include "windows/BlockWindowTable.h"
 #include "windows/CDataScope.h"
 #include "windows/CModelView.h"
 #include "windows/CSourceEditor.h"
@@ -25,28 +26,23 @@ HWND DocumentArea()
     return pFrame ? pFrame->DocumentArea() : nullptr;
 }
 
-void CloseBlockWindows(CBlockUnit* pBlock)
-{
-    if (pBlock->m_pEditor) DestroyWindow(pBlock->m_pEditor->m_hWnd);
-    if (pBlock->m_pScope) pBlock->m_pScope->OnDestroy(0, 0);
-    CloseSubsystemView(pBlock);
-}
-
 void SaveEditorText(CBlockUnit* pBlock)
 {
-    if (pBlock->m_pEditor) pBlock->m_pEditor->Save();
+    if (CSourceEditor* pEditor = BlockWindowsOpen().Editor(pBlock)) pEditor->Save();
 }
 
 void ReloadScope(CBlockUnit* pBlock)
 {
-    if (pBlock->m_pScope) pBlock->m_pScope->Reload();
+    if (CDataScope* pScope = BlockWindowsOpen().Scope(pBlock)) pScope->Reload();
 }
 
-// Runs on the simulation thread while the user may close the scope.
+// Runs on the simulation thread while the user may open or close the scope.
 void UpdateScope(CBlockUnit* pBlock)
 {
+    const BlockWindowTable& windows = BlockWindowsOpen();
+    if (!windows.AnyScope()) return;
     std::lock_guard<std::mutex> lock(CDataScope::s_mtxAttach);
-    if (pBlock->m_pScope) pBlock->m_pScope->Update(1);
+    if (CDataScope* pScope = windows.Scope(pBlock)) pScope->Update(1);
 }
 
 // The editors of the document's blocks and of its nested documents' blocks.
@@ -54,7 +50,7 @@ std::vector<CSourceEditor*> OpenEditors(const CModelDoc* pDoc)
 {
     std::vector<CSourceEditor*> vEditors;
     for (const CBlockUnit* pBlock : pDoc->m_lBlockLst) {
-        if (pBlock->m_pEditor) vEditors.push_back(pBlock->m_pEditor);
+        if (CSourceEditor* pEditor = BlockWindowsOpen().Editor(pBlock)) vEditors.push_back(pEditor);
         if (!pBlock->m_pSubDoc) continue;
         std::vector<CSourceEditor*> vNested = OpenEditors(pBlock->m_pSubDoc);
         vEditors.insert(vEditors.end(), vNested.begin(), vNested.end());
@@ -63,6 +59,14 @@ std::vector<CSourceEditor*> OpenEditors(const CModelDoc* pDoc)
 }
 
 }  // namespace
+
+void CloseBlockWindows(CBlockUnit* pBlock)
+{
+    const BlockWindowTable& windows = BlockWindowsOpen();
+    if (CSourceEditor* pEditor = windows.Editor(pBlock)) DestroyWindow(pEditor->m_hWnd);
+    if (CDataScope* pScope = windows.Scope(pBlock)) pScope->OnDestroy(0, 0);
+    CloseSubsystemView(pBlock);
+}
 
 bool HasUnsavedScripts(const CModelDoc* pDoc)
 {
@@ -84,29 +88,30 @@ void InstallBlockWindowHooks()
     g_hooks.WaitServing = WaitServingSends;
 }
 
-void CBlockUnit::OpenEditor()
+void OpenBlockEditor(CBlockUnit* pBlock)
 {
-    if (m_nType == BLOCK_FUNCTION) {
-        if (m_pEditor) {
-            SetFocus(m_pEditor->m_hWnd);
+    if (pBlock->m_nType == BLOCK_FUNCTION) {
+        if (CSourceEditor* pEditor = BlockWindowsOpen().Editor(pBlock)) {
+            SetFocus(pEditor->m_hWnd);
             return;
         }
-        m_pEditor = new CSourceEditor(this);
-        m_pEditor->Create(DocumentArea());
-    } else if (m_nType == BLOCK_SUBSYSTEM) {
-        OpenSubsystemView(this, DocumentArea());
+        auto* pEditor = new CSourceEditor(pBlock);
+        BlockWindowsOpen().SetEditor(pBlock, pEditor);
+        pEditor->Create(DocumentArea());
+    } else if (pBlock->m_nType == BLOCK_SUBSYSTEM) {
+        OpenSubsystemView(pBlock, DocumentArea());
     }
 }
 
-void CBlockUnit::OpenScope()
+void OpenBlockScope(CBlockUnit* pBlock)
 {
-    if (m_pScope) {
-        SetFocus(m_pScope->m_hWnd);
+    if (CDataScope* pScope = BlockWindowsOpen().Scope(pBlock)) {
+        SetFocus(pScope->m_hWnd);
         return;
     }
     // Handed to the simulation only once its window exists.
-    CDataScope* pScope = new CDataScope(this);
+    auto* pScope = new CDataScope(pBlock);
     pScope->Create(DocumentArea());
     std::lock_guard<std::mutex> lock(CDataScope::s_mtxAttach);
-    m_pScope = pScope;
+    BlockWindowsOpen().SetScope(pBlock, pScope);
 }

@@ -18,7 +18,8 @@
 #include "platform/Pen.h"
 #include "platform/SolidBrush.h"
 #include "platform/StringFormat.h"
-#include "windows/Commands.h"
+#include "windows/BlockWindowTable.h"
+#include "windows/CommandTable.h"
 #include "windows/FrameServices.h"
 #include "windows/ResourceIds.h"
 #include "windows/ScopeCsv.h"
@@ -92,11 +93,6 @@ void DrawLabels(Graphics& g, const Font& font, const std::vector<Label>& vLabels
     }
 }
 
-struct FunctionKey {
-    WPARAM nKey;
-    UINT nCommand;
-} const kFunctionKeys[] = {{VK_F5, ID_COMPILE}, {VK_F6, ID_START}, {VK_F7, ID_STOP}, {VK_F8, ID_GENERATE}};
-
 }  // namespace
 
 std::mutex CDataScope::s_mtxAttach;
@@ -161,9 +157,9 @@ void CDataScope::Reload()
 void CDataScope::Rebind(CBlockUnit* pBlock)
 {
     std::lock_guard<std::mutex> lock(s_mtxAttach);
-    m_pBlock->m_pScope = nullptr;
+    BlockWindowsOpen().SetScope(m_pBlock, nullptr);
     m_pBlock = pBlock;
-    pBlock->m_pScope = this;
+    BlockWindowsOpen().SetScope(pBlock, this);
 }
 
 double CDataScope::SampleOf(size_t nHistory) const
@@ -229,8 +225,8 @@ void CDataScope::OnMouseWheel(WPARAM wParam, LPARAM)
 void CDataScope::OnKeyDown(WPARAM wParam, LPARAM)
 {
     FrameServices* pFrame = GetFrameServices();
-    for (const FunctionKey& key : kFunctionKeys)
-        if (wParam == key.nKey && pFrame) SendMessage(pFrame->FrameWindow(), WM_COMMAND, key.nCommand, 0);
+    const unsigned nCommand = RunCommandOfKey(wParam);
+    if (nCommand && pFrame) SendMessage(pFrame->FrameWindow(), WM_COMMAND, nCommand, 0);
 }
 
 void CDataScope::OnCommand(WPARAM wParam, LPARAM)
@@ -283,7 +279,7 @@ void CDataScope::OnDestroy(WPARAM, LPARAM)
 {
     {
         std::lock_guard<std::mutex> lock(s_mtxAttach);
-        m_pBlock->m_pScope = nullptr;
+        BlockWindowsOpen().SetScope(m_pBlock, nullptr);
     }
     DestroyIcon(m_hIcon);
     m_hIcon = nullptr;

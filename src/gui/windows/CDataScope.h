@@ -38,9 +38,9 @@ public:
     void OnCommand(WPARAM wParam, LPARAM lParam);
     void OnRButtonDown(WPARAM wParam, LPARAM lParam);
 
-    // Held by the simulation thread while it reads a block's scope pointer and
-    // feeds the scope, and by a scope while it closes, so that a scope never
-    // goes away under the simulation.
+    // Held by the simulation thread while it looks a block's scope up and
+    // feeds it, and over every change of the scopes in the table of block
+    // windows, so that a scope never goes away under the simulation.
     static std::mutex s_mtxAttach;
 
     CBlockUnit* m_pBlock;

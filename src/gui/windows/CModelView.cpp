@@ -17,6 +17,10 @@
 #include "platform/Graphics.h"
 #include "platform/Pen.h"
 #include "platform/WindowSystem.h"
+#include "windows/BlockWindowTable.h"
+#include "windows/BlockWindows.h"
+#include "windows/CommandTable.h"
+#include "windows/FileErrorBox.h"
 #include "windows/FrameServices.h"
 #include "windows/Rendering.h"
 #include "windows/ResourceIds.h"
@@ -108,7 +112,7 @@ void CModelView::OnDestroy(WPARAM, LPARAM)
 {
     if (m_pDocument) {
         if (CBlockUnit* pParent = m_pDocument->m_pParentBlock) {
-            pParent->m_pView = nullptr;
+            BlockWindowsOpen().SetView(pParent, nullptr);
             if (m_pDocument->m_pBlockCurr) {
                 m_pDocument->m_pBlockCurr->m_bSelected = 0;
                 m_pDocument->m_pBlockCurr = nullptr;
@@ -219,29 +223,18 @@ void CModelView::OnSize(WPARAM, LPARAM lParam)
 
 HWND CModelView::MainFrameWindow() const { return GetParent(GetParent(m_hWnd)); }
 
+// The clipboard and delete keys edit this view; saving, undoing and the run
+// are the frame's.
 void CModelView::OnKeyDown(WPARAM wParam, LPARAM)
 {
-    enum : unsigned { NONE = 0, CTRL = 1, SHIFT = 2 };
-    const unsigned nHeld =
-        ((GetKeyState(VK_CONTROL) & 0x8000) ? CTRL : NONE) | ((GetKeyState(VK_SHIFT) & 0x8000) ? SHIFT : NONE);
-    struct Shortcut {
-        WPARAM nKey;
-        unsigned nModifiers;
-        unsigned nCommand;
-        bool bToFrame;
-    };
-    // The first whose modifiers are all held: Ctrl+Shift+Z before Ctrl+Z.
-    static const Shortcut shortcuts[] = {
-        {VK_DELETE, NONE, ID_DELETE, false}, {'C', CTRL, ID_COPY, false},     {'V', CTRL, ID_PASTE, false},
-        {'X', CTRL, ID_CUT, false},          {'S', CTRL, ID_FILE_SAVE, true}, {'Z', CTRL | SHIFT, ID_REDO, true},
-        {'Z', CTRL, ID_UNDO, true},          {'Y', CTRL, ID_REDO, true},      {VK_F5, NONE, ID_COMPILE, true},
-        {VK_F6, NONE, ID_START, true},       {VK_F7, NONE, ID_STOP, true},    {VK_F8, NONE, ID_GENERATE, true},
-    };
-    for (const Shortcut& s : shortcuts) {
-        if (s.nKey != wParam || (s.nModifiers & nHeld) != s.nModifiers) continue;
-        SendMessage(s.bToFrame ? MainFrameWindow() : m_hWnd, WM_COMMAND, MAKEWPARAM(s.nCommand, 0), 0);
+    const unsigned nHeld = HeldModifiers();
+    if (unsigned nOwn = CommandOfKey({ID_DELETE, ID_COPY, ID_PASTE, ID_CUT}, wParam, nHeld)) {
+        SendMessage(m_hWnd, WM_COMMAND, MAKEWPARAM(nOwn, 0), 0);
         return;
     }
+    unsigned nFrame = CommandOfKey({ID_FILE_SAVE, ID_REDO, ID_UNDO}, wParam, nHeld);
+    if (!nFrame) nFrame = RunCommandOfKey(wParam);
+    if (nFrame) SendMessage(MainFrameWindow(), WM_COMMAND, MAKEWPARAM(nFrame, 0), 0);
 }
 
 void CModelView::ScrollTo(int nBar, int nPos)
@@ -692,7 +685,7 @@ void CModelView::RepaintWithNestedViews()
 void CModelView::RepaintNestedViews(const CModelDoc* pDoc)
 {
     for (const CBlockUnit* pBlock : pDoc->m_lBlockLst) {
-        if (pBlock->m_pView) pBlock->m_pView->Repaint();
+        if (CModelView* pView = BlockWindowsOpen().View(pBlock)) pView->Repaint();
         if (pBlock->m_pSubDoc) RepaintNestedViews(pBlock->m_pSubDoc);
     }
 }
@@ -777,9 +770,9 @@ void CModelView::OpenBlockWindow(bool bScope)
     CBlockUnit* pBlock = m_pDocument->m_pBlockCurr;
     if (!pBlock) return;
     if (bScope)
-        pBlock->OpenScope();
+        OpenBlockScope(pBlock);
     else
-        pBlock->OpenEditor();
+        OpenBlockEditor(pBlock);
     pBlock->m_pParentDoc = m_pDocument;
 }
 
@@ -807,10 +800,10 @@ void CModelView::LoadSubsystem()
     char sPath[kMaxPath] = "";
     if (!AskForFile(m_hWnd, false, sPath)) return;
     // A subsystem has no script editor: its windows are its scope and its view.
-    if (pBlock->m_pScope || pBlock->m_pView) g_hooks.CloseBlockWindows(pBlock);
+    CloseBlockWindows(pBlock);
     {
         RunPause pause;
-        m_pDocument->LoadSubsystem(pBlock, sPath);
+        ShowFileError(m_pDocument->LoadSubsystem(pBlock, sPath));
         pBlock->m_pSubDoc->Prepare();
     }
     MarkEdited(m_pDocument);
@@ -825,26 +818,26 @@ void CModelView::SaveSubsystem()
     if (!AskForFile(m_hWnd, true, sPath) || !pBlock->m_pSubDoc) return;
     // Replaces the file only once the whole network is written; a failure
     // is reported and the previous file stays.
-    pBlock->m_pSubDoc->Save(sPath);
+    ShowFileError(pBlock->m_pSubDoc->Save(sPath));
 }
 
 // ---- subsystem views -------------------------------------------------------
 
 void OpenSubsystemView(CBlockUnit* pBlock, HWND hMDIClient)
 {
-    if (pBlock->m_pView) {
-        SetFocus(pBlock->m_pView->m_hWnd);
+    if (CModelView* pView = BlockWindowsOpen().View(pBlock)) {
+        SetFocus(pView->m_hWnd);
         return;
     }
     if (!pBlock->m_pSubDoc) return;
     auto* pView = new CModelView(nullptr, pBlock->m_pSubDoc);
-    pBlock->m_pView = pView;
+    BlockWindowsOpen().SetView(pBlock, pView);
     pView->Create(pBlock->m_sName, hMDIClient);
 }
 
 void CloseSubsystemView(CBlockUnit* pBlock)
 {
-    if (pBlock->m_pView) pBlock->m_pView->OnDestroy(0, 0);
+    if (CModelView* pView = BlockWindowsOpen().View(pBlock)) pView->OnDestroy(0, 0);
 }
 
 void WaitServingSends(void (*Wait)(void*), void* pContext)

@@ -4,7 +4,8 @@
 #include "model/CBlockUnit.h"
 #include "model/CModelDoc.h"
 #include "model/CoreHooks.h"
-#include "windows/Commands.h"
+#include "windows/BlockWindowTable.h"
+#include "windows/CommandTable.h"
 #include "windows/FrameServices.h"
 #include "windows/ResourceIds.h"
 
@@ -16,11 +17,6 @@ constexpr UINT kEditStyle =
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 constexpr COLORREF kRed = RGB(255, 0, 0);
-
-struct FunctionKey {
-    WPARAM nKey;
-    UINT nCommand;
-} const kFunctionKeys[] = {{VK_F5, ID_COMPILE}, {VK_F6, ID_START}, {VK_F7, ID_STOP}, {VK_F8, ID_GENERATE}};
 
 }  // namespace
 
@@ -124,9 +120,9 @@ bool CSourceEditor::HasUnsavedText() const
 void CSourceEditor::Rebind(CBlockUnit* pBlock)
 {
     const bool bFollowScript = !HasUnsavedText() && pBlock->m_sScript != m_pBlock->m_sScript;
-    m_pBlock->m_pEditor = nullptr;
+    BlockWindowsOpen().SetEditor(m_pBlock, nullptr);
     m_pBlock = pBlock;
-    pBlock->m_pEditor = this;
+    BlockWindowsOpen().SetEditor(pBlock, this);
     if (bFollowScript) {
         SetWindowText(m_hEdit, pBlock->m_sScript.c_str());
         Render(0, -1);
@@ -175,8 +171,8 @@ LRESULT CSourceEditor::OnNotify(LPARAM lParam)
     if (pFilter->nmhdr.code != EN_MSGFILTER) return 0;
     if (pFilter->msg == WM_KEYDOWN) {
         FrameServices* pFrame = GetFrameServices();
-        for (const FunctionKey& key : kFunctionKeys)
-            if (pFilter->wParam == key.nKey && pFrame) SendMessage(pFrame->FrameWindow(), WM_COMMAND, key.nCommand, 0);
+        const unsigned nCommand = RunCommandOfKey(pFilter->wParam);
+        if (nCommand && pFrame) SendMessage(pFrame->FrameWindow(), WM_COMMAND, nCommand, 0);
     } else if (pFilter->msg == WM_RBUTTONDOWN) {
         POINT pt;
         GetCursorPos(&pt);
@@ -212,7 +208,7 @@ void CSourceEditor::OnSetFocus()
 
 void CSourceEditor::OnDestroy()
 {
-    m_pBlock->m_pEditor = nullptr;
+    BlockWindowsOpen().SetEditor(m_pBlock, nullptr);
     DestroyIcon(m_hIcon);
     DestroyMenu(m_hMenu);
     DeleteObject(m_hFont);

@@ -1,7 +1,7 @@
 #pragma once
 
-// The command identifiers the windows handle or send on: menu items of the
-// canvas, the editor and the scope, and the function keys every window passes to the frame.
+// The command identifiers of the menus, the toolbar and the keys; what each
+// one shows and which key gives it is in the command table.
 enum : unsigned {
     ID_NEW_FUNCTION = 40000,
     ID_NEW_SUBSYSTEM = 40001,
@@ -11,6 +11,8 @@ enum : unsigned {
     ID_GENERATE = 40005,
     ID_START = 40006,
     ID_OPEN_EDITOR = 40007,
+    ID_HOME_PAGE = 40008,
+    ID_ARRANGE_ICONS = 40009,
     ID_LOAD_SUBSYSTEM = 40010,
     ID_SAVE_SUBSYSTEM = 40011,
     ID_DELETE_LINK_POINT = 40014,
@@ -19,14 +21,25 @@ enum : unsigned {
     ID_EXTEND_LINK = 40017,
     ID_STOP = 40018,
     ID_OPEN_SCOPE = 40019,
+    ID_FILE_NEW = 40020,
+    ID_FILE_OPEN = 40021,
     ID_FILE_SAVE = 40022,
+    ID_FILE_SAVE_AS = 40023,
     ID_EXIT = 40024,
     ID_CUT = 40025,
     ID_COPY = 40026,
     ID_PASTE = 40027,
     ID_DELETE = 40028,
+    ID_TILE_VERTICAL = 40030,
+    ID_TILE_HORIZONTAL = 40031,
+    ID_CASCADE = 40032,
+    ID_MESSAGES = 40033,
+    ID_ABOUT = 40034,
+    ID_PARAMETERS = 40035,
     ID_EXPORT_DATA = 40036,
     ID_SAVE_IMAGE = 40037,
     ID_UNDO = 40040,
     ID_REDO = 40041,
+    // The toolbar keeps a print button, though nothing prints.
+    ID_PRINT = 40043,
 };

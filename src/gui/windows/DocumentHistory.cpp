@@ -7,9 +7,11 @@
 #include "model/CBlockUnit.h"
 #include "model/CModelDoc.h"
 #include "engine/RunPause.h"
+#include "windows/BlockWindowTable.h"
 #include "windows/CDataScope.h"
 #include "windows/CModelView.h"
 #include "windows/CSourceEditor.h"
+#include "windows/FileErrorBox.h"
 
 namespace {
 
@@ -24,10 +26,11 @@ void KeepViewPlacement(const CModelDoc& from, CModelDoc& to)
 
 void MoveSubsystemView(CBlockUnit* pFrom, CBlockUnit* pTo)
 {
-    CModelView* pView = pFrom->m_pView;
+    BlockWindowTable& windows = BlockWindowsOpen();
+    CModelView* pView = windows.View(pFrom);
     KeepViewPlacement(*pFrom->m_pSubDoc, *pTo->m_pSubDoc);
-    pFrom->m_pView = nullptr;
-    pTo->m_pView = pView;
+    windows.SetView(pFrom, nullptr);
+    windows.SetView(pTo, pView);
     pView->ShowDocument(pTo->m_pSubDoc);
 }
 
@@ -37,19 +40,20 @@ void MoveBlockWindows(const CModelDoc& from, const CModelDoc& to)
 {
     std::unordered_map<uint64_t, CBlockUnit*> mBlocks;
     for (CBlockUnit* pBlock : BlocksInSaveOrder(to)) mBlocks.emplace(pBlock->m_nSerial, pBlock);
+    const BlockWindowTable& windows = BlockWindowsOpen();
     for (CBlockUnit* pFrom : BlocksInSaveOrder(from)) {
         auto it = mBlocks.find(pFrom->m_nSerial);
         if (it == mBlocks.end()) continue;
         CBlockUnit* pTo = it->second;
-        if (pFrom->m_pEditor && !pTo->m_pEditor) {
+        if (windows.Editor(pFrom) && !windows.Editor(pTo)) {
             pTo->m_rcEditor = pFrom->m_rcEditor;
-            pFrom->m_pEditor->Rebind(pTo);
+            windows.Editor(pFrom)->Rebind(pTo);
         }
-        if (pFrom->m_pScope && !pTo->m_pScope) {
+        if (windows.Scope(pFrom) && !windows.Scope(pTo)) {
             pTo->m_rcScope = pFrom->m_rcScope;
-            pFrom->m_pScope->Rebind(pTo);
+            windows.Scope(pFrom)->Rebind(pTo);
         }
-        if (pFrom->m_pView && pTo->m_pSubDoc && !pTo->m_pView) MoveSubsystemView(pFrom, pTo);
+        if (windows.View(pFrom) && pTo->m_pSubDoc && !windows.View(pTo)) MoveSubsystemView(pFrom, pTo);
     }
 }
 
@@ -127,7 +131,9 @@ bool DocumentHistory::Step(bool bUndo)
     WaitServing([pRoot] { pRoot->WaitForWorker(); });
     m_history.EndGesture(*pRoot);
     const std::string& sFilePath = pRoot->FilePath();
-    std::unique_ptr<CModelDoc> pDoc = bUndo ? m_history.Undo(sFilePath) : m_history.Redo(sFilePath);
+    FileResult refused;
+    std::unique_ptr<CModelDoc> pDoc = bUndo ? m_history.Undo(sFilePath, refused) : m_history.Redo(sFilePath, refused);
+    ShowFileError(refused);
     if (!pDoc) return false;
     Show(pDoc.release());
     return true;
@@ -137,7 +143,7 @@ bool DocumentHistory::AnyViewDragging() const
 {
     if (m_pRootView->IsDragging()) return true;
     for (const CBlockUnit* pBlock : BlocksInSaveOrder(*m_pRootView->m_pDocument))
-        if (pBlock->m_pView && pBlock->m_pView->IsDragging()) return true;
+        if (CModelView* pView = BlockWindowsOpen().View(pBlock); pView && pView->IsDragging()) return true;
     return false;
 }
 

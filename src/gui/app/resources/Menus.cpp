@@ -1,12 +1,20 @@
 #include "app/resources/ResourceTables.h"
+#include "windows/CommandTable.h"
 
 namespace {
 
 const MenuItemRes kSeparator{nullptr, 0, false, {}};
 
-MenuItemRes Item(const char* pText, unsigned nId)
+// A command as the menu bar and the windows' own menus show it, with its key.
+MenuItemRes Item(unsigned nId)
 {
-    return {pText, nId, false, {}};
+    return {MenuText(nId), nId, false, {}};
+}
+
+// A command as the canvas's context menus show it.
+MenuItemRes Context(unsigned nId)
+{
+    return {ContextText(nId), nId, false, {}};
 }
 
 // Placeholders of features the program does not have.
@@ -25,52 +33,45 @@ MenuItemRes Popup(const char* pText, std::vector<MenuItemRes> vItems)
 const std::vector<MenuRes>& MenuTable()
 {
     static const std::vector<MenuRes> menus = {
-        {122,
+        {IDR_MAIN_MENU,
          {
-             Popup("文件(&F)", {Item("新建(&N)\tCtrl+N", 40020), Item("打开(&O)\tCtrl+O", 40021),
-                                Item("保存(&S)\tCtrl+S", 40022), Item("另存为(&A)...", 40023), kSeparator,
-                                Item("退出(&E)", 40024)}),
-             Popup("编辑(&E)", {Item("撤销(&U)\tCtrl+Z", 40040), Item("重做(&R)\tCtrl+Y", 40041), kSeparator,
-                                Item("剪切(&T)\tCtrl+X", 40025), Item("复制(&C)\tCtrl+C", 40026),
-                                Item("粘贴(&P)\tCtrl+V", 40027), Item("删除(&D)\tDel", 40028)}),
-             Popup("文档(&D)", {Item("新建注释(&C)", 40015), Item("新建输入端口(&I)", 40002),
-                                Item("新建输出端口(&O)", 40003), Item("新建函数模块(&F)", 40000),
-                                Item("新建子系统模块(&S)", 40001), Item("错误信息(&M)", 40033),
-                                Item("生成代码(&G)\tF8", 40005)}),
-             Popup("仿真(&S)", {Item("编译文档(&C)\tF5", 40004), Item("开始仿真(&S)\tF6", 40006),
-                                Item("中止仿真(&T)\tF7", 40018), kSeparator, Item("仿真参数配置(&P)", 40035)}),
+             Popup("文件(&F)", {Item(ID_FILE_NEW), Item(ID_FILE_OPEN), Item(ID_FILE_SAVE), Item(ID_FILE_SAVE_AS),
+                                kSeparator, Item(ID_EXIT)}),
+             Popup("编辑(&E)", {Item(ID_UNDO), Item(ID_REDO), kSeparator, Item(ID_CUT), Item(ID_COPY), Item(ID_PASTE),
+                                Item(ID_DELETE)}),
+             Popup("文档(&D)", {Item(ID_NEW_COMMENT), Item(ID_NEW_INPUT), Item(ID_NEW_OUTPUT), Item(ID_NEW_FUNCTION),
+                                Item(ID_NEW_SUBSYSTEM), Item(ID_MESSAGES), Item(ID_GENERATE)}),
+             Popup("仿真(&S)", {Item(ID_COMPILE), Item(ID_START), Item(ID_STOP), kSeparator, Item(ID_PARAMETERS)}),
              Popup("目标(&T)", {Inactive("连接(&C)"), Inactive("断开(&D)"), kSeparator, Inactive("擦除(&E)"),
                                 Inactive("写入(&W)"), Inactive("效验(&K)"), kSeparator, Inactive("监视(&M)"),
                                 Inactive("目标配置(&F)")}),
-             Popup("窗口(&W)", {Item("层叠(&C)", 40032), Item("横向平铺(&H)", 40031), Item("纵向平铺(&V)", 40030),
-                                Item("整理图标(&A)", 40009)}),
-             Popup("帮助(&H)", {Inactive("帮助内容(&C)"), Item("实验室主页(&H)", 40008), kSeparator,
-                                Item("关于(&A)", 40034)}),
+             Popup("窗口(&W)", {Item(ID_CASCADE), Item(ID_TILE_HORIZONTAL), Item(ID_TILE_VERTICAL),
+                                Item(ID_ARRANGE_ICONS)}),
+             Popup("帮助(&H)", {Inactive("帮助内容(&C)"), Item(ID_HOME_PAGE), kSeparator, Item(ID_ABOUT)}),
          }},
-        {123,
+        {IDR_CANVAS_MENU,
          {
-             Popup("OnBoard", {Popup("创建", {Item("注释", 40015), kSeparator, Item("输入端口", 40002),
-                                              Item("输出端口", 40003), kSeparator, Item("函数模块", 40000),
-                                              Item("子系统模块", 40001)}),
-                               Item("创建连接", 40016), kSeparator, Item("粘贴", 40027), kSeparator,
-                               Item("编译文档", 40004), Item("生成代码", 40005)}),
-             Popup("OnBlock", {Item("编辑器(&E)", 40007), Item("示波器(&S)", 40019), kSeparator,
-                               Item("剪切(&T)", 40025), Item("复制(&C)", 40026), Item("删除(&D)", 40028)}),
-             Popup("OnSysBlock", {Item("编辑器(&E)", 40007), Item("示波器(&S)", 40019), kSeparator,
-                                  Item("从文件加载(&L)", 40010), Item("另存为文件(&A)", 40011), kSeparator,
-                                  Item("剪切(&T)", 40025), Item("删除(&D)", 40028)}),
-             Popup("OnLink", {Item("延伸(&E)", 40017), Item("删除(&D)", 40028)}),
-             Popup("OnNode", {Item("删除(&D)", 40014)}),
+             Popup("OnBoard", {Popup("创建", {Context(ID_NEW_COMMENT), kSeparator, Context(ID_NEW_INPUT),
+                                              Context(ID_NEW_OUTPUT), kSeparator, Context(ID_NEW_FUNCTION),
+                                              Context(ID_NEW_SUBSYSTEM)}),
+                               Context(ID_NEW_LINK), kSeparator, Context(ID_PASTE), kSeparator, Context(ID_COMPILE),
+                               Context(ID_GENERATE)}),
+             Popup("OnBlock", {Context(ID_OPEN_EDITOR), Context(ID_OPEN_SCOPE), kSeparator, Context(ID_CUT),
+                               Context(ID_COPY), Context(ID_DELETE)}),
+             Popup("OnSysBlock", {Context(ID_OPEN_EDITOR), Context(ID_OPEN_SCOPE), kSeparator,
+                                  Context(ID_LOAD_SUBSYSTEM), Context(ID_SAVE_SUBSYSTEM), kSeparator, Context(ID_CUT),
+                                  Context(ID_DELETE)}),
+             Popup("OnLink", {Context(ID_EXTEND_LINK), Context(ID_DELETE)}),
+             Popup("OnNode", {Context(ID_DELETE_LINK_POINT)}),
          }},
-        {141,
+        {IDR_EDITOR_MENU,
          {
-             Popup("Editor", {Item("保存(&S)\tCtrl+S", 40022), kSeparator, Item("剪切(&T)\tCtrl+X", 40025),
-                              Item("复制(&C)\tCtrl+C", 40026), Item("粘贴(&P)\tCtrl+V", 40027),
-                              Item("删除(&D)\tDel", 40028)}),
+             Popup("Editor", {Item(ID_FILE_SAVE), kSeparator, Item(ID_CUT), Item(ID_COPY), Item(ID_PASTE),
+                              Item(ID_DELETE)}),
          }},
-        {142,
+        {IDR_SCOPE_MENU,
          {
-             Popup("Scope", {Item("导出数据(&E)…", 40036), Item("保存图像(&I)…", 40037)}),
+             Popup("Scope", {Item(ID_EXPORT_DATA), Item(ID_SAVE_IMAGE)}),
          }},
     };
     return menus;
