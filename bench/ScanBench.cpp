@@ -13,7 +13,6 @@
 #include "script/Lexical.h"
 #include "model/BlockScriptHost.h"
 #include "model/CBlockUnit.h"
-#include "model/Compiler.h"
 #include "model/CoreHooks.h"
 #include "Syntax.hpp"
 
@@ -71,7 +70,6 @@ private:
 ScanResult ScanAll(const std::string& sText)
 {
     CBlockUnit block(BLOCK_FUNCTION, 0, 0);
-    g_pBlock = &block;
     BlockScriptHost host(block);
     s_nMessages = 0;
     lex_start(sText.c_str(), host);
@@ -82,7 +80,6 @@ ScanResult ScanAll(const std::string& sText)
         if (nCode == TOK_IDENTIFIER) std::free(value.str);
         nTokens++;
     }
-    g_pBlock = nullptr;
     return ScanResult{nTokens, s_nMessages};
 }
 

@@ -16,7 +16,6 @@
 
 #include "script/Lexical.h"
 #include "model/BlockScriptHost.h"
-#include "model/Compiler.h"
 #include "Syntax.hpp"
 #include "TestHooks.h"
 
@@ -47,14 +46,12 @@ std::string Describe(int nCode, const YYSTYPE& value)
 std::vector<Token> Scan(const std::string& sText)
 {
     CBlockUnit block(BLOCK_FUNCTION, 0, 0);
-    g_pBlock = &block;
     BlockScriptHost host(block);
     lex_start(sText.c_str(), host);
     std::vector<Token> vTokens;
     YYSTYPE value{};
     YYLTYPE loc{};
     while (int nCode = yylex(&value, &loc)) vTokens.push_back(Token{nCode, Describe(nCode, value), loc.first_line, loc.first_column});
-    g_pBlock = nullptr;
     return vTokens;
 }
 
@@ -153,14 +150,12 @@ TEST(Lexer, Values)
 double NumberValue(const std::string& sText)
 {
     CBlockUnit block(BLOCK_FUNCTION, 0, 0);
-    g_pBlock = &block;
     BlockScriptHost host(block);
     lex_start(sText.c_str(), host);
     YYSTYPE value{};
     YYLTYPE loc{};
     EXPECT_EQ(yylex(&value, &loc), NUM) << sText;
     EXPECT_EQ(yylex(&value, &loc), 0) << sText;
-    g_pBlock = nullptr;
     return value.num;
 }
 
