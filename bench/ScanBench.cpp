@@ -72,11 +72,11 @@ ScanResult ScanAll(const std::string& sText)
     CBlockUnit block(BLOCK_FUNCTION, 0, 0);
     BlockScriptHost host(block);
     s_nMessages = 0;
-    lex_start(sText.c_str(), host);
+    Scanner scanner(sText.c_str(), host);
     YYSTYPE value{};
     YYLTYPE loc{};
     int nTokens = 0;
-    while (int nCode = yylex(&value, &loc)) {
+    while (int nCode = scanner.Next(value, loc)) {
         if (nCode == TOK_IDENTIFIER) std::free(value.str);
         nTokens++;
     }

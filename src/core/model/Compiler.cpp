@@ -2,7 +2,6 @@
 
 #include "script/Code.h"
 #include "script/CodeGenerator.h"
-#include "script/Lexical.h"
 #include "script/Machine.h"
 #include "model/BlockScriptHost.h"
 #include "model/CBlockUnit.h"
@@ -15,9 +14,7 @@ int CompileBlock(CBlockUnit* pBlock)
         pBlock->m_pStmt = nullptr;
     }
     BlockScriptHost host(*pBlock);
-    lex_start(pBlock->m_sScript.c_str(), host);
-    int nResult = yyparse(host);
-    return nResult == 0 && !lex_include_failed();
+    return ParseScript(pBlock->m_sScript.c_str(), host);
 }
 
 int ExecuteBlock(CBlockUnit* pBlock)
