@@ -21,8 +21,7 @@ public:
     int Next(YYSTYPE& value, YYLTYPE& loc);
     // True when an include failed, which ends the text where it stood.
     bool IncludeFailed() const;
-    // Reports a syntax error where scanning stands, near the last token, and
-    // starts counting lines and columns over.
+    // Reports a syntax error where scanning stands, near the last token.
     void ReportSyntaxError(const char* pText);
 
 private:
