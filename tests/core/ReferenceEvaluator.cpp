@@ -42,57 +42,6 @@ const BuiltIn* FindBuiltIn(const char* pName)
     return nullptr;
 }
 
-// The locals of one run, innermost last, with the marks that open a scope
-// and a called function's frame between them.
-class LocalStack {
-public:
-    void Push(const char* pName, double dValue) { m_vEntries.push_back(Entry{pName, dValue, kLocal}); }
-    void PshStack() { m_vEntries.push_back(Entry{nullptr, 0, kScopeMark}); }
-    void PshHeap() { m_vEntries.push_back(Entry{nullptr, 0, kFrameMark}); }
-    void PopStack() { PopUntil(kScopeMark); }
-    void PopHeap() { PopUntil(kFrameMark); }
-
-    // Where the innermost mark stands (any mark, or only a frame mark), or -1.
-    long Bound(bool bAnyMark) const
-    {
-        for (long i = static_cast<long>(m_vEntries.size()) - 1; i >= 0; i--) {
-            const int nKind = m_vEntries[static_cast<size_t>(i)].nKind;
-            if (nKind == kFrameMark || (bAnyMark && nKind == kScopeMark)) return i;
-        }
-        return -1;
-    }
-
-    // The cell of the latest local of that name above nBound, or null.
-    double* Latest(const char* pName, long nBound)
-    {
-        for (long i = static_cast<long>(m_vEntries.size()) - 1; i > nBound; i--) {
-            Entry& entry = m_vEntries[static_cast<size_t>(i)];
-            if (entry.nKind == kLocal && std::strcmp(entry.pName, pName) == 0) return &entry.dValue;
-        }
-        return nullptr;
-    }
-
-private:
-    enum { kLocal, kScopeMark, kFrameMark };
-    struct Entry {
-        const char* pName;  // the tree's own text
-        double dValue;
-        int nKind;
-    };
-
-    // A pop that finds no such mark empties the stack.
-    void PopUntil(int nMarkKind)
-    {
-        while (!m_vEntries.empty()) {
-            const int nKind = m_vEntries.back().nKind;
-            m_vEntries.pop_back();
-            if (nKind == nMarkKind) return;
-        }
-    }
-
-    std::vector<Entry> m_vEntries;
-};
-
 int CompoundOperator(int kind)
 {
     switch (kind) {
@@ -114,7 +63,7 @@ std::vector<const char*> Parameters(const stmt* pDef)
 
 class Evaluator {
 public:
-    explicit Evaluator(CBlockUnit& block) : m_block(block), m_host(block) {}
+    explicit Evaluator(CBlockUnit& block) : m_block(block), m_host(block), m_locals(block) {}
 
     int Fail(const char* pFormat, const char* pName)
     {
@@ -122,21 +71,10 @@ public:
         return 0;
     }
 
-    // The cell a name means where it stands: the innermost scope ends at any
-    // mark; a function sees no caller locals.
-    double* Lookup(const char* pName, bool bInnermost)
-    {
-        const long nBound = m_stack.Bound(bInnermost);
-        if (double* pLocal = m_stack.Latest(pName, nBound)) return pLocal;
-        if (bInnermost && nBound >= 0) return nullptr;
-        CVariable* pVar = m_block.GetVariable(pName);
-        return pVar != nullptr ? &pVar->m_dValue : nullptr;
-    }
-
     // The variable a name node means where it stands.
     double* Find(const expr* pName)
     {
-        double* pCell = Lookup(pName->name, false);
+        double* pCell = m_locals.Find(pName->name, false);
         if (pCell == nullptr) Fail("Error: Variable '%s' not defined.\n", pName->name);
         return pCell;
     }
@@ -187,13 +125,13 @@ public:
         std::vector<const char*> vParams = Parameters(pDef);
         if (vParams.size() != vArgs.size()) return Fail("Error: Function '%s' parameter mismatch.\n", pName);
         if (m_nCallDepth >= kMaxCallDepth) return Fail("Error: Function '%s' recursion too deep.\n", pName);
-        m_stack.PshHeap();
-        for (size_t i = 0; i < vParams.size(); i++) m_stack.Push(vParams[i], vArgs[i]);
+        m_locals.PshHeap();
+        for (size_t i = 0; i < vParams.size(); i++) m_locals.AddStack(vParams[i], vArgs[i]);
         m_nCallDepth++;
         int bOk = RunList(pDef);
         m_nCallDepth--;
         if (!bOk || !Read(pDef->expr1, v)) return 0;
-        m_stack.PopHeap();
+        m_locals.PopHeap();
         return 1;
     }
 
@@ -249,9 +187,9 @@ public:
 
     int RunScoped(const stmt* pBody)
     {
-        m_stack.PshStack();
+        m_locals.PshStack();
         if (!RunList(pBody)) return 0;
-        m_stack.PopStack();
+        m_locals.PopStack();
         return 1;
     }
 
@@ -261,9 +199,9 @@ public:
     {
         for (const stmt* pDef = s; pDef != nullptr; pDef = pDef->body1) {
             const expr* pName = pDef->expr1->kind == EXPR_ASSIGN ? pDef->expr1->left : pDef->expr1;
-            if (Lookup(pName->name, true) != nullptr)
+            if (m_locals.Find(pName->name, true) != nullptr)
                 return Fail("error: redefinition of variable '%s'.\n", pName->name);
-            m_stack.Push(pName->name, 0);
+            m_locals.AddStack(pName->name, 0);
             if (!Exec(pDef->expr1)) return 0;
         }
         return 1;
@@ -276,11 +214,11 @@ public:
         if (!Test(pCondition, bTrue)) return 0;
         while (bTrue) {
             if (RunStopped()) return 0;
-            m_stack.PshStack();
+            m_locals.PshStack();
             if (pBodyExpr != nullptr ? !Exec(pBodyExpr) : !RunList(pBody)) return 0;
             if (pStep != nullptr && !Exec(pStep)) return 0;
             if (!Test(pCondition, bTrue)) return 0;
-            m_stack.PopStack();
+            m_locals.PopStack();
         }
         return 1;
     }
@@ -324,10 +262,51 @@ public:
 private:
     CBlockUnit& m_block;
     BlockScriptHost m_host;
-    LocalStack m_stack;
+    ReferenceLocals m_locals;
     int m_nCallDepth = 0;
 };
 
 }  // namespace
+
+void ReferenceLocals::AddStack(const char* pName, double dValue)
+{
+    m_vEntries.push_back(Entry{pName, dValue, kLocal});
+}
+
+void ReferenceLocals::PshStack() { m_vEntries.push_back(Entry{nullptr, 0, kScopeMark}); }
+void ReferenceLocals::PshHeap() { m_vEntries.push_back(Entry{nullptr, 0, kFrameMark}); }
+void ReferenceLocals::PopStack() { PopUntil(kScopeMark); }
+void ReferenceLocals::PopHeap() { PopUntil(kFrameMark); }
+
+// A pop that finds no such mark empties the stack.
+void ReferenceLocals::PopUntil(int nMarkKind)
+{
+    while (!m_vEntries.empty()) {
+        const int nKind = m_vEntries.back().nKind;
+        m_vEntries.pop_back();
+        if (nKind == nMarkKind) return;
+    }
+}
+
+long ReferenceLocals::Bound(bool bAnyMark) const
+{
+    for (long i = static_cast<long>(m_vEntries.size()) - 1; i >= 0; i--) {
+        const int nKind = m_vEntries[static_cast<size_t>(i)].nKind;
+        if (nKind == kFrameMark || (bAnyMark && nKind == kScopeMark)) return i;
+    }
+    return -1;
+}
+
+double* ReferenceLocals::Find(const char* pName, bool bInnermost)
+{
+    const long nBound = Bound(bInnermost);
+    for (long i = static_cast<long>(m_vEntries.size()) - 1; i > nBound; i--) {
+        Entry& entry = m_vEntries[static_cast<size_t>(i)];
+        if (entry.nKind == kLocal && std::strcmp(entry.pName, pName) == 0) return &entry.dValue;
+    }
+    if (bInnermost && nBound >= 0) return nullptr;
+    CVariable* pVar = m_block.GetVariable(pName);
+    return pVar != nullptr ? &pVar->m_dValue : nullptr;
+}
 
 int ReferenceExecuteBlock(CBlockUnit* pBlock) { return Evaluator(*pBlock).RunList(pBlock->m_pStmt); }
