@@ -78,7 +78,7 @@ struct OpcodeInfo {
 };
 
 #define CODE_OPCODE_INFO(NAME, FLOW, APPLIES, C_OPERATOR) OpcodeInfo{Flow::FLOW, APPLIES, C_OPERATOR},
-constexpr OpcodeInfo kOpcodeInfo[OP_COUNT] = {CODE_OPCODES(CODE_OPCODE_INFO)};
+inline constexpr OpcodeInfo kOpcodeInfo[OP_COUNT] = {CODE_OPCODES(CODE_OPCODE_INFO)};
 #undef CODE_OPCODE_INFO
 
 // Whether n is the instruction the opcode may go on at.

@@ -470,7 +470,8 @@ private:
         if (IsComparison(pCondition->kind)) {
             Ref right = Operand(pCondition->right, pCondition->left->effects);
             Ref left = Expression(pCondition->left);
-            nJump = Emit(OpcodeApplying(pCondition->kind, bJumpWhenTrue ? Flow::kJumpIf : Flow::kJumpUnless), 0, Ref(), left, right);
+            const Flow flow = bJumpWhenTrue ? Flow::kJumpIf : Flow::kJumpUnless;
+            nJump = Emit(OpcodeApplying(pCondition->kind, flow), 0, Ref(), left, right);
         } else {
             Ref value = Expression(pCondition);
             nJump = Emit(bJumpWhenTrue ? OP_JUMP_IF_TRUE : OP_JUMP_IF_FALSE, 0, Ref(), value);
