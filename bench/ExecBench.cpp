@@ -14,7 +14,7 @@ constexpr double kStep = 0.001;
 
 double ErrorAt(long i) { return 0.5 - 0.001 * static_cast<double>(i % 1000); }
 
-void Set(CBlockUnit& block, const char* pName, double dValue) { block.GetVariable(pName, 0)->m_dValue = dValue; }
+void Set(CBlockUnit& block, const char* pName, double dValue) { block.GetVariable(pName)->m_dValue = dValue; }
 
 void BM_InterpretedPid(benchmark::State& state)
 {
@@ -27,13 +27,13 @@ void BM_InterpretedPid(benchmark::State& state)
     Set(block, "lo", -1);
     Set(block, "hi", 1);
     Set(block, "DTIME", kStep);
-    CVariable* pE = block.GetVariable("e", 0);
+    CVariable* pE = block.GetVariable("e");
     long i = 0;
     for (auto _ : state) {
         pE->m_dValue = ErrorAt(i++);
         if (!block.Execute(i * kStep, kStep)) state.SkipWithError("run failed");
     }
-    benchmark::DoNotOptimize(block.GetVariable("u", 0)->m_dValue);
+    benchmark::DoNotOptimize(block.GetVariable("u")->m_dValue);
     int nNodes = CountNodes(block.m_pStmt) + CountNodes(block.GetLibrary("sat"));
     state.counters["nodes"] = nNodes;
     state.counters["s_per_node"] =

@@ -13,7 +13,6 @@
 #include "script/Lexical.h"
 #include "model/BlockScriptHost.h"
 #include "model/CBlockUnit.h"
-#include "model/Compiler.h"
 #include "model/CoreHooks.h"
 #include "Syntax.hpp"
 
@@ -71,18 +70,16 @@ private:
 ScanResult ScanAll(const std::string& sText)
 {
     CBlockUnit block(BLOCK_FUNCTION, 0, 0);
-    g_pBlock = &block;
     BlockScriptHost host(block);
     s_nMessages = 0;
-    lex_start(sText.c_str(), host);
+    Scanner scanner(sText.c_str(), host);
     YYSTYPE value{};
     YYLTYPE loc{};
     int nTokens = 0;
-    while (int nCode = yylex(&value, &loc)) {
+    while (int nCode = scanner.Next(value, loc)) {
         if (nCode == TOK_IDENTIFIER) std::free(value.str);
         nTokens++;
     }
-    g_pBlock = nullptr;
     return ScanResult{nTokens, s_nMessages};
 }
 

@@ -25,6 +25,7 @@
 namespace {
 
 void IgnoreMessage(const char*, unsigned, unsigned, const char*) {}
+void IgnoreBlockMessage(const CBlockUnit&, unsigned, unsigned, const char*) {}
 void IgnoreBox(const char*, const char*, unsigned) {}
 void IgnoreClear() {}
 void IgnoreBlock(CBlockUnit*) {}
@@ -85,8 +86,8 @@ extern "C" int LLVMFuzzerInitialize(int* pArgc, char*** pArgv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
 {
-    g_hooks = CoreHooks{IgnoreMessage, IgnoreBox,   IgnoreClear, IgnoreBlock,
-                        IgnoreBlock,   IgnoreBlock, IgnoreBlock, WaitServingSends};
+    g_hooks = CoreHooks{IgnoreMessage, IgnoreBlockMessage, IgnoreBox,   IgnoreClear,     IgnoreBlock,
+                        IgnoreBlock,   IgnoreBlock,        IgnoreBlock, WaitServingSends};
     std::istringstream file(std::string(reinterpret_cast<const char*>(pData), nSize));
     auto* pDoc = new CModelDoc;
     if (!pDoc->Load(&file).Ok()) {

@@ -7,7 +7,8 @@
 #include "model/CBlockUnit.h"
 #include "model/CLinkUnit.h"
 #include "model/CVariable.h"
-#include "model/Compiler.h"
+#include "model/BlockScriptHost.h"
+#include "model/CModelDoc.h"
 #include "model/CoreHooks.h"
 #include "TestHooks.h"
 
@@ -186,25 +187,13 @@ TEST(Block, PortHitSquareAndOrder)
     EXPECT_EQ(block.GetIOPort(0, 0), nullptr);
 }
 
-class BlockStack : public ::testing::Test {
+class BlockLookup : public ::testing::Test {
 protected:
     void SetUp() override
     {
         m_block.AddGlobal(m_pGlobal = new CVariable("g"));
         m_block.AddInput(m_pInput = new CVariable("u"));
         m_block.AddOutput(m_pOutput = new CVariable("g"));
-    }
-    CVariable* Push(const char* pName)
-    {
-        CVariable* pVar = new CVariable(pName);
-        m_block.AddStack(pVar, 7);
-        return pVar;
-    }
-    std::vector<std::string> Names() const
-    {
-        std::vector<std::string> vNames;
-        for (CVariable* pVar : m_block.m_vStack) vNames.push_back(pVar->m_nKind == VAR_LOCAL ? pVar->m_sName : "|");
-        return vNames;
     }
 
     CBlockUnit m_block{BLOCK_FUNCTION, 0, 0};
@@ -213,101 +202,38 @@ protected:
     CVariable* m_pOutput = nullptr;
 };
 
-TEST_F(BlockStack, InnermostScopeLookup)
+TEST_F(BlockLookup, GlobalsComeBeforePorts)
 {
-    CVariable* pA = Push("a");
-    m_block.PshStack();
-    CVariable* pB = Push("b");
-    EXPECT_EQ(m_block.GetVariable("b", 1), pB);
-    EXPECT_EQ(m_block.GetVariable("a", 1), nullptr);
-    EXPECT_EQ(m_block.GetVariable("g", 1), nullptr);
-    EXPECT_EQ(m_block.GetVariable("a", 0), pA);
-    EXPECT_EQ(pB->m_dValue, 7.0);
-    m_block.ClrStack();
-    pA = Push("a");
-    EXPECT_EQ(m_block.GetVariable("a", 1), pA);
-    EXPECT_EQ(m_block.GetVariable("g", 1), m_pGlobal);  // globals before outputs
-    EXPECT_EQ(m_block.GetVariable("u", 1), m_pInput);
-}
-
-TEST_F(BlockStack, FrameHidesTheCallersLocals)
-{
-    Push("a");
-    m_block.PshHeap();
-    CVariable* pLocalG = Push("x");
-    EXPECT_EQ(m_block.GetVariable("a", 0), nullptr);
-    EXPECT_EQ(m_block.GetVariable("x", 0), pLocalG);
-    EXPECT_EQ(m_block.GetVariable("g", 0), m_pGlobal);
-    EXPECT_EQ(m_block.GetVariable("u", 0), m_pInput);
-    CVariable* pShadow = Push("g");
-    EXPECT_EQ(m_block.GetVariable("g", 0), pShadow);
-}
-
-TEST_F(BlockStack, PopsDownToTheMatchingMark)
-{
-    Push("a");
-    m_block.PshStack();
-    Push("b");
-    Push("c");
-    m_block.PopStack();
-    EXPECT_EQ(Names(), (std::vector<std::string>{"a"}));
-
-    m_block.PshHeap();
-    Push("p");
-    m_block.PshStack();
-    Push("q");
-    m_block.PopHeap();
-    EXPECT_EQ(Names(), (std::vector<std::string>{"a"}));
-
-    m_block.PshHeap();
-    Push("p");
-    m_block.PopStack();  // passes the frame mark: no scope mark below
-    EXPECT_TRUE(Names().empty());
-}
-
-TEST_F(BlockStack, PoppingUncoversTheHiddenLocal)
-{
-    CVariable* pOuter = Push("a");
-    m_block.PshStack();
-    CVariable* pMiddle = Push("a");
-    m_block.PshHeap();
-    CVariable* pInner = Push("a");
-    EXPECT_EQ(m_block.GetVariable("a", 0), pInner);
-    m_block.PopHeap();
-    EXPECT_EQ(m_block.GetVariable("a", 0), pMiddle);
-    EXPECT_EQ(m_block.GetVariable("a", 1), pMiddle);
-    m_block.PopStack();
-    EXPECT_EQ(m_block.GetVariable("a", 1), pOuter);
-    m_block.ClrStack();
-    EXPECT_EQ(m_block.GetVariable("a", 0), nullptr);
-    EXPECT_EQ(m_block.GetVariable("never named", 0), nullptr);
+    EXPECT_EQ(m_block.GetVariable("g"), m_pGlobal);
+    EXPECT_EQ(m_block.GetVariable("u"), m_pInput);
+    EXPECT_EQ(m_block.GetVariable("never named"), nullptr);
 }
 
 // Removing the first variable of a name makes the next one of that name, in
 // list order, the one found; lists are still searched globals first.
-TEST_F(BlockStack, DeletingTheFirstOfANameUncoversTheNext)
+TEST_F(BlockLookup, DeletingTheFirstOfANameUncoversTheNext)
 {
     CVariable* pSecondInput = new CVariable("u");
     m_block.AddInput(pSecondInput);
-    EXPECT_EQ(m_block.GetVariable("u", 0), m_pInput);
+    EXPECT_EQ(m_block.GetVariable("u"), m_pInput);
     m_block.DelInput(m_pInput);
-    EXPECT_EQ(m_block.GetVariable("u", 0), pSecondInput);
+    EXPECT_EQ(m_block.GetVariable("u"), pSecondInput);
     m_block.DelInput(pSecondInput);
-    EXPECT_EQ(m_block.GetVariable("u", 0), nullptr);
+    EXPECT_EQ(m_block.GetVariable("u"), nullptr);
     m_block.AddInput(m_pInput);
-    EXPECT_EQ(m_block.GetVariable("u", 0), m_pInput);
+    EXPECT_EQ(m_block.GetVariable("u"), m_pInput);
     delete pSecondInput;
 
     m_block.DelGlobal(m_pGlobal);
-    EXPECT_EQ(m_block.GetVariable("g", 0), m_pOutput);
+    EXPECT_EQ(m_block.GetVariable("g"), m_pOutput);
     EXPECT_EQ(m_block.FindStatic(m_pOutput->m_nSym), m_pOutput);
     CVariable* pNewGlobal = new CVariable("g");
     m_block.AddGlobal(pNewGlobal);
-    EXPECT_EQ(m_block.GetVariable("g", 0), pNewGlobal);
+    EXPECT_EQ(m_block.GetVariable("g"), pNewGlobal);
     delete m_pGlobal;
 }
 
-TEST_F(BlockStack, DelRemovesWithoutDeleting)
+TEST_F(BlockLookup, DelRemovesWithoutDeleting)
 {
     CVariable other("o");
     m_block.DelInput(&other);
@@ -321,14 +247,13 @@ TEST(BlockLibrary, FirstOfTwoNamesWins)
 {
     MessageLog log;
     CBlockUnit block(BLOCK_FUNCTION, 0, 0);
-    g_pBlock = &block;
+    BlockScriptHost host(block);
     stmt* pFirst = stmt_new(STMT_BLOCK);
     stmt* pSecond = stmt_new(STMT_BLOCK);
-    SetFunction("f", pFirst);
-    SetFunction("f", pSecond);
-    EXPECT_EQ(GetFunction("f"), pFirst);
-    EXPECT_EQ(GetFunction("g"), nullptr);
-    g_pBlock = nullptr;
+    host.SetFunction("f", pFirst);
+    host.SetFunction("f", pSecond);
+    EXPECT_EQ(host.GetFunction("f"), pFirst);
+    EXPECT_EQ(host.GetFunction("g"), nullptr);
 }
 
 // A name taken long before, or in another list, is still found taken.
@@ -368,12 +293,12 @@ TEST(BlockCompile, RecompileForgetsTheOldNames)
     pBlock->m_sScript = "module [k] = B(y) { k = f(y); }\nvar u;\nfunction r = f(x) { r = x * 2; }";
     ASSERT_EQ(pBlock->Compile(), 1);
     EXPECT_TRUE(log.Messages().empty());
-    EXPECT_EQ(pBlock->GetVariable("k", 0)->m_nKind, VAR_OUTPUT);
-    EXPECT_EQ(pBlock->GetVariable("y", 0)->m_nKind, VAR_INPUT);
-    EXPECT_EQ(pBlock->GetVariable("u", 0)->m_nKind, VAR_GLOBAL);
+    EXPECT_EQ(pBlock->GetVariable("k")->m_nKind, VAR_OUTPUT);
+    EXPECT_EQ(pBlock->GetVariable("y")->m_nKind, VAR_INPUT);
+    EXPECT_EQ(pBlock->GetVariable("u")->m_nKind, VAR_GLOBAL);
     ASSERT_EQ(pBlock->m_vLibrary.size(), 1u);
     EXPECT_EQ(pBlock->GetLibrary("f"), pBlock->m_vLibrary[0].m_pBody);
-    pBlock->GetVariable("y", 0)->m_dValue = 3;
+    pBlock->GetVariable("y")->m_dValue = 3;
     EXPECT_EQ(RunOnce(*pBlock), 1);
     EXPECT_EQ(ValueOf(*pBlock, "k"), 6);
 }
@@ -382,11 +307,10 @@ TEST(BlockServices, ColourIsAlwaysOpaque)
 {
     MessageLog log;
     CBlockUnit block(BLOCK_FUNCTION, 0, 0);
-    g_pBlock = &block;
-    AddModuleOutput("y");
-    EXPECT_EQ(SetModuleIOColor("y", 0x00FF00), 1);
-    EXPECT_EQ(SetModuleIOColor("z", 0x00FF00), 0);
-    g_pBlock = nullptr;
+    BlockScriptHost host(block);
+    host.AddModuleOutput("y");
+    EXPECT_TRUE(host.SetPortColor("y", 0x00FF00));
+    EXPECT_FALSE(host.SetPortColor("z", 0x00FF00));
     EXPECT_EQ(block.m_vOutput[0]->m_nColor, 0xFF00FF00u);
 }
 
@@ -454,9 +378,10 @@ TEST(Assertion, ReportsTheConditionAndExits)
 {
     EXPECT_EQ(AssertSourcePath("/x/src/Graphics/CModelDoc.cpp"), "Graphics/CModelDoc");
     EXPECT_EQ(AssertSourcePath("/a/src/b/src/Compiler/Syntax.y"), "Compiler/Syntax");
-    EXPECT_EXIT(Message(1, 1, "x"), ::testing::ExitedWithCode(255),
+    CModelDoc doc;
+    EXPECT_EXIT(doc.SizeCurrBlock(1, 1), ::testing::ExitedWithCode(255),
                 "ASSERT: Error: You have encountered a assertion error, please\nreport to our developer if this "
-                "error continues.\n\nThe Content Is:\n\ncore/model/Compiler:[0-9]+: ASSERT: 'g_pBlock == NULL'\n\n"
+                "error continues.\n\nThe Content Is:\n\ncore/model/CModelDoc:[0-9]+: ASSERT: 'm_pBlockCurr == NULL'\n\n"
                 "This program will now exit !");
 }
 

@@ -72,8 +72,8 @@ void SetInputs(CBlockUnit& block, const StepInputs& in)
 {
     block.m_vInput[0]->m_dValue = in.dU;
     block.m_vInput[1]->m_dValue = in.dV;
-    block.GetVariable("TIME", 0)->m_dValue = in.dTime;
-    block.GetVariable("DTIME", 0)->m_dValue = in.dDTime;
+    block.GetVariable("TIME")->m_dValue = in.dTime;
+    block.GetVariable("DTIME")->m_dValue = in.dDTime;
 }
 
 Outcome Capture(const CBlockUnit& block, int nResult, const MessageLog& log)

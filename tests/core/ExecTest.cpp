@@ -157,11 +157,11 @@ TEST(Exec, FailedRunLeavesNothingForTheNextStep)
     MessageLog log;
     std::unique_ptr<CBlockUnit> pBlock = CompileScript("module [y] = M(u) { var t = 5; { var s; y = f(u) + t; } }\n"
                                                        "function r = f(a) { r = 0; if (a > 0) r = a + f(a - 1); if (a > 3) r = q; }");
-    pBlock->GetVariable("u", 0)->m_dValue = 5;
+    pBlock->GetVariable("u")->m_dValue = 5;
     EXPECT_EQ(RunOnce(*pBlock), 0);
     ASSERT_EQ(log.Messages().size(), 1u);
     EXPECT_EQ(log.Messages()[0].sText, "Error: Variable 'q' not defined.\n");
-    pBlock->GetVariable("u", 0)->m_dValue = 3;
+    pBlock->GetVariable("u")->m_dValue = 3;
     EXPECT_EQ(RunOnce(*pBlock), 1);
     EXPECT_EQ(ValueOf(*pBlock, "y"), 3 + 2 + 1 + 5);
     EXPECT_EQ(pBlock->m_bError, 0);
@@ -176,11 +176,11 @@ TEST(Exec, SmallFunctionCalledAtTheDepthLimitFails)
         "function r = down(n) { r = 0; if (n > 0) r = 1 + down(n - 1); else r = id(n); }\n"
         "function r = id(a) { r = a; }");
     int nResult = 0;
-    pBlock->GetVariable("u", 0)->m_dValue = kMaxCallDepth - 2;
+    pBlock->GetVariable("u")->m_dValue = kMaxCallDepth - 2;
     RunWithSimulationStack([&] { nResult = RunOnce(*pBlock); });
     EXPECT_EQ(nResult, 1);
     EXPECT_EQ(ValueOf(*pBlock, "y"), kMaxCallDepth - 2);
-    pBlock->GetVariable("u", 0)->m_dValue = kMaxCallDepth - 1;
+    pBlock->GetVariable("u")->m_dValue = kMaxCallDepth - 1;
     RunWithSimulationStack([&] { nResult = RunOnce(*pBlock); });
     EXPECT_EQ(nResult, 0);
     ASSERT_EQ(log.Messages().size(), 1u);
@@ -192,14 +192,14 @@ TEST(Exec, DeepRecursionWorksAndEndlessRecursionFails)
     MessageLog log;
     std::unique_ptr<CBlockUnit> pBlock =
         CompileScript("module [y] = M(u) { y = down(u); }\nfunction r = down(n) { r = 0; if (n > 0) r = 1 + down(n - 1); }");
-    pBlock->GetVariable("u", 0)->m_dValue = kMaxCallDepth - 1;
+    pBlock->GetVariable("u")->m_dValue = kMaxCallDepth - 1;
     int nResult = 0;
     RunWithSimulationStack([&] { nResult = RunOnce(*pBlock); });
     EXPECT_EQ(nResult, 1);
     EXPECT_EQ(ValueOf(*pBlock, "y"), kMaxCallDepth - 1);
     EXPECT_TRUE(log.Messages().empty());
 
-    pBlock->GetVariable("u", 0)->m_dValue = 1e9;
+    pBlock->GetVariable("u")->m_dValue = 1e9;
     RunWithSimulationStack([&] { nResult = RunOnce(*pBlock); });
     EXPECT_EQ(nResult, 0);
     ASSERT_EQ(log.Messages().size(), 1u);
@@ -250,7 +250,7 @@ TEST(Exec, LongExpressionsDoNotExhaustTheStack)
     for (int i = 0; i < 300000; i++) sSum += "+a";
     MessageLog log;
     std::unique_ptr<CBlockUnit> pSum = CompileScript("module [y] = M(a) { " + sSum + "; }");
-    pSum->GetVariable("a", 0)->m_dValue = 1;
+    pSum->GetVariable("a")->m_dValue = 1;
     EXPECT_EQ(RunOnce(*pSum), 1);
     EXPECT_EQ(ValueOf(*pSum, "y"), 300001);
     EXPECT_TRUE(log.Messages().empty());
@@ -273,7 +273,7 @@ TEST(Exec, DeeplyNestedScriptsCompileAndRun)
     std::unique_ptr<CBlockUnit> pBlock = CompileScript("module [y, z] = M(a) { y = " + sNegations + "a + " + sCalls +
                                                        "- a" + sCallsEnd + "; " + sIfs + "z = 2; " + sIfsEnd + "}");
     ASSERT_EQ(pBlock->m_bError, 0);
-    pBlock->GetVariable("a", 0)->m_dValue = 3;
+    pBlock->GetVariable("a")->m_dValue = 3;
     EXPECT_EQ(RunOnce(*pBlock), 1);
     EXPECT_EQ(ValueOf(*pBlock, "y"), 6);
     EXPECT_EQ(ValueOf(*pBlock, "z"), 2);

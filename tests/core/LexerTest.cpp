@@ -16,7 +16,6 @@
 
 #include "script/Lexical.h"
 #include "model/BlockScriptHost.h"
-#include "model/Compiler.h"
 #include "Syntax.hpp"
 #include "TestHooks.h"
 
@@ -44,17 +43,16 @@ std::string Describe(int nCode, const YYSTYPE& value)
 }
 
 // Scans the whole text as the parser would, on behalf of a block.
-std::vector<Token> Scan(const std::string& sText)
+std::vector<Token> Scan(const std::string& sText, bool* pIncludeFailed = nullptr)
 {
     CBlockUnit block(BLOCK_FUNCTION, 0, 0);
-    g_pBlock = &block;
     BlockScriptHost host(block);
-    lex_start(sText.c_str(), host);
+    Scanner scanner(sText.c_str(), host);
     std::vector<Token> vTokens;
     YYSTYPE value{};
     YYLTYPE loc{};
-    while (int nCode = yylex(&value, &loc)) vTokens.push_back(Token{nCode, Describe(nCode, value), loc.first_line, loc.first_column});
-    g_pBlock = nullptr;
+    while (int nCode = scanner.Next(value, loc)) vTokens.push_back(Token{nCode, Describe(nCode, value), loc.first_line, loc.first_column});
+    if (pIncludeFailed != nullptr) *pIncludeFailed = scanner.IncludeFailed();
     return vTokens;
 }
 
@@ -153,14 +151,12 @@ TEST(Lexer, Values)
 double NumberValue(const std::string& sText)
 {
     CBlockUnit block(BLOCK_FUNCTION, 0, 0);
-    g_pBlock = &block;
     BlockScriptHost host(block);
-    lex_start(sText.c_str(), host);
+    Scanner scanner(sText.c_str(), host);
     YYSTYPE value{};
     YYLTYPE loc{};
-    EXPECT_EQ(yylex(&value, &loc), NUM) << sText;
-    EXPECT_EQ(yylex(&value, &loc), 0) << sText;
-    g_pBlock = nullptr;
+    EXPECT_EQ(scanner.Next(value, loc), NUM) << sText;
+    EXPECT_EQ(scanner.Next(value, loc), 0) << sText;
     return value.num;
 }
 
@@ -262,16 +258,52 @@ TEST_F(LexerInclude, UnquotedNameEndsOnlyAtABlankOrQuote)
     EXPECT_TRUE(m_log.Messages().empty());
 }
 
+// Each scan keeps its own place, include stack and counts: two going on in
+// turns find what each finds alone.
+TEST_F(LexerInclude, ScansTakenInTurnsFindWhatEachFindsAlone)
+{
+    Write("inc.txt", "i\nj");
+    const std::string sFirst = "a include inc.txt b\n c";
+    const std::string sSecond = "\n\n  x  include inc.txt y z";
+    CBlockUnit block(BLOCK_FUNCTION, 0, 0);
+    BlockScriptHost host(block);
+    Scanner first(sFirst.c_str(), host);
+    Scanner second(sSecond.c_str(), host);
+    std::vector<Token> vFirst, vSecond;
+    YYSTYPE value{};
+    YYLTYPE loc{};
+    for (bool bMore = true; bMore;) {
+        bMore = false;
+        for (auto [pScanner, pTokens] : {std::pair{&first, &vFirst}, std::pair{&second, &vSecond}}) {
+            int nCode = pScanner->Next(value, loc);
+            if (nCode == 0) continue;
+            pTokens->push_back(Token{nCode, Describe(nCode, value), loc.first_line, loc.first_column});
+            bMore = true;
+        }
+    }
+    for (auto [pText, pTokens] : {std::pair{&sFirst, &vFirst}, std::pair{&sSecond, &vSecond}}) {
+        const std::vector<Token> vAlone = Scan(*pText);
+        ASSERT_EQ(pTokens->size(), vAlone.size()) << *pText;
+        for (size_t i = 0; i < vAlone.size(); i++) {
+            EXPECT_EQ((*pTokens)[i].sText, vAlone[i].sText) << *pText << " token " << i;
+            EXPECT_EQ((*pTokens)[i].nLine, vAlone[i].nLine) << *pText << " token " << i;
+            EXPECT_EQ((*pTokens)[i].nColumn, vAlone[i].nColumn) << *pText << " token " << i;
+        }
+    }
+    EXPECT_TRUE(m_log.Messages().empty());
+}
+
 TEST_F(LexerInclude, MissingFileStopsTheInputWithAMessage)
 {
-    std::vector<Token> vTokens = Scan("a\n  include \"nofile.txt\" b");
+    bool bIncludeFailed = false;
+    std::vector<Token> vTokens = Scan("a\n  include \"nofile.txt\" b", &bIncludeFailed);
     EXPECT_EQ(vTokens.size(), 1u);
     ASSERT_EQ(m_log.Messages().size(), 1u);
     const RecordedMessage& msg = m_log.Messages()[0];
     EXPECT_EQ(msg.sText, "Error: Cannot open include file 'nofile.txt'.\n");
     EXPECT_EQ(msg.nLine, 2u);
     EXPECT_EQ(msg.nColumn, 11u);  // the blank and quote skipped after include
-    EXPECT_TRUE(lex_include_failed());
+    EXPECT_TRUE(bIncludeFailed);
 }
 
 TEST_F(LexerInclude, FoldersDevicesAndPipesAreNotIncluded)
@@ -289,11 +321,12 @@ TEST_F(LexerInclude, FoldersDevicesAndPipesAreNotIncluded)
 TEST_F(LexerInclude, SelfIncludeStopsAtTheNestingLimit)
 {
     Write("self.txt", "x include self.txt");
-    std::vector<Token> vTokens = Scan("include self.txt");
+    bool bIncludeFailed = false;
+    std::vector<Token> vTokens = Scan("include self.txt", &bIncludeFailed);
     EXPECT_EQ(vTokens.size(), 16u);
     ASSERT_EQ(m_log.Messages().size(), 1u);
     EXPECT_EQ(m_log.Messages()[0].sText, "Error: Include file 'self.txt' nested too deeply.\n");
-    EXPECT_TRUE(lex_include_failed());
+    EXPECT_TRUE(bIncludeFailed);
 }
 
 // Comments longer than any read buffer, NUL bytes in them, and text that ends
@@ -346,18 +379,20 @@ TEST_F(LexerInclude, OneCompileIncludesAtMost1000Files)
     Write("one.txt", "x");
     const std::string sThousand = Repeat("include one.txt ", 1000);
     for (int nCompile = 0; nCompile < 2; nCompile++) {
-        EXPECT_EQ(Scan(sThousand).size(), 1000u) << "compile " << nCompile;
+        bool bIncludeFailed = false;
+        EXPECT_EQ(Scan(sThousand, &bIncludeFailed).size(), 1000u) << "compile " << nCompile;
         EXPECT_TRUE(m_log.Messages().empty()) << "compile " << nCompile;
-        EXPECT_FALSE(lex_include_failed());
+        EXPECT_FALSE(bIncludeFailed);
     }
-    std::vector<Token> vTokens = Scan(sThousand + "\n  include one.txt y");
+    bool bIncludeFailed = false;
+    std::vector<Token> vTokens = Scan(sThousand + "\n  include one.txt y", &bIncludeFailed);
     EXPECT_EQ(vTokens.size(), 1000u);
     ASSERT_EQ(m_log.Messages().size(), 1u);
     const RecordedMessage& msg = m_log.Messages()[0];
     EXPECT_EQ(msg.sText, "Error: Include file 'one.txt' is one too many (more than 1000 include files).\n");
     EXPECT_EQ(msg.nLine, 2u);
     EXPECT_EQ(msg.nColumn, 10u);
-    EXPECT_TRUE(lex_include_failed());
+    EXPECT_TRUE(bIncludeFailed);
 }
 
 TEST_F(LexerInclude, OneCompileReadsAtMost64MiBOfIncludeFiles)
@@ -381,8 +416,9 @@ TEST_F(LexerInclude, OneCompileReadsAtMost64MiBOfIncludeFiles)
     for (const Case& c : vCases) {
         m_log.Clear();
         for (const File& file : c.vFiles) WriteCommentLine(file.pName, file.nSize);
-        std::vector<Token> vTokens = Scan(c.pScript);
-        EXPECT_EQ(lex_include_failed(), c.nColumn != 0) << c.pWhat;
+        bool bIncludeFailed = false;
+        std::vector<Token> vTokens = Scan(c.pScript, &bIncludeFailed);
+        EXPECT_EQ(bIncludeFailed, c.nColumn != 0) << c.pWhat;
         if (c.nColumn == 0) {
             EXPECT_EQ(Codes(vTokens), std::vector<int>{ID}) << c.pWhat;
             EXPECT_TRUE(m_log.Messages().empty()) << c.pWhat;
@@ -426,11 +462,12 @@ TEST(Lexer, NextCompileStartsClean)
 {
     MessageLog log;
     Scan("include");
-    std::vector<Token> vTokens = Scan("x");
+    bool bIncludeFailed = false;
+    std::vector<Token> vTokens = Scan("x", &bIncludeFailed);
     ASSERT_EQ(vTokens.size(), 1u);
     EXPECT_EQ(vTokens[0].nLine, 1);
     EXPECT_EQ(vTokens[0].nColumn, 1);
-    EXPECT_FALSE(lex_include_failed());
+    EXPECT_FALSE(bIncludeFailed);
 }
 
 }  // namespace

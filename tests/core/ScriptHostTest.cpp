@@ -112,8 +112,7 @@ private:
 // Parses the script into the host; the code, or null when the parse failed.
 std::unique_ptr<BlockCode> Compile(PlainHost& host, const std::string& sScript)
 {
-    lex_start(sScript.c_str(), host);
-    if (yyparse(host) != 0) return nullptr;
+    if (!ParseScript(sScript.c_str(), host)) return nullptr;
     return GenerateCode(host);
 }
 

@@ -53,14 +53,14 @@ std::unique_ptr<CBlockUnit> CompileScript(const std::string& sScript)
 
 int RunOnce(CBlockUnit& block, double dTime, double dDTime)
 {
-    block.GetVariable("TIME", 0)->m_dValue = dTime;
-    block.GetVariable("DTIME", 0)->m_dValue = dDTime;
+    block.GetVariable("TIME")->m_dValue = dTime;
+    block.GetVariable("DTIME")->m_dValue = dDTime;
     return block.Execute(dTime, dDTime);
 }
 
 double ValueOf(const CBlockUnit& block, const char* pName)
 {
-    CVariable* pVar = block.GetVariable(pName, 0);
+    CVariable* pVar = block.GetVariable(pName);
     EXPECT_NE(pVar, nullptr) << pName;
     return pVar != nullptr ? pVar->m_dValue : 0;
 }

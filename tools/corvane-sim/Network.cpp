@@ -9,7 +9,6 @@
 #include "model/CBlockUnit.h"
 #include "model/CModelDoc.h"
 #include "model/CheckReport.h"
-#include "model/Compiler.h"
 #include "InputFile.h"
 #include "LoadFailure.h"
 #include "model/CoreHooks.h"
@@ -21,13 +20,12 @@ std::set<const CBlockUnit*> s_sTalked;
 
 // The compiler names only the block; its path tells apart blocks of the same
 // name in different subsystems.
-void PrintCompileMessage(const char* pBlock, unsigned nLine, unsigned nColumn, const char* pText)
+void PrintCompileMessage(const CBlockUnit& block, unsigned nLine, unsigned nColumn, const char* pText)
 {
-    s_sTalked.insert(g_pBlock);
+    s_sTalked.insert(&block);
     std::string sText(pText);
     if (!sText.empty() && sText.back() == '\n') sText.pop_back();
-    std::string sBlock = g_pBlock != nullptr ? BlockPath(*g_pBlock) : pBlock;
-    std::fprintf(stderr, "%s:%u:%u: %s\n", sBlock.c_str(), nLine, nColumn, sText.c_str());
+    std::fprintf(stderr, "%s:%u:%u: %s\n", BlockPath(block).c_str(), nLine, nColumn, sText.c_str());
 }
 
 // Everything the check refuses without a message, at every depth.
@@ -68,11 +66,11 @@ bool LoadNetwork(const char* pPath, CModelDoc& doc)
 bool CompileAndCheck(CModelDoc& doc)
 {
     s_sTalked.clear();
-    auto pPassOn = g_hooks.AddMessage;
-    g_hooks.AddMessage = PrintCompileMessage;
+    auto pPassOn = g_hooks.AddBlockMessage;
+    g_hooks.AddBlockMessage = PrintCompileMessage;
     g_hooks.ClearMessages();
     const bool bOk = doc.Prepare() == CModelDoc::Failed::kNone;
-    g_hooks.AddMessage = pPassOn;
+    g_hooks.AddBlockMessage = pPassOn;
     if (!bOk) ReportSilentFailures(doc);
     return bOk;
 }

@@ -8,7 +8,6 @@
 #include "script/RunFlag.h"
 #include "model/CModelDoc.h"
 #include "model/BlockPath.h"
-#include "model/Compiler.h"
 #include "model/CoreHooks.h"
 #include "model/NumberText.h"
 #include "Network.h"
@@ -25,8 +24,8 @@ bool RunRecord::Start(CModelDoc& doc)
     doc.m_simHooks.AfterCycle = AfterCycle;
     doc.m_simHooks.pContext = this;
     s_pRunning = this;
-    m_pPassOn = g_hooks.AddMessage;
-    g_hooks.AddMessage = NoteMessage;
+    m_pPassOn = g_hooks.AddBlockMessage;
+    g_hooks.AddBlockMessage = NoteMessage;
     if (doc.Start()) return true;
     Finish();
     return false;
@@ -34,7 +33,7 @@ bool RunRecord::Start(CModelDoc& doc)
 
 void RunRecord::Finish()
 {
-    g_hooks.AddMessage = m_pPassOn;
+    g_hooks.AddBlockMessage = m_pPassOn;
     s_pRunning = nullptr;
 }
 
@@ -66,9 +65,9 @@ void RunRecord::Cycle(double dTime, int bOk)
     if (pCsv != nullptr && (bDue || !bOk)) WriteRow(dTime);
 }
 
-void RunRecord::NoteMessage(const char* pBlock, unsigned nLine, unsigned nColumn, const char* pText)
+void RunRecord::NoteMessage(const CBlockUnit& block, unsigned nLine, unsigned nColumn, const char* pText)
 {
-    std::string sMessage = g_pBlock != nullptr ? BlockPath(*g_pBlock) : pBlock;
+    std::string sMessage = BlockPath(block);
     if (nLine != 0 || nColumn != 0) sMessage += ":" + std::to_string(nLine) + ":" + std::to_string(nColumn);
     sMessage += std::string(": ") + pText;
     if (sMessage.back() == '\n') sMessage.pop_back();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+class CBlockUnit;
 class CModelDoc;
 class CsvFile;
 
@@ -41,7 +42,7 @@ public:
 
 private:
     static void AfterCycle(void* pContext, double dTime, int bOk);
-    static void NoteMessage(const char* pBlock, unsigned nLine, unsigned nColumn, const char* pText);
+    static void NoteMessage(const CBlockUnit& block, unsigned nLine, unsigned nColumn, const char* pText);
     void WriteRow(double dTime);
 
     std::atomic<long long> m_nCycles{0};
@@ -49,5 +50,5 @@ private:
     double m_dFailTime = 0;
     int m_nWriteError = 0;
     std::vector<std::string> m_vMessages;  // "Sub/Deep: Error: ..."
-    void (*m_pPassOn)(const char*, unsigned, unsigned, const char*) = nullptr;
+    void (*m_pPassOn)(const CBlockUnit&, unsigned, unsigned, const char*) = nullptr;
 };

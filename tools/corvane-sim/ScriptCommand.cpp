@@ -117,8 +117,8 @@ int CheckNames(const CBlockUnit& block, const ScriptOptions& options)
 // cycles see TIME 0 and DTIME 0, later ones advance by the step.
 bool RunCycles(CBlockUnit& block, const ScriptOptions& options)
 {
-    CVariable* pTime = block.GetVariable("TIME", 0);
-    CVariable* pDTime = block.GetVariable("DTIME", 0);
+    CVariable* pTime = block.GetVariable("TIME");
+    CVariable* pDTime = block.GetVariable("DTIME");
     double dLast = 0, dNext = 0, dSimTime = 0;
     for (long long n = 0; n < options.nCycles && g_bRun; n++) {
         for (const Assignment& set : options.vSet) BlockVariable(block, set.sName)->m_dValue = set.dValue;

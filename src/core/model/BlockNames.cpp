@@ -13,7 +13,6 @@ BlockNames::BlockNames(const CBlockUnit& block)
     for (CVariable* pVar : block.m_vGlobal) Listed(VAR_GLOBAL, pVar);
     for (size_t i = 0; i < block.m_vLibrary.size(); i++)
         AddedFunction(sym_find(block.m_vLibrary[i].m_sName.c_str()), static_cast<int>(i));
-    for (size_t i = 0; i < block.m_vStack.size(); i++) Pushed(block.m_vStack[i], static_cast<long>(i));
 }
 
 BlockNames::FirstOfName& BlockNames::ListOf(int nKind)
@@ -62,37 +61,4 @@ int BlockNames::FindFunction(int nSym) const
 {
     auto found = m_mapLibrary.find(nSym);
     return found != m_mapLibrary.end() ? found->second : -1;
-}
-
-void BlockNames::Pushed(const CVariable* pEntry, long nAt)
-{
-    if (pEntry->m_nKind == VAR_LOCAL) {
-        m_stackNames.Push(pEntry->m_nSym);
-        return;
-    }
-    m_vMarks.push_back(nAt);
-    if (pEntry->m_nKind == VAR_FRAME_MARK) m_vFrameMarks.push_back(nAt);
-    m_stackNames.Push(NameStack::kNoName);
-}
-
-void BlockNames::Popped(const CVariable* pEntry)
-{
-    m_stackNames.Pop();
-    if (pEntry->m_nKind != VAR_LOCAL) m_vMarks.pop_back();
-    if (pEntry->m_nKind == VAR_FRAME_MARK) m_vFrameMarks.pop_back();
-}
-
-void BlockNames::ClearedStack()
-{
-    m_stackNames.Clear();
-    m_vMarks.clear();
-    m_vFrameMarks.clear();
-}
-
-long BlockNames::Latest(int nSym) const { return m_stackNames.Latest(nSym); }
-
-long BlockNames::Bound(bool bAnyMark) const
-{
-    const std::vector<long>& vBounds = bAnyMark ? m_vMarks : m_vFrameMarks;
-    return vBounds.empty() ? -1 : vBounds.back();
 }

@@ -3,23 +3,35 @@
 #include "model/CBlockUnit.h"
 #include "model/CModelDoc.h"
 #include "model/CVariable.h"
-#include "model/Compiler.h"
+#include "model/CoreHooks.h"
 
-bool BlockScriptHost::NameTaken(const char* pName) const { return ChkVariable(pName, 0) != 0; }
+bool BlockScriptHost::NameTaken(const char* pName) const { return m_block.GetVariable(pName) != nullptr; }
 
-void BlockScriptHost::AddModuleInput(const char* pName) { ::AddModuleInput(pName); }
+void BlockScriptHost::AddModuleInput(const char* pName) { m_block.AddInput(new CVariable(pName)); }
 
-void BlockScriptHost::AddModuleOutput(const char* pName) { ::AddModuleOutput(pName); }
+void BlockScriptHost::AddModuleOutput(const char* pName) { m_block.AddOutput(new CVariable(pName)); }
 
-void BlockScriptHost::AddGlobal(const char* pName) { ::AddGlobal(pName); }
+void BlockScriptHost::AddGlobal(const char* pName) { m_block.AddGlobal(new CVariable(pName)); }
 
-bool BlockScriptHost::SetPortColor(const char* pName, int nColor) { return SetModuleIOColor(pName, nColor) != 0; }
+bool BlockScriptHost::SetPortColor(const char* pName, int nColor)
+{
+    CVariable* pVar = m_block.GetVariable(pName);
+    if (pVar == nullptr) return false;
+    pVar->m_nColor = static_cast<uint32_t>(nColor) | 0xFF000000u;
+    return true;
+}
 
-bool BlockScriptHost::SetModule(const char* pName, stmt* pBody) { return ::SetModule(pName, pBody) != 0; }
+bool BlockScriptHost::SetModule(const char* pName, stmt* pBody)
+{
+    if (m_block.m_pStmt != nullptr) return false;
+    m_block.m_sName = pName;
+    m_block.m_pStmt = pBody;
+    return true;
+}
 
-void BlockScriptHost::SetFunction(const char* pName, stmt* pDefinition) { ::SetFunction(pName, pDefinition); }
+void BlockScriptHost::SetFunction(const char* pName, stmt* pDefinition) { m_block.AddLibrary(pName, pDefinition); }
 
-const stmt* BlockScriptHost::GetFunction(const char* pName) const { return ::GetFunction(pName); }
+const stmt* BlockScriptHost::GetFunction(const char* pName) const { return m_block.GetLibrary(pName); }
 
 const stmt* BlockScriptHost::ModuleBody() const { return m_block.m_pStmt; }
 
@@ -45,4 +57,7 @@ std::string BlockScriptHost::ModelFolder() const
     return nSlash == 0 ? "/" : sPath.substr(0, nSlash);
 }
 
-void BlockScriptHost::Message(unsigned nLine, unsigned nColumn, const char* pText) { ::Message(nLine, nColumn, pText); }
+void BlockScriptHost::Message(unsigned nLine, unsigned nColumn, const char* pText)
+{
+    g_hooks.AddBlockMessage(m_block, nLine, nColumn, pText);
+}

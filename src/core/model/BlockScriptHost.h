@@ -4,10 +4,9 @@
 
 class CBlockUnit;
 
-// A function block as the host of its script. Declarations and messages go
-// through the compilation services (model/Compiler.h), which act on g_pBlock:
-// the parser and the machine use a host while its block is g_pBlock. Code is
-// generated from the block itself.
+// A function block as the host of its script: declarations go into the
+// block's lists, messages go out under the block, and code is generated from
+// the block itself.
 class BlockScriptHost final : public ScriptHost {
 public:
     explicit BlockScriptHost(CBlockUnit& block) : m_block(block) {}

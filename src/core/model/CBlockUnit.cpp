@@ -30,13 +30,6 @@ void Remove(std::vector<CVariable*>& vList, CVariable* pVar)
     if (it != vList.end()) vList.erase(it);
 }
 
-CVariable* NewMark(int nKind)
-{
-    CVariable* pMark = new CVariable();
-    pMark->m_nKind = nKind;
-    return pMark;
-}
-
 }  // namespace
 
 CBlockUnit::CBlockUnit() = default;
@@ -61,7 +54,6 @@ CBlockUnit::~CBlockUnit()
         DeleteAll(m_vOutput);
     }
     DeleteAll(m_vGlobal);
-    DeleteAll(m_vStack);
     // The inner document deletes its port blocks and with them our ports.
     delete m_pSubDoc;
     if (m_pStmt != nullptr) stmt_free(m_pStmt);
@@ -178,13 +170,6 @@ void CBlockUnit::AddInput(CVariable* pVar) { List(m_vInput, VAR_INPUT, pVar); }
 void CBlockUnit::AddOutput(CVariable* pVar) { List(m_vOutput, VAR_OUTPUT, pVar); }
 void CBlockUnit::AddGlobal(CVariable* pVar) { List(m_vGlobal, VAR_GLOBAL, pVar); }
 
-void CBlockUnit::AddStack(CVariable* pVar, double dValue)
-{
-    pVar->m_nKind = VAR_LOCAL;
-    pVar->m_dValue = dValue;
-    Push(pVar);
-}
-
 void CBlockUnit::DelInput(CVariable* pVar) { Unlist(m_vInput, VAR_INPUT, pVar); }
 void CBlockUnit::DelOutput(CVariable* pVar) { Unlist(m_vOutput, VAR_OUTPUT, pVar); }
 void CBlockUnit::DelGlobal(CVariable* pVar) { Unlist(m_vGlobal, VAR_GLOBAL, pVar); }
@@ -205,60 +190,15 @@ void CBlockUnit::ClrGlobal()
     m_pTime = m_pDTime = nullptr;
 }
 
-// Runs before every step, where the stack is empty: its locals live in the
-// machine's slots.
-void CBlockUnit::ClrStack()
-{
-    if (m_vStack.empty()) return;
-    DeleteAll(m_vStack);
-    if (m_pNames) m_pNames->ClearedStack();
-}
-
-void CBlockUnit::PshStack() { Push(NewMark(VAR_SCOPE_MARK)); }
-void CBlockUnit::PshHeap() { Push(NewMark(VAR_FRAME_MARK)); }
-
-void CBlockUnit::Push(CVariable* pEntry)
-{
-    if (m_pNames) m_pNames->Pushed(pEntry, static_cast<long>(m_vStack.size()));
-    m_vStack.push_back(pEntry);
-}
-
-void CBlockUnit::PopTop()
-{
-    CVariable* pTop = m_vStack.back();
-    m_vStack.pop_back();
-    if (m_pNames) m_pNames->Popped(pTop);
-    delete pTop;
-}
-
-void CBlockUnit::PopUntil(int nMarkKind)
-{
-    while (!m_vStack.empty()) {
-        const int nKind = m_vStack.back()->m_nKind;
-        PopTop();
-        if (nKind == nMarkKind) return;
-    }
-}
-
-void CBlockUnit::PopStack() { PopUntil(VAR_SCOPE_MARK); }
-void CBlockUnit::PopHeap() { PopUntil(VAR_FRAME_MARK); }
-
 const BlockNames& CBlockUnit::Names() const
 {
     if (!m_pNames) m_pNames = std::make_unique<BlockNames>(*this);
     return *m_pNames;
 }
 
-CVariable* CBlockUnit::GetVariable(const char* pName, int nLocal) const
+CVariable* CBlockUnit::GetVariable(const char* pName) const
 {
-    const int nSym = sym_find(pName);  // a name never interned names no variable
-    const BlockNames& names = Names();
-    // The innermost scope ends at any mark; a function sees no caller locals.
-    const long nBound = names.Bound(nLocal != 0);
-    const long nLatest = names.Latest(nSym);
-    if (nLatest > nBound) return m_vStack[static_cast<size_t>(nLatest)];
-    if (nLocal && nBound >= 0) return nullptr;
-    return names.FindStatic(nSym);
+    return FindStatic(sym_find(pName));  // a name never interned names no variable
 }
 
 CVariable* CBlockUnit::FindStatic(int nSym) const { return Names().FindStatic(nSym); }
@@ -306,7 +246,6 @@ int CBlockUnit::CompileFunction()
     ClrInput();
     ClrOutput();
     ClrGlobal();
-    ClrStack();
     ClrLibrary();
     m_pCode.reset();
     m_bError = !CompileBlock(this);
@@ -358,7 +297,6 @@ int CBlockUnit::Execute(double dTime, double dDTime)
         m_vOutput.front()->m_dValue = m_vInput.front()->m_dValue;
         break;
     case BLOCK_FUNCTION:
-        ClrStack();
         nResult = ExecuteBlock(this);
         m_bError = !nResult;
         break;

@@ -62,7 +62,6 @@ public:
     void AddInput(CVariable* pVar);
     void AddOutput(CVariable* pVar);
     void AddGlobal(CVariable* pVar);
-    void AddStack(CVariable* pVar, double dValue);
     void DelInput(CVariable* pVar);
     void DelOutput(CVariable* pVar);
     void DelGlobal(CVariable* pVar);
@@ -71,15 +70,10 @@ public:
     void ClrInput();
     void ClrOutput();
     void ClrGlobal();
-    void ClrStack();
-    void PshStack();
-    void PshHeap();
-    void PopStack();
-    void PopHeap();
-    CVariable* GetVariable(const char* pName, int nLocal) const;
-
-    // The global, input or output of that interned name, as GetVariable finds
-    // it when no local hides it.
+    // The global, input or output of that name: globals first, then inputs,
+    // then outputs, the first of each list.
+    CVariable* GetVariable(const char* pName) const;
+    // The same by interned name.
     CVariable* FindStatic(int nSym) const;
     // Points m_pTime and m_pDTime at the TIME and DTIME the script reads: its
     // own globals of those names come before the pair compiling appends.
@@ -107,7 +101,6 @@ public:
     // FindTimeVariables.
     CVariable* m_pTime = nullptr;
     CVariable* m_pDTime = nullptr;
-    std::vector<CVariable*> m_vStack;
 
     std::string m_sName;
     std::string m_sScript;
@@ -130,17 +123,13 @@ public:
     static uint64_t NewSerial();
 
 private:
-    // Built on the first lookup, then kept in step by the Add, Del, Clr, Psh
-    // and Pop functions.
+    // Built on the first lookup, then kept in step by the Add, Del and Clr
+    // functions.
     mutable std::unique_ptr<BlockNames> m_pNames;
     const BlockNames& Names() const;
     void List(std::vector<CVariable*>& vList, int nKind, CVariable* pVar);
     void Unlist(std::vector<CVariable*>& vList, int nKind, CVariable* pVar);
     void DeleteListed(std::vector<CVariable*>& vList, int nKind);
-    void Push(CVariable* pEntry);
-
-    void PopTop();
-    void PopUntil(int nMarkKind);
     int CompileSubsystem();
     int CompileFunction();
 };

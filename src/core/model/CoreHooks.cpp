@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "model/CBlockUnit.h"
+
 namespace {
 
 void ConsoleAddMessage(const char* pBlock, unsigned nLine, unsigned nColumn, const char* pText)
@@ -9,6 +11,11 @@ void ConsoleAddMessage(const char* pBlock, unsigned nLine, unsigned nColumn, con
     std::string sText(pText);
     if (!sText.empty() && sText.back() == '\n') sText.pop_back();
     std::fprintf(stderr, "%s:%u:%u: %s\n", pBlock, nLine, nColumn, sText.c_str());
+}
+
+void NameBlockMessage(const CBlockUnit& block, unsigned nLine, unsigned nColumn, const char* pText)
+{
+    g_hooks.AddMessage(block.m_sName.c_str(), nLine, nColumn, pText);
 }
 
 void ConsoleMessageBox(const char* pText, const char* pCaption, unsigned)
@@ -28,9 +35,9 @@ void ShowAssert(const char* pText) { g_hooks.MessageBox(pText, "ASSERT", MB_ICON
 
 void JustWait(void (*Wait)(void*), void* pContext) { Wait(pContext); }
 
-const CoreHooks kConsoleHooks = {ConsoleAddMessage, ConsoleMessageBox, ConsoleClearMessages,
-                                 NoWindows,         NoWindows,         NoWindows,
-                                 NoWindows,         JustWait};
+const CoreHooks kConsoleHooks = {ConsoleAddMessage, NameBlockMessage, ConsoleMessageBox, ConsoleClearMessages,
+                                 NoWindows,         NoWindows,        NoWindows,         NoWindows,
+                                 JustWait};
 
 }  // namespace
 

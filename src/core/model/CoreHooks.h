@@ -19,6 +19,10 @@ class CBlockUnit;
 struct CoreHooks {
     // One compiler or run-time message of a block.
     void (*AddMessage)(const char* pBlock, unsigned nLine, unsigned nColumn, const char* pText);
+    // The same, from the script of that block; the one a process starts with
+    // names the block to AddMessage. A host that tells blocks of one name
+    // apart sets its own.
+    void (*AddBlockMessage)(const CBlockUnit& block, unsigned nLine, unsigned nColumn, const char* pText);
     // A modal message box with caption and icon.
     void (*MessageBox)(const char* pText, const char* pCaption, unsigned nIcon);
     // Empties the message list before a compile or start.

@@ -18,22 +18,6 @@ std::string Slot(size_t nIndex) { return "s" + std::to_string(nIndex); }
 
 std::string Label(int32_t nTarget) { return "L" + std::to_string(nTarget); }
 
-const char* BinaryOperator(Opcode op)
-{
-    switch (op) {
-    case OP_ADD: return "+";
-    case OP_SUB: return "-";
-    case OP_MUL: return "*";
-    case OP_DIV: return "/";
-    case OP_LT: case OP_JUMP_UNLESS_LT: case OP_JUMP_IF_LT: return "<";
-    case OP_GT: case OP_JUMP_UNLESS_GT: case OP_JUMP_IF_GT: return ">";
-    case OP_EQ: case OP_JUMP_UNLESS_EQ: case OP_JUMP_IF_EQ: return "==";
-    case OP_LE: case OP_JUMP_UNLESS_LE: case OP_JUMP_IF_LE: return "<=";
-    case OP_GE: case OP_JUMP_UNLESS_GE: case OP_JUMP_IF_GE: return ">=";
-    default: return nullptr;
-    }
-}
-
 // The C function of built-in symbol nSym: the script's names are libm's,
 // except abs.
 std::string BuiltInFunction(int nSym)
@@ -46,7 +30,7 @@ std::set<int32_t> JumpTargets(const Routine& routine)
 {
     std::set<int32_t> sTargets;
     for (const Instr& instr : routine.vCode)
-        if (instr.op >= OP_JUMP && instr.op <= OP_JUMP_IF_GE) sTargets.insert(instr.n);
+        if (IsJump(instr.op)) sTargets.insert(instr.n);
     return sTargets;
 }
 
@@ -146,10 +130,11 @@ void BlockTranslator::Locals(std::string& sOut) const
 void BlockTranslator::Instruction(const Instr& instr, std::string& sOut)
 {
     const std::string sIndent = "    ";
-    if (const char* pOp = BinaryOperator(instr.op)) {
-        const std::string sExpr = Value(instr.a) + " " + pOp + " " + Value(instr.b);
-        if (instr.op >= OP_JUMP_IF_LT) sOut += sIndent + "if (" + sExpr + ") goto " + Label(instr.n) + ";\n";
-        else if (instr.op >= OP_JUMP_UNLESS_LT) sOut += sIndent + "if (!(" + sExpr + ")) goto " + Label(instr.n) + ";\n";
+    const OpcodeInfo& info = kOpcodeInfo[instr.op];
+    if (info.pCOperator != nullptr) {
+        const std::string sExpr = Value(instr.a) + " " + info.pCOperator + " " + Value(instr.b);
+        if (info.flow == Flow::kJumpIf) sOut += sIndent + "if (" + sExpr + ") goto " + Label(instr.n) + ";\n";
+        else if (info.flow == Flow::kJumpUnless) sOut += sIndent + "if (!(" + sExpr + ")) goto " + Label(instr.n) + ";\n";
         else sOut += sIndent + Value(instr.d) + " = " + sExpr + ";\n";
         return;
     }

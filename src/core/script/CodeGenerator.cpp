@@ -46,50 +46,6 @@ constexpr int kDeepNesting = 200;
 
 bool IsComparison(int kind) { return kind >= EXPR_LT && kind <= EXPR_GE; }
 
-// The instruction of an arithmetic, comparison or logical operator.
-Opcode OperatorOp(int kind)
-{
-    switch (kind) {
-    case EXPR_ADD: return OP_ADD;
-    case EXPR_SUB: return OP_SUB;
-    case EXPR_MUL: return OP_MUL;
-    case EXPR_DIV: return OP_DIV;
-    case EXPR_POW: return OP_POW;
-    case EXPR_LT: return OP_LT;
-    case EXPR_GT: return OP_GT;
-    case EXPR_EQ: return OP_EQ;
-    case EXPR_LE: return OP_LE;
-    case EXPR_GE: return OP_GE;
-    case EXPR_AND: return OP_AND;
-    case EXPR_OR: return OP_OR;
-    case EXPR_NOT: return OP_NOT;
-    case EXPR_NEG: return OP_NEG;
-    default: FATAL_IF(TRUE);
-    }
-}
-
-// Whether the comparisons LT, GT, EQ, LE, GE keep the same distances from LT
-// in both runs of values.
-constexpr bool SameComparisonSteps(int nLt, int nGt, int nEq, int nLe, int nGe, int nOtherLt, int nOtherGt,
-                                   int nOtherEq, int nOtherLe, int nOtherGe)
-{
-    return nGt - nLt == nOtherGt - nOtherLt && nEq - nLt == nOtherEq - nOtherLt && nLe - nLt == nOtherLe - nOtherLt &&
-           nGe - nLt == nOtherGe - nOtherLt;
-}
-
-static_assert(SameComparisonSteps(EXPR_LT, EXPR_GT, EXPR_EQ, EXPR_LE, EXPR_GE, OP_JUMP_IF_LT, OP_JUMP_IF_GT,
-                                  OP_JUMP_IF_EQ, OP_JUMP_IF_LE, OP_JUMP_IF_GE),
-              "BranchOp maps comparisons to OP_JUMP_IF_* by offset");
-static_assert(SameComparisonSteps(EXPR_LT, EXPR_GT, EXPR_EQ, EXPR_LE, EXPR_GE, OP_JUMP_UNLESS_LT, OP_JUMP_UNLESS_GT,
-                                  OP_JUMP_UNLESS_EQ, OP_JUMP_UNLESS_LE, OP_JUMP_UNLESS_GE),
-              "BranchOp maps comparisons to OP_JUMP_UNLESS_* by offset");
-
-Opcode BranchOp(int kind, bool bJumpWhenTrue)
-{
-    const int nOffset = kind - EXPR_LT;
-    return static_cast<Opcode>((bJumpWhenTrue ? OP_JUMP_IF_LT : OP_JUMP_UNLESS_LT) + nOffset);
-}
-
 // The operator a compound assignment applies.
 static_assert(EXPR_SUB_ASSIGN - EXPR_SUB == EXPR_ADD_ASSIGN - EXPR_ADD &&
                   EXPR_MUL_ASSIGN - EXPR_MUL == EXPR_ADD_ASSIGN - EXPR_ADD &&
@@ -365,7 +321,7 @@ private:
         size_t nMark = TempMark();
         Ref operand = Expression(e->left);
         Ref d = Destination(nMark, pTarget);
-        Emit(OperatorOp(e->kind), 0, d, operand);
+        Emit(OpcodeApplying(e->kind, Flow::kNext), 0, d, operand);
         return d;
     }
 
@@ -386,7 +342,7 @@ private:
             const SpineNode node = m_vSpine.back();
             m_vSpine.pop_back();
             Ref d = Destination(node.nMark, m_vSpine.size() == nBase ? pTarget : nullptr);
-            Emit(OperatorOp(node.e->kind), 0, d, left, node.right);
+            Emit(OpcodeApplying(node.e->kind, Flow::kNext), 0, d, left, node.right);
             left = d;
         }
         return left;
@@ -403,7 +359,7 @@ private:
             EmitFail(NotDefined(e->left->name));
             return value;
         }
-        if (e->kind != EXPR_ASSIGN) Emit(OperatorOp(CompoundKind(e->kind)), 0, target, target, value);
+        if (e->kind != EXPR_ASSIGN) Emit(OpcodeApplying(CompoundKind(e->kind), Flow::kNext), 0, target, target, value);
         else if (!(value == target)) Emit(OP_MOVE, 0, target, value);
         m_draft.nTempsInUse = nMark;
         return target;
@@ -514,7 +470,8 @@ private:
         if (IsComparison(pCondition->kind)) {
             Ref right = Operand(pCondition->right, pCondition->left->effects);
             Ref left = Expression(pCondition->left);
-            nJump = Emit(BranchOp(pCondition->kind, bJumpWhenTrue), 0, Ref(), left, right);
+            const Flow flow = bJumpWhenTrue ? Flow::kJumpIf : Flow::kJumpUnless;
+            nJump = Emit(OpcodeApplying(pCondition->kind, flow), 0, Ref(), left, right);
         } else {
             Ref value = Expression(pCondition);
             nJump = Emit(bJumpWhenTrue ? OP_JUMP_IF_TRUE : OP_JUMP_IF_FALSE, 0, Ref(), value);

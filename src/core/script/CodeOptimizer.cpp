@@ -2,8 +2,6 @@
 
 namespace {
 
-bool IsJump(Opcode op) { return op >= OP_JUMP && op <= OP_JUMP_IF_GE; }
-
 bool IsSlot(const Ref& ref, int32_t nSlot) { return ref.space == Ref::kSlot && ref.nIndex == nSlot; }
 
 bool Reads(const Draft& d, int32_t nSlot) { return IsSlot(d.a, nSlot) || IsSlot(d.b, nSlot); }

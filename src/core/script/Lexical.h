@@ -1,20 +1,30 @@
 #pragma once
 
+#include <memory>
+
 class ScriptHost;
+struct ScanState;
+union YYSTYPE;
+struct YYLTYPE;
 
-// Scanner of block scripts. Its state is global: compilations never overlap.
+// Scanner of one block script and the files it includes. Everything it keeps
+// between tokens is its own, so scripts may be scanned side by side.
+class Scanner {
+public:
+    // Scans a private copy of text; messages go to host.
+    Scanner(const char* pText, ScriptHost& host);
+    ~Scanner();
+    Scanner(const Scanner&) = delete;
+    Scanner& operator=(const Scanner&) = delete;
 
-extern int lex_line;
-extern int lex_column;
+    // The next token with its value and location; 0 at the end of the text.
+    int Next(YYSTYPE& value, YYLTYPE& loc);
+    // True when an include failed, which ends the text where it stood.
+    bool IncludeFailed() const;
+    // Reports a syntax error where scanning stands, near the last token.
+    void ReportSyntaxError(const char* pText);
 
-// Makes text the only input: empties the include stack, resets the start
-// state, the line and column counters and the count of files and bytes
-// included so far, then scans a private copy of text. Messages go to host
-// until the next start.
-void lex_start(const char* pText, ScriptHost& host);
-
-// True when an include of the current compilation failed.
-bool lex_include_failed();
-
-// Reports a syntax error (text may be null) and resets the counters.
-int yyerror(const char* pText);
+private:
+    std::unique_ptr<ScanState> m_pState;
+    void* m_pScanner = nullptr;  // flex's own
+};

@@ -2,12 +2,17 @@
 #include "script/Expression.h"
 #include "script/Statement.h"
 
+class Scanner;
 class ScriptHost;
 }
 
 %code provides {
-int yylex(YYSTYPE* yylval_param, YYLTYPE* yylloc_param);
-void yyerror(YYLTYPE* pLocation, ScriptHost& host, const char* pText);
+int yylex(YYSTYPE* pValue, YYLTYPE* pLocation, Scanner& scanner);
+void yyerror(YYLTYPE* pLocation, Scanner& scanner, ScriptHost& host, const char* pText);
+
+// Parses text into host; true when it parsed without an error and every
+// include was read.
+bool ParseScript(const char* pText, ScriptHost& host);
 }
 
 %code {
@@ -125,20 +130,15 @@ stmt* Statement(int kind, expr* e1, expr* e2, expr* e3, expr* e4, stmt* b1, stmt
 
 }  // namespace
 
-// Reports through the parse actions' messages, resets the counters and gives up.
-#define ABANDON        \
-    do {               \
-        yyerror(nullptr); \
-        YYABORT;       \
-    } while (0)
-
+// The action has said why; the parse gives up.
 #define ABANDON_IF_NULL(p) \
     do {                   \
-        if ((p) == nullptr) ABANDON; \
+        if ((p) == nullptr) YYABORT; \
     } while (0)
 }
 
 %define api.pure full
+%param {Scanner& scanner}
 %parse-param {ScriptHost& host}
 %define api.token.prefix {TOK_}
 %locations
@@ -185,7 +185,7 @@ program
                 Report(host, @1, "Error: Function '%s' already defined.\n", $5);
                 stmt_free(pDef);
                 std::free($5);
-                ABANDON;
+                YYABORT;
             }
             host.SetFunction($5, pDef);
             std::free($5);
@@ -196,7 +196,7 @@ program
                 Report(host, @1, "Error: Module '%s' already defined.\n", $7);
                 std::free($7);
                 if ($12 != nullptr) stmt_free($12);
-                ABANDON;
+                YYABORT;
             }
             std::free($7);
         }
@@ -205,7 +205,7 @@ program
             if (!host.SetPortColor($2, $4)) {
                 Report(host, @1, "Error: Variable '%s' undefined.\n", $2);
                 std::free($2);
-                ABANDON;
+                YYABORT;
             }
             std::free($2);
         }
@@ -225,33 +225,33 @@ param_list
 input_list
     : %empty
     | IDENTIFIER
-        { if (!Declare(host, $1, @1, "Error: input variable '%s' exists.\n", &ScriptHost::AddModuleInput)) ABANDON; }
+        { if (!Declare(host, $1, @1, "Error: input variable '%s' exists.\n", &ScriptHost::AddModuleInput)) YYABORT; }
     | IDENTIFIER ':' HEX_NUMBER
-        { if (!DeclareColored(host, $1, $3, @1, "Error: input variable '%s' exists.\n", &ScriptHost::AddModuleInput)) ABANDON; }
+        { if (!DeclareColored(host, $1, $3, @1, "Error: input variable '%s' exists.\n", &ScriptHost::AddModuleInput)) YYABORT; }
     | input_list ',' IDENTIFIER
-        { if (!Declare(host, $3, @1, "Error: Input variable '%s' exists.\n", &ScriptHost::AddModuleInput)) ABANDON; }
+        { if (!Declare(host, $3, @1, "Error: Input variable '%s' exists.\n", &ScriptHost::AddModuleInput)) YYABORT; }
     | input_list ',' IDENTIFIER ':' HEX_NUMBER
-        { if (!DeclareColored(host, $3, $5, @1, "Error: Input variable '%s' exists.\n", &ScriptHost::AddModuleInput)) ABANDON; }
+        { if (!DeclareColored(host, $3, $5, @1, "Error: Input variable '%s' exists.\n", &ScriptHost::AddModuleInput)) YYABORT; }
     ;
 
 output_list
     : %empty
     | IDENTIFIER
-        { if (!Declare(host, $1, @1, "Error: Output variable '%s' exists.\n", &ScriptHost::AddModuleOutput)) ABANDON; }
+        { if (!Declare(host, $1, @1, "Error: Output variable '%s' exists.\n", &ScriptHost::AddModuleOutput)) YYABORT; }
     | IDENTIFIER ':' HEX_NUMBER
-        { if (!DeclareColored(host, $1, $3, @1, "Error: Output variable '%s' exists.\n", &ScriptHost::AddModuleOutput)) ABANDON; }
+        { if (!DeclareColored(host, $1, $3, @1, "Error: Output variable '%s' exists.\n", &ScriptHost::AddModuleOutput)) YYABORT; }
     | output_list ',' IDENTIFIER
-        { if (!Declare(host, $3, @1, "Error: Output variable '%s' exists.\n", &ScriptHost::AddModuleOutput)) ABANDON; }
+        { if (!Declare(host, $3, @1, "Error: Output variable '%s' exists.\n", &ScriptHost::AddModuleOutput)) YYABORT; }
     | output_list ',' IDENTIFIER ':' HEX_NUMBER
-        { if (!DeclareColored(host, $3, $5, @1, "Error: Output variable '%s' exists.\n", &ScriptHost::AddModuleOutput)) ABANDON; }
+        { if (!DeclareColored(host, $3, $5, @1, "Error: Output variable '%s' exists.\n", &ScriptHost::AddModuleOutput)) YYABORT; }
     ;
 
 global_list
     : %empty
     | IDENTIFIER
-        { if (!Declare(host, $1, @1, "Error: Global variable '%s' exists.\n", &ScriptHost::AddGlobal)) ABANDON; }
+        { if (!Declare(host, $1, @1, "Error: Global variable '%s' exists.\n", &ScriptHost::AddGlobal)) YYABORT; }
     | global_list ',' IDENTIFIER
-        { if (!Declare(host, $3, @1, "Error: Global variable '%s' exists.\n", &ScriptHost::AddGlobal)) ABANDON; }
+        { if (!Declare(host, $3, @1, "Error: Global variable '%s' exists.\n", &ScriptHost::AddGlobal)) YYABORT; }
     ;
 
 stmt_list
@@ -262,14 +262,14 @@ stmt_list
             if (!IsStatementExpr($1)) {
                 host.Message(@1.first_line, @1.first_column, "Error: Statement not assignment or invoke.\n");
                 stmt_free($$);
-                ABANDON;
+                YYABORT;
             }
         }
     | VAR var_list ';' stmt_list
         {
             if ($2 == nullptr) {
                 if ($4 != nullptr) stmt_free($4);
-                ABANDON;
+                YYABORT;
             }
             $2->next = $4;
             $$ = $2;
@@ -345,4 +345,12 @@ arg_list
 
 %%
 
-void yyerror(YYLTYPE*, ScriptHost&, const char* pText) { yyerror(pText); }
+int yylex(YYSTYPE* pValue, YYLTYPE* pLocation, Scanner& scanner) { return scanner.Next(*pValue, *pLocation); }
+
+void yyerror(YYLTYPE*, Scanner& scanner, ScriptHost&, const char* pText) { scanner.ReportSyntaxError(pText); }
+
+bool ParseScript(const char* pText, ScriptHost& host)
+{
+    Scanner scanner(pText, host);
+    return yyparse(scanner, host) == 0 && !scanner.IncludeFailed();
+}
