@@ -153,8 +153,6 @@ void CModelDoc::WaitForWorker()
     m_pWorker = nullptr;
 }
 
-int CModelDoc::Generate() { return 1; }
-
 int SimuThread(CModelDoc* pDoc)
 {
     const SimHooks& hooks = pDoc->m_simHooks;

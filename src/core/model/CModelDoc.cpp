@@ -96,7 +96,7 @@ void CModelDoc::AddBlock(unsigned nType, int x, int y)
         break;
     }
     default:
-        FATAL_IF(TRUE);
+        FATAL_IF(true);
     }
     AddBlock(pBlock);
 }

@@ -101,7 +101,6 @@ public:
     int Execute(double dTime, double dDTime);
     int Start();
     void Stop();
-    int Generate();
     // Blocks until the worker of the last run has ended; at once when there
     // is none. The document may be deleted only after its worker ended.
     void WaitForWorker();

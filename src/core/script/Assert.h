@@ -3,13 +3,6 @@
 
 #include <string>
 
-#ifndef TRUE
-#define TRUE 1
-#endif
-#ifndef FALSE
-#define FALSE 0
-#endif
-
 // Internal consistency check: when cond holds, the program reports the
 // condition text with its source position and exits with status -1.
 #define FATAL_IF(cond)                                                  \

@@ -6,5 +6,5 @@ Opcode OpcodeApplying(int kind, Flow flow)
 {
     for (int op = 0; op < OP_COUNT; op++)
         if (kOpcodeInfo[op].nApplies == kind && kOpcodeInfo[op].flow == flow) return static_cast<Opcode>(op);
-    FATAL_IF(TRUE);
+    FATAL_IF(true);
 }

@@ -294,7 +294,7 @@ private:
         default:
             if (expr_is_assignment(e->kind)) return Assignment(e);
             if (expr_is_binary(e->kind)) return Binary(e, pTarget);
-            FATAL_IF(TRUE);
+            FATAL_IF(true);
         }
     }
 

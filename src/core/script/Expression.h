@@ -82,6 +82,6 @@ inline double expr_apply(int kind, double left, double right)
     case EXPR_OR: return left != 0 || right != 0;
     case EXPR_NOT: return left == 0;
     case EXPR_NEG: return -left;
-    default: FATAL_IF(TRUE);
+    default: FATAL_IF(true);
     }
 }

@@ -4,11 +4,9 @@
 
 #include <cstdint>
 
-// The two values of BOOL. The core defines the same pair for itself.
-#ifndef TRUE
+// The two values of BOOL.
 #define TRUE 1
 #define FALSE 0
-#endif
 
 class QWidget;
 class QMenu;

@@ -642,7 +642,6 @@ void CModelView::OnCommand(WPARAM wParam, LPARAM)
         break;
     case ID_COMPILE: Compile(); break;
     case ID_LOAD_SUBSYSTEM: LoadSubsystem(); break;
-    case ID_GENERATE: m_pDocument->Generate(); break;
     case ID_START: CompileAndStart(); break;
     case ID_DELETE_LINK_POINT:
         if (!m_pDocument->m_pLinkCurr) break;
