@@ -245,14 +245,40 @@ TEST_F(FrameTest, StatusTextFollowsARun)
     EXPECT_EQ(Status(), "Stopped");
 }
 
-TEST_F(FrameTest, StartWithACompileErrorStaysStopped)
+// A start that cannot run says why in the status bar, and no timer turns it
+// back into "Stopped"; the messages hold the rows behind it.
+TEST_F(FrameTest, RefusedStartSaysWhyInTheStatusBar)
 {
-    StartFrame({ExamplePath("pid-loop.crv")});
-    RootDoc()->m_lBlockLst.front()->m_sScript = "module [r] = Setpoint() { r = ; }";
-    Command(40006);
-    EXPECT_FALSE(g_bRun);
-    SendMessage(m_pFrame->m_hWnd, WM_TIMER, 0, 0);
-    EXPECT_EQ(Status(), "Stopped");
+    struct Case {
+        const char* pName;
+        const char* pScript;  // the first block's, or null
+        double dLength;
+        const char* pStatus;
+        const char* pLastRow;
+    } cases[] = {
+        {"compile error", "module [r] = Setpoint() { r = ; }", 10.0,
+         "Not started: the compile failed (see the messages)", nullptr},
+        {"unconnected input", "module [r] = Setpoint(q) { r = q; }", 10.0,
+         "Not started: Setpoint: input 'q' is not connected", "input 'q' is not connected"},
+        {"fixed step of zero length", nullptr, 0.0, "Not started: Fixed time parameters must not be zero.",
+         "Fixed time parameters must not be zero."},
+    };
+    for (const Case& c : cases) {
+        StartFrame({ExamplePath("pid-loop.crv")});
+        if (c.pScript) RootDoc()->m_lBlockLst.front()->m_sScript = c.pScript;
+        RootDoc()->m_nSimMode = 1;
+        RootDoc()->m_dSimLength = c.dLength;
+        Command(40006);
+        EXPECT_FALSE(g_bRun) << c.pName;
+        EXPECT_EQ(Status(), c.pStatus) << c.pName;
+        ASSERT_NE(m_pFrame->m_pMessageWnd, nullptr) << c.pName;
+        ASSERT_FALSE(m_pFrame->m_pMessageWnd->m_vMessage.empty()) << c.pName;
+        if (c.pLastRow) {
+            EXPECT_EQ(m_pFrame->m_pMessageWnd->m_vMessage.back().m_sText, c.pLastRow) << c.pName;
+        }
+        TearDown();
+        m_pFrame = nullptr;
+    }
 }
 
 TEST_F(FrameTest, MessageFromAnotherThreadIsAddedBeforeTheCallReturns)

@@ -1,6 +1,8 @@
 // The simulation parameter dialog: what it shows, what OK stores, the refusal.
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
 #include "FrameFixture.h"
 #include "windows/CParameterDlg.h"
 
@@ -60,6 +62,8 @@ TEST_F(ParameterTest, FreshDocumentShowsItsDefaultsInDialogUnits)
     EXPECT_EQ(shown.sStep, "1");
 }
 
+// A refused OK keeps the dialog open on the refused field and stores nothing,
+// so the Cancel that follows leaves the document as it was.
 TEST_F(ParameterTest, OkStoresWhatItReadsAndRefusesZeroFixedTimeParameters)
 {
     struct Case {
@@ -67,18 +71,27 @@ TEST_F(ParameterTest, OkStoresWhatItReadsAndRefusesZeroFixedTimeParameters)
         int nMode;
         const char* pLength;
         const char* pStep;
-        bool bRefused;
+        int nRefusedField;  // 0: accepted
         double dLength, dStep;
     } cases[] = {
-        {"fixed step with zero length", 1, "0", "5", true, 0.0, 0.005},
-        {"fixed step with zero step", 1, "10", "0", true, 10.0, 0.0},
-        {"fixed step with empty step", 1, "10", "", true, 10.0, 0.0},
-        {"real time with zero step", 0, "10", "0", false, 10.0, 0.0},
-        {"step of 20 ms", 1, "30", "20", false, 30.0, 0.02},
+        {"fixed step with zero length", 1, "0", "5", 40042, 0.0, 0.005},
+        {"fixed step with zero step", 1, "10", "0", 40039, 10.0, 0.0},
+        {"fixed step with empty step", 1, "10", "", 40039, 10.0, 0.0},
+        {"fixed step with both zero", 1, "0", "0", 40042, 0.0, 0.0},
+        {"real time with zero step", 0, "10", "0", 0, 10.0, 0.0},
+        {"step of 20 ms", 1, "30", "20", 0, 30.0, 0.02},
     };
     for (const Case& c : cases) {
         Modal::Reset();
         Modal::Script();
+        CModelDoc fresh;
+        m_doc.m_nSimMode = fresh.m_nSimMode.Get();
+        m_doc.m_nCpuLoad = fresh.m_nCpuLoad.Get();
+        m_doc.m_nSleepTime = fresh.m_nSleepTime.Get();
+        m_doc.m_dSimLength = fresh.m_dSimLength.Get();
+        m_doc.m_dStepTime = fresh.m_dStepTime.Get();
+        m_doc.MarkUnmodified();
+        HWND hFocus = nullptr, hRefusedField = nullptr;
         bool bEnded = Run([&](HWND hDlg) {
             ComboBox_SetCurSel(GetDlgItem(hDlg, 40037), c.nMode);
             ComboBox_SetCurSel(GetDlgItem(hDlg, 40036), 3);
@@ -86,21 +99,32 @@ TEST_F(ParameterTest, OkStoresWhatItReadsAndRefusesZeroFixedTimeParameters)
             SetDlgItemText(hDlg, 40042, c.pLength);
             SetDlgItemText(hDlg, 40039, c.pStep);
             SendMessage(hDlg, WM_COMMAND, IDOK, 0);
+            hFocus = hDlg->focusWidget();  // the dialog's own: it need not be the active window
+            if (c.nRefusedField) hRefusedField = GetDlgItem(hDlg, c.nRefusedField);
         });
+        const bool bRefused = c.nRefusedField != 0;
         std::vector<std::string> vExpected;
-        if (c.bRefused) vExpected.push_back("Fixed time parameters must not be zero.");
+        if (bRefused) vExpected.push_back("Fixed time parameters must not be zero.");
         EXPECT_EQ(Boxes(), vExpected) << c.pName;
-        if (c.bRefused) {
+        EXPECT_EQ(bEnded, !bRefused) << c.pName;
+        if (bRefused) {
             EXPECT_EQ(Modal::Log().back().sCaption, "Error") << c.pName;
             EXPECT_EQ(Modal::Log().back().nType & 0xF0, unsigned(MB_ICONERROR)) << c.pName;
+            EXPECT_EQ(hFocus, hRefusedField) << c.pName;
+            EXPECT_EQ(m_doc.m_nSimMode, fresh.m_nSimMode) << c.pName;
+            EXPECT_EQ(m_doc.m_nCpuLoad, fresh.m_nCpuLoad) << c.pName;
+            EXPECT_EQ(m_doc.m_nSleepTime, fresh.m_nSleepTime) << c.pName;
+            EXPECT_EQ(m_doc.m_dSimLength, fresh.m_dSimLength) << c.pName;
+            EXPECT_EQ(m_doc.m_dStepTime, fresh.m_dStepTime) << c.pName;
+            EXPECT_FALSE(m_doc.IsModified()) << c.pName;
+            continue;
         }
-        EXPECT_EQ(bEnded, !c.bRefused) << c.pName;
-        // Stored before the check, so a refused OK keeps them too.
         EXPECT_EQ(m_doc.m_nSimMode, c.nMode) << c.pName;
         EXPECT_EQ(m_doc.m_nCpuLoad, 3) << c.pName;
         EXPECT_EQ(m_doc.m_nSleepTime, 7) << c.pName;
         EXPECT_DOUBLE_EQ(m_doc.m_dSimLength, c.dLength) << c.pName;
         EXPECT_DOUBLE_EQ(m_doc.m_dStepTime, c.dStep) << c.pName;
+        EXPECT_TRUE(m_doc.IsModified()) << c.pName;
     }
 }
 

@@ -355,6 +355,8 @@ bool CModelDoc::IsModified() const
     return pOuter ? pOuter->IsModified() : m_bModified;
 }
 
+bool CModelDoc::ScheduleCanRun() const { return m_nSimMode == 0 || (m_dSimLength > 0 && m_dStepTime > 0); }
+
 bool CModelDoc::TooManyCycles() const
 {
     return m_nSimMode != 0 && m_dStepTime > 0 && m_dSimLength / m_dStepTime > kMaxFixedStepCycles;

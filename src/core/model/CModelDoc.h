@@ -135,6 +135,9 @@ public:
     // lifetime and would fill the disk with its CSV: the check refuses it. A
     // zero step is no such run: it stays at time 0 until stopped.
     static constexpr double kMaxFixedStepCycles = 1e12;
+    // False for a fixed-step run with a zero length or step, which would end
+    // at once or never advance.
+    bool ScheduleCanRun() const;
     bool TooManyCycles() const;
 
     Rect m_rcView;

@@ -234,7 +234,8 @@ void CMainFrame::OnStart(WPARAM wParam, LPARAM lParam)
 {
     if (!m_pRootView) return;
     SendMessage(m_pRootView->m_hWnd, WM_COMMAND, wParam, lParam);
-    SetTimer(m_hWnd, TIMER_RUN, 200, nullptr);
+    // A run refused keeps the status that says why.
+    if (g_bRun) SetTimer(m_hWnd, TIMER_RUN, 200, nullptr);
     ShowUndoItems();
 }
 
@@ -473,6 +474,8 @@ HWND CMainFrame::ActiveChild() const
 {
     return reinterpret_cast<HWND>(SendMessage(m_hMDIClient, WM_MDIGETACTIVE, 0, 0));
 }
+
+void CMainFrame::ShowNotStarted(const std::string& sWhy) { SetStatus(("Not started: " + sWhy).c_str()); }
 
 void CMainFrame::SetStatus(const char* pText)
 {

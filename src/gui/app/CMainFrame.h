@@ -37,6 +37,7 @@ public:
     void RecordEdit(bool bGoesOn) override;
     void EndGesture() override;
     void ChangedWithoutEdit() override;
+    void ShowNotStarted(const std::string& sWhy) override;
 
     HICON m_hIcon = nullptr;
     HMENU m_hMenu = nullptr;

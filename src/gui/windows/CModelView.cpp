@@ -692,17 +692,32 @@ void CModelView::RepaintNestedViews(const CModelDoc* pDoc)
 void CModelView::CompileAndStart()
 {
     if (m_pFrame) g_hooks.ClearMessages();
-    const bool bOk = m_pDocument->Prepare() == CModelDoc::Failed::kNone;
+    const CModelDoc::Failed failed = m_pDocument->Prepare();
     NoteChangeWithoutEdit();
     RepaintWithNestedViews();
-    if (!bOk) {
-        // A row each, so the user learns why the run did not start.
-        for (const CheckFailure& failure : SilentCheckFailures(*m_pDocument, {}))
-            g_hooks.AddMessage(failure.sWhere.c_str(), 0, 0, failure.sText.c_str());
+    const std::string sWhy = WhyNotStarted(failed);
+    if (!sWhy.empty()) {
+        if (FrameServices* pFrame = GetFrameServices()) pFrame->ShowNotStarted(sWhy);
         return;
     }
     m_pDocument->Start();
     Repaint();
+}
+
+// Empty when the run may start; otherwise the reason, with a message row for
+// each fault the compile did not report already.
+std::string CModelView::WhyNotStarted(CModelDoc::Failed failed) const
+{
+    std::vector<CheckFailure> vWhy;
+    if (failed != CModelDoc::Failed::kNone)
+        vWhy = SilentCheckFailures(*m_pDocument, {});
+    else if (!m_pDocument->ScheduleCanRun())
+        vWhy.push_back({"", "Fixed time parameters must not be zero."});
+    for (const CheckFailure& failure : vWhy) g_hooks.AddMessage(failure.sWhere.c_str(), 0, 0, failure.sText.c_str());
+    if (failed == CModelDoc::Failed::kCompile) return "the compile failed (see the messages)";
+    if (vWhy.empty()) return failed == CModelDoc::Failed::kNone ? "" : "the check failed (see the messages)";
+    const CheckFailure& first = vWhy.front();
+    return first.sWhere.empty() ? first.sText : first.sWhere + ": " + first.sText;
 }
 
 void CModelView::DeleteSelection()

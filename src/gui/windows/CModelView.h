@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "model/CModelDoc.h"
 #include "model/Geometry.h"
 #include "platform/CWnd.h"
 #include "windows/Commands.h"
@@ -101,6 +102,7 @@ private:
     void Arm(int nState);
     void Compile();
     void CompileAndStart();
+    std::string WhyNotStarted(CModelDoc::Failed failed) const;
     void Copy();
     void Cut();
     void Paste();

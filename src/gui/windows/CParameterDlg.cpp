@@ -84,17 +84,35 @@ double CParameterDlg::ReadWhole(int nId, double dStored, double dUnit) const
 void CParameterDlg::OnCommand(WPARAM wParam)
 {
     switch (LOWORD(wParam)) {
-    case IDOK:
-        ReadValues();
-        if (m_pDoc->m_nSimMode != 0 && (m_pDoc->m_dSimLength == 0.0 || m_pDoc->m_dStepTime == 0.0)) {
-            MessageBox(m_hWnd, "Fixed time parameters must not be zero.", "Error", MB_ICONERROR);
-            return;
-        }
-        OnClose();
-        break;
+    case IDOK: OnOk(); break;
     case IDCANCEL: OnClose(); break;
     default: break;
     }
+}
+
+// Nothing reaches the document before the values pass: a refused OK keeps the
+// dialog open on the refused field, and Cancel after it changes nothing.
+void CParameterDlg::OnOk()
+{
+    const Values values = ReadValues();
+    if (values.nSimMode != 0 && (values.dSimLength == 0.0 || values.dStepTime == 0.0)) {
+        MessageBox(m_hWnd, "Fixed time parameters must not be zero.", "Error", MB_ICONERROR);
+        SetFocus(GetDlgItem(m_hWnd, values.dSimLength == 0.0 ? IDC_LENGTH : IDC_STEP));
+        return;
+    }
+    Store(values);
+    OnClose();
+}
+
+CParameterDlg::Values CParameterDlg::ReadValues() const
+{
+    Values values;
+    values.nSimMode = ComboBox_GetCurSel(GetDlgItem(m_hWnd, IDC_SIM_MODE));
+    values.nCpuLoad = ComboBox_GetCurSel(GetDlgItem(m_hWnd, IDC_CPU_LOAD));
+    values.nSleepTime = static_cast<int32_t>(GetDlgItemInt(m_hWnd, IDC_SLEEP, nullptr, FALSE));
+    values.dSimLength = ReadWhole(IDC_LENGTH, m_pDoc->m_dSimLength, 1.0);
+    values.dStepTime = ReadWhole(IDC_STEP, m_pDoc->m_dStepTime, 1000.0);
+    return values;
 }
 
 namespace {
@@ -109,14 +127,13 @@ bool Assign(Relaxed<T>& value, T newValue)
 
 }  // namespace
 
-// Written before they are checked: a refused OK keeps what it read.
-void CParameterDlg::ReadValues()
+void CParameterDlg::Store(const Values& values)
 {
-    bool bChanged = Assign(m_pDoc->m_nSimMode, int32_t{ComboBox_GetCurSel(GetDlgItem(m_hWnd, IDC_SIM_MODE))});
-    bChanged |= Assign(m_pDoc->m_nCpuLoad, int32_t{ComboBox_GetCurSel(GetDlgItem(m_hWnd, IDC_CPU_LOAD))});
-    bChanged |= Assign(m_pDoc->m_nSleepTime, static_cast<int32_t>(GetDlgItemInt(m_hWnd, IDC_SLEEP, nullptr, FALSE)));
-    bChanged |= Assign(m_pDoc->m_dSimLength, ReadWhole(IDC_LENGTH, m_pDoc->m_dSimLength, 1.0));
-    bChanged |= Assign(m_pDoc->m_dStepTime, ReadWhole(IDC_STEP, m_pDoc->m_dStepTime, 1000.0));
+    bool bChanged = Assign(m_pDoc->m_nSimMode, values.nSimMode);
+    bChanged |= Assign(m_pDoc->m_nCpuLoad, values.nCpuLoad);
+    bChanged |= Assign(m_pDoc->m_nSleepTime, values.nSleepTime);
+    bChanged |= Assign(m_pDoc->m_dSimLength, values.dSimLength);
+    bChanged |= Assign(m_pDoc->m_dStepTime, values.dStepTime);
     if (bChanged) MarkEdited(m_pDoc);
 }
 

@@ -2,6 +2,8 @@
 // implements it; the windows know nothing else of the application.
 #pragma once
 
+#include <string>
+
 #include "platform/WindowTypes.h"
 
 class CModelDoc;
@@ -32,6 +34,8 @@ public:
     virtual void EndGesture() = 0;
     // The root document changed in a way that is no edit; see NoteChangeWithoutEdit.
     virtual void ChangedWithoutEdit() = 0;
+    // Says in the status bar why a run did not start.
+    virtual void ShowNotStarted(const std::string& sWhy) = 0;
 
 protected:
     ~FrameServices() = default;
