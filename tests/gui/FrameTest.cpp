@@ -10,6 +10,10 @@
 #include "FrameFixture.h"
 #include "model/CBlockUnit.h"
 #include "model/CVariable.h"
+#include "windows/BlockWindowTable.h"
+#include "windows/DocumentHistory.h"
+#include "windows/BlockWindows.h"
+#include "windows/FrameServices.h"
 #include "app/resources/ResourceTables.h"
 
 namespace {
@@ -120,21 +124,83 @@ TEST_F(FrameTest, NewAsksBeforeDiscardingAndCancelKeepsTheDocument)
     EXPECT_TRUE(m_pFrame->m_sFileName.empty());
 }
 
-TEST_F(FrameTest, OpenOfAWrongFileLeavesNoDocumentAndSaveDoesNothing)
+// A file that cannot be read takes nothing away: the open document, its
+// file name, its open scope and its undo steps stay.
+TEST_F(FrameTest, AFailedOpenKeepsTheOpenDocument)
 {
-    std::string sPath = TempPath("wrong-signature.crv");
-    std::ofstream(sPath, std::ios::binary) << "NotAModelFileAtAll";
-    StartFrame({ExamplePath("pid-loop.crv")});
-    Modal::Push({0, sPath, {}});
-    Command(40021);
-    EXPECT_EQ(Boxes(), std::vector<std::string>{"Error: Wrong file format"});
-    EXPECT_EQ(m_pFrame->m_pRootView, nullptr);
-    EXPECT_TRUE(m_pFrame->m_sFileName.empty());
-    EXPECT_EQ(SendMessage(m_pFrame->m_hMDIClient, WM_MDIGETACTIVE, 0, 0), 0);
+    std::string sExample;
+    {
+        std::ifstream in(ExamplePath("pid-loop.crv"), std::ios::binary);
+        sExample.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string sWrong = TempPath("wrong-signature.crv");
+    std::ofstream(sWrong, std::ios::binary) << "NotAModelFileAtAll";
+    const std::string sTruncated = TempPath("truncated.crv");
+    std::ofstream(sTruncated, std::ios::binary) << sExample.substr(0, sExample.size() / 2);
+    struct Case {
+        const char* pName;
+        std::string sPath;
+        std::string sBox;
+    } cases[] = {
+        {"wrong format", sWrong, "Error: Wrong file format"},
+        {"truncated", sTruncated, "Error: Unexpected end of file"},
+        {"missing", TempPath("no-such.crv"), "Error: Cannot open '" + TempPath("no-such.crv") + "': No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        Modal::Reset();
+        Modal::Script();
+        StartFrame({ExamplePath("pid-loop.crv")});
+        CModelView* pView = m_pFrame->m_pRootView;
+        CModelDoc* pDoc = RootDoc();
+        CBlockUnit* pBlock = pDoc->m_lBlockLst.back();
+        OpenBlockScope(pBlock);
+        ASSERT_NE(BlockWindowsOpen().Scope(pBlock), nullptr) << c.pName;
+        pBlock->m_rcBlock.x += 10;
+        MarkEdited(pDoc);
+        ASSERT_TRUE(m_pFrame->m_pHistory->CanUndo()) << c.pName;
 
-    size_t nShown = Modal::Log().size();
+        Modal::Push({IDNO, "", {}});  // not saving the edit first
+        Modal::Push({0, c.sPath, {}});
+        Command(40021);
+        ASSERT_EQ(Boxes().size(), 2u) << c.pName;
+        EXPECT_EQ(Boxes().back(), c.sBox) << c.pName;
+        EXPECT_EQ(m_pFrame->m_pRootView, pView) << c.pName;
+        EXPECT_EQ(RootDoc(), pDoc) << c.pName;
+        EXPECT_EQ(pDoc->m_lBlockLst.size(), 4u) << c.pName;
+        EXPECT_EQ(m_pFrame->m_sFileName, ExamplePath("pid-loop.crv")) << c.pName;
+        EXPECT_NE(BlockWindowsOpen().Scope(pBlock), nullptr) << c.pName;
+        EXPECT_TRUE(pDoc->IsModified()) << c.pName;
+        EXPECT_TRUE(m_pFrame->m_pHistory->CanUndo()) << c.pName;
+        Modal::Push({IDNO, "", {}});  // the tear-down's question about the edit
+        TearDown();
+        m_pFrame = nullptr;
+    }
+}
+
+// A Save As that fails leaves the path later saves go to, the caption and
+// the modified mark as they were; the next Save writes the real file.
+TEST_F(FrameTest, AFailedSaveAsKeepsTheDocumentsFile)
+{
+    const std::string sPath = TempPath("kept.crv");
+    StartFrame();
+    Command(40020);
+    Modal::Push({0, sPath, {}});
     Command(40022);
-    EXPECT_EQ(Modal::Log().size(), nShown);
+    ASSERT_EQ(m_pFrame->m_sFileName, sPath);
+    RootDoc()->AddBlock(BLOCK_FUNCTION, 40, 40);
+    MarkEdited(RootDoc());
+    const std::string sCaption = GetWindowTextString(m_pFrame->m_pRootView->m_hWnd);
+
+    Modal::Push({0, TempPath("no-such-dir/network.crv"), {}});
+    Command(40023);
+    EXPECT_EQ(m_pFrame->m_sFileName, sPath);
+    EXPECT_EQ(GetWindowTextString(m_pFrame->m_pRootView->m_hWnd), sCaption);
+    EXPECT_TRUE(RootDoc()->IsModified());
+
+    std::remove(sPath.c_str());
+    Command(40022);
+    EXPECT_EQ(FileHead(sPath, 5), "DaDod");
+    EXPECT_FALSE(RootDoc()->IsModified());
 }
 
 TEST_F(FrameTest, SaveAsksForAPathOnlyTheFirstTimeAndSaveAsAlways)

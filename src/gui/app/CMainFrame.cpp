@@ -311,28 +311,27 @@ void CMainFrame::OnOpen()
     if (!AskToSaveChanges()) return;
     std::string sPath;
     if (!AskPath(false, sPath)) return;
-    CloseRootView();
     OpenFile(sPath);
 }
 
+// The open document, its windows and its history stay until the file has
+// loaded, so a file that cannot be read takes nothing away.
 void CMainFrame::OpenFile(const std::string& sPath)
 {
-    CModelDoc* pDoc = new CModelDoc;
-    NewRootView(pDoc);
-    m_sFileName = sPath;
-    const FileResult loaded = pDoc->Load(sPath.c_str());
-    if (loaded.Ok()) {
-        m_pRootView->Create(kRootTitle, m_hMDIClient);
-        pDoc->Prepare();
-        StartHistory();
-        InvalidateRect(m_pRootView->m_hWnd, nullptr, TRUE);
+    auto pLoaded = std::make_unique<CModelDoc>();
+    const FileResult loaded = pLoaded->Load(sPath.c_str());
+    if (!loaded.Ok()) {
+        ShowFileError(loaded);
         return;
     }
-    ShowFileError(loaded);
-    m_sFileName.clear();
-    // The constructed view still takes its window, so it cannot bind to a later one.
-    m_pRootView->Create(kRootTitle, m_hMDIClient);
     CloseRootView();
+    CModelDoc* pDoc = pLoaded.release();
+    NewRootView(pDoc);
+    m_sFileName = sPath;
+    m_pRootView->Create(kRootTitle, m_hMDIClient);
+    pDoc->Prepare();
+    StartHistory();
+    InvalidateRect(m_pRootView->m_hWnd, nullptr, TRUE);
 }
 
 void CMainFrame::OnSave(WPARAM wParam, LPARAM lParam)
@@ -348,8 +347,7 @@ void CMainFrame::OnSaveAs()
     if (!m_pRootView) return;
     std::string sPath;
     if (!AskPath(true, sPath)) return;
-    m_sFileName = sPath;
-    WriteFile();
+    WriteFile(sPath);
 }
 
 void CMainFrame::OnExit()
@@ -360,17 +358,22 @@ void CMainFrame::OnExit()
 // Asks for a path when the document has no file yet.
 bool CMainFrame::SaveDocument()
 {
-    if (m_sFileName.empty() && !AskPath(true, m_sFileName)) return false;
-    return WriteFile();
+    std::string sPath = m_sFileName;
+    if (sPath.empty() && !AskPath(true, sPath)) return false;
+    return WriteFile(sPath);
 }
 
-// A failed write says so and leaves the previous file as it was.
-bool CMainFrame::WriteFile()
+// A failed write says so and leaves the previous file, and the path later
+// saves go to, as they were.
+bool CMainFrame::WriteFile(const std::string& sPath)
 {
-    const FileResult saved = m_pRootView->m_pDocument->Save(m_sFileName.c_str());
+    const FileResult saved = m_pRootView->m_pDocument->Save(sPath.c_str());
     ShowFileError(saved);
     const bool bSaved = saved.Ok();
-    if (bSaved && m_pHistory) m_pHistory->MarkSaved();
+    if (bSaved) {
+        m_sFileName = sPath;
+        if (m_pHistory) m_pHistory->MarkSaved();
+    }
     ShowModified();
     return bSaved;
 }

@@ -75,7 +75,7 @@ private:
     void CreateBars();
     void OpenFile(const std::string& sPath);
     bool SaveDocument();
-    bool WriteFile();
+    bool WriteFile(const std::string& sPath);
     std::string DocumentName() const;
     bool AskPath(bool bSave, std::string& sPath);
     void NewRootView(CModelDoc* pDoc);
