@@ -104,24 +104,32 @@ TEST_F(FrameTest, CommandLineOpensExactlyOneArgument)
     }
 }
 
-TEST_F(FrameTest, NewAsksBeforeDiscardingAndCancelKeepsTheDocument)
+// New asks only about unsaved changes, as Open and Exit do: 取消 keeps the
+// document, 否 discards it, and an unchanged document goes without a word.
+TEST_F(FrameTest, NewAsksAboutUnsavedChangesOnly)
 {
     StartFrame({ExamplePath("pid-loop.crv")});
+    Command(40020);
+    EXPECT_TRUE(Modal::Log().empty());
+    ASSERT_NE(m_pFrame->m_pRootView, nullptr);
+    EXPECT_TRUE(RootDoc()->m_lBlockLst.empty());
+    EXPECT_TRUE(m_pFrame->m_sFileName.empty());
+
+    RootDoc()->AddBlock(BLOCK_FUNCTION, 40, 40);
+    MarkEdited(RootDoc());
     CModelView* pView = m_pFrame->m_pRootView;
     Modal::Push({IDCANCEL, "", {}});
     Command(40020);
     ASSERT_EQ(Modal::Log().size(), 1u);
-    EXPECT_EQ(Modal::Log()[0].sText, "Discard current document ?");
-    EXPECT_EQ(Modal::Log()[0].sCaption, "New");
-    EXPECT_EQ(Modal::Log()[0].nType & 0xF, unsigned(MB_OKCANCEL));
+    EXPECT_EQ(Modal::Log()[0].sText, "保存对 Root Document 的修改吗?");
+    EXPECT_EQ(Modal::Log()[0].nType & 0xF, unsigned(MB_YESNOCANCEL));
     EXPECT_EQ(m_pFrame->m_pRootView, pView);
-    EXPECT_EQ(m_pFrame->m_sFileName, ExamplePath("pid-loop.crv"));
+    EXPECT_EQ(RootDoc()->m_lBlockLst.size(), 1u);
 
-    Modal::Push({IDOK, "", {}});
+    Modal::Push({IDNO, "", {}});
     Command(40020);
     ASSERT_NE(m_pFrame->m_pRootView, nullptr);
     EXPECT_TRUE(RootDoc()->m_lBlockLst.empty());
-    EXPECT_TRUE(m_pFrame->m_sFileName.empty());
 }
 
 // A file that cannot be read takes nothing away: the open document, its

@@ -530,7 +530,7 @@ TEST_F(UndoTest, NewAndOpenClearTheHistory)
         std::function<void()> fnLeave;
     } const ways[] = {
         {"new", [this] {
-             Modal::Push({IDOK, "", {}});
+             Modal::Push({IDNO, "", {}});
              Command(ID_FILE_NEW);
          }},
         {"open", [this] {

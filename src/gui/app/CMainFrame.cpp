@@ -295,10 +295,8 @@ void CMainFrame::OnTimer()
 
 void CMainFrame::OnNew()
 {
-    if (m_pRootView) {
-        if (MessageBox(m_hWnd, "Discard current document ?", "New", MB_OKCANCEL) != IDOK) return;
-        CloseRootView();
-    }
+    if (!AskToSaveChanges()) return;
+    CloseRootView();
     NewRootView(new CModelDoc);
     m_pRootView->Create(kRootTitle, m_hMDIClient);
     StartHistory();
