@@ -43,7 +43,7 @@ desktop_open() {
   local program=$1 network=$2 log=$3
   "$program" "$network" >"$log" 2>&1 &
   desktop_app=$!
-  if ! desktop_window=$(timeout 60 xdotool search --sync --name '^Corvane R2005$' | head -1) ||
+  if ! desktop_window=$(timeout 60 xdotool search --sync --name '(^| - )Corvane R2005$' | head -1) ||
      [ -z "$desktop_window" ]; then
     echo "no main window appeared" >&2
     return 1

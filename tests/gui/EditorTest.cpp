@@ -89,7 +89,7 @@ TEST_F(EditorTest, OpeningColoursKeywordsAndNamesAsWholeWords)
         EXPECT_EQ(ColoursOf(std::string(c.pWord) + (c.pWord == std::string("if") ? "\n" : "")).front(), c.crColour)
             << c.pWord;
     EXPECT_EQ(ColoursOf("log10"), All(kRed, 5));
-    EXPECT_EQ(GetWindowTextString(BlockWindowsOpen().Editor(m_pBlock)->m_hWnd), "Gain");
+    EXPECT_EQ(GetWindowTextString(BlockWindowsOpen().Editor(m_pBlock)->m_hWnd), "Gain - 脚本");
 }
 
 TEST_F(EditorTest, TypingRecoloursTheCaretLine)

@@ -11,6 +11,8 @@
 #include "model/CBlockUnit.h"
 #include "model/CVariable.h"
 #include "windows/BlockWindowTable.h"
+#include "windows/CDataScope.h"
+#include "windows/CSourceEditor.h"
 #include "windows/DocumentHistory.h"
 #include "windows/BlockWindows.h"
 #include "windows/FrameServices.h"
@@ -183,6 +185,29 @@ TEST_F(FrameTest, AFailedOpenKeepsTheOpenDocument)
         TearDown();
         m_pFrame = nullptr;
     }
+}
+
+// The title names the open file and marks unsaved changes; a block's editor
+// and scope are told apart by their captions.
+TEST_F(FrameTest, TitleNamesTheFileAndBlockWindowsTheirKind)
+{
+    StartFrame({ExamplePath("pid-loop.crv")});
+    EXPECT_EQ(GetWindowTextString(m_pFrame->m_hWnd), "pid-loop.crv - Corvane R2005");
+    CBlockUnit* pBlock = RootDoc()->m_lBlockLst.front();
+    ASSERT_EQ(pBlock->m_nType, uint32_t{BLOCK_FUNCTION});
+    OpenBlockScope(pBlock);
+    OpenBlockEditor(pBlock);
+    ASSERT_NE(BlockWindowsOpen().Scope(pBlock), nullptr);
+    ASSERT_NE(BlockWindowsOpen().Editor(pBlock), nullptr);
+    EXPECT_EQ(GetWindowTextString(BlockWindowsOpen().Scope(pBlock)->m_hWnd), pBlock->m_sName + " - 示波器");
+    EXPECT_EQ(GetWindowTextString(BlockWindowsOpen().Editor(pBlock)->m_hWnd), pBlock->m_sName + " - 脚本");
+    pBlock->m_rcBlock.x += 10;
+    MarkEdited(RootDoc());
+    EXPECT_EQ(GetWindowTextString(m_pFrame->m_hWnd), "pid-loop.crv* - Corvane R2005");
+    EXPECT_EQ(GetWindowTextString(m_pFrame->m_pRootView->m_hWnd), "Root Document*");
+    Modal::Push({IDNO, "", {}});
+    Command(40020);
+    EXPECT_EQ(GetWindowTextString(m_pFrame->m_hWnd), "Root Document - Corvane R2005");
 }
 
 // A Save As that fails leaves the path later saves go to, the caption and

@@ -367,7 +367,7 @@ TEST_F(EditorCloseTest, ClosingAnEditorWithChangedTextAsksAndFollowsTheAnswer)
         HWND hFrame = m_pFrame->m_hWnd;
         HWND hEditor = pEditor->m_hWnd;
         Append(pEditor, "// tuned");
-        EXPECT_EQ(GetWindowTextString(hEditor), "Gain*") << c.pName;
+        EXPECT_EQ(GetWindowTextString(hEditor), "Gain - 脚本*") << c.pName;
         Modal::Push({c.nButton, "", {}});
         SendMessage(hEditor, WM_CLOSE, 0, 0);
         ASSERT_EQ(Boxes().size(), 1u) << c.pName;
@@ -387,10 +387,10 @@ TEST_F(EditorCloseTest, AnEditorClosesWithoutAQuestionOnceItsTextIsTheScript)
 {
     CSourceEditor* pEditor = OpenGain();
     HWND hEditor = pEditor->m_hWnd;
-    EXPECT_EQ(GetWindowTextString(hEditor), "Gain");
+    EXPECT_EQ(GetWindowTextString(hEditor), "Gain - 脚本");
     Append(pEditor, "// tuned");
     SendMessage(hEditor, WM_COMMAND, ID_FILE_SAVE, 0);
-    EXPECT_EQ(GetWindowTextString(hEditor), "Gain");
+    EXPECT_EQ(GetWindowTextString(hEditor), "Gain - 脚本");
     SendMessage(hEditor, WM_CLOSE, 0, 0);
     EXPECT_TRUE(Modal::Log().empty());
     EXPECT_FALSE(IsWindow(hEditor));

@@ -42,6 +42,7 @@ struct MessageRow {
 constexpr UINT kMdiClientStyle = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_VSCROLL | WS_HSCROLL;
 
 const char kRootTitle[] = "Root Document";
+const char kAppTitle[] = "Corvane R2005";
 const char kFileFilter[] = "Network File(*.crv)\0*.crv\0";
 
 int Height(HWND hWnd)
@@ -157,6 +158,7 @@ void CMainFrame::RootViewClosed()
     m_pRootView = nullptr;
     m_pHistory.reset();
     ShowUndoItems();
+    ShowModified();
 }
 
 void CMainFrame::OnSize()
@@ -299,8 +301,8 @@ void CMainFrame::OnNew()
     CloseRootView();
     NewRootView(new CModelDoc);
     m_pRootView->Create(kRootTitle, m_hMDIClient);
-    StartHistory();
     m_sFileName.clear();
+    StartHistory();
     InvalidateRect(m_pRootView->m_hWnd, nullptr, TRUE);
 }
 
@@ -383,7 +385,7 @@ bool CMainFrame::AskToSaveChanges()
     CModelDoc* pDoc = m_pRootView->m_pDocument;
     if (!pDoc->IsModified() && !HasUnsavedScripts(pDoc)) return true;
     const std::string sText = "保存对 " + DocumentName() + " 的修改吗?";
-    switch (MessageBox(m_hWnd, sText.c_str(), GetWindowTextString(m_hWnd).c_str(), MB_YESNOCANCEL | MB_ICONWARNING)) {
+    switch (MessageBox(m_hWnd, sText.c_str(), kAppTitle, MB_YESNOCANCEL | MB_ICONWARNING)) {
     case IDYES:
         SaveScripts(pDoc);
         return SaveDocument();
@@ -392,11 +394,17 @@ bool CMainFrame::AskToSaveChanges()
     }
 }
 
+// The root view's caption and the program's title both show the mark; the
+// title names the file.
 void CMainFrame::ShowModified()
 {
-    if (!m_pRootView) return;
-    const std::string sCaption = std::string(kRootTitle) + (m_pRootView->m_pDocument->IsModified() ? "*" : "");
-    SetWindowText(m_pRootView->m_hWnd, sCaption.c_str());
+    if (!m_pRootView) {
+        SetWindowText(m_hWnd, kAppTitle);
+        return;
+    }
+    const char* pMark = m_pRootView->m_pDocument->IsModified() ? "*" : "";
+    SetWindowText(m_pRootView->m_hWnd, (std::string(kRootTitle) + pMark).c_str());
+    SetWindowText(m_hWnd, (DocumentName() + pMark + " - " + kAppTitle).c_str());
 }
 
 std::string CMainFrame::DocumentName() const
@@ -420,6 +428,7 @@ void CMainFrame::StartHistory()
 {
     m_pHistory = std::make_unique<DocumentHistory>(m_pRootView);
     ShowUndoItems();
+    ShowModified();
 }
 
 // The view stops a run and deletes its document; it clears m_pRootView and

@@ -108,7 +108,9 @@ HWND CDataScope::Create(HWND hMDIClient)
     SendMessage(hMDIClient, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&bMaximized));
     UINT nStyle = WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_OVERLAPPEDWINDOW | (bMaximized ? UINT(WS_MAXIMIZE) : 0u);
     const Rect& rc = m_pBlock->m_rcScope;
-    return CreateMDIWindow("WINDOW", m_pBlock->m_sName.c_str(), nStyle, rc.x, rc.y, rc.width, rc.height, hMDIClient,
+    // Told apart from the block's script editor in the window menu.
+    const std::string sCaption = m_pBlock->m_sName + " - 示波器";
+    return CreateMDIWindow("WINDOW", sCaption.c_str(), nStyle, rc.x, rc.y, rc.width, rc.height, hMDIClient,
                            GetModuleHandle(nullptr), 0);
 }
 

@@ -35,7 +35,7 @@ HWND CSourceEditor::Create(HWND hMDIClient)
     SendMessage(hMDIClient, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&bMaximized));
     UINT nStyle = WS_VISIBLE | WS_CLIPCHILDREN | WS_OVERLAPPEDWINDOW | (bMaximized ? UINT(WS_MAXIMIZE) : 0u);
     const Rect& rc = m_pBlock->m_rcEditor;
-    return CreateMDIWindow("WINDOW", m_pBlock->m_sName.c_str(), nStyle, rc.x, rc.y, rc.width, rc.height, hMDIClient,
+    return CreateMDIWindow("WINDOW", Caption().c_str(), nStyle, rc.x, rc.y, rc.width, rc.height, hMDIClient,
                            GetModuleHandle(nullptr), 0);
 }
 
@@ -131,10 +131,10 @@ void CSourceEditor::Rebind(CBlockUnit* pBlock)
     ShowUnsaved();
 }
 
-void CSourceEditor::ShowUnsaved()
-{
-    SetWindowText(m_hWnd, (m_pBlock->m_sName + (HasUnsavedText() ? "*" : "")).c_str());
-}
+void CSourceEditor::ShowUnsaved() { SetWindowText(m_hWnd, Caption().c_str()); }
+
+// Told apart from the block's scope in the window menu.
+std::string CSourceEditor::Caption() const { return m_pBlock->m_sName + " - 脚本" + (HasUnsavedText() ? "*" : ""); }
 
 // False when the user goes back to the text.
 bool CSourceEditor::OnClose()

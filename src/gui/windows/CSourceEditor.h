@@ -41,6 +41,7 @@ private:
     void OnDestroy();
     bool OnClose();
     void ShowUnsaved();
+    std::string Caption() const;
     void OnMove();
     void OnSize(LPARAM lParam);
     void OnSetFocus();
