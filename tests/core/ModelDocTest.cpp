@@ -282,7 +282,7 @@ TEST(ModelDoc, CurrentObjectOperationsAssertWithoutOne)
         {"MoveCurrLinkPoint", [](CModelDoc& d) { d.MoveCurrLinkPoint(1, 1); }, "m_pLinkCurr == NULL"},
         {"DelCurrLinkPoint", [](CModelDoc& d) { d.DelCurrLinkPoint(); }, "m_pLinkCurr == NULL"},
         {"CheckCurrLink", [](CModelDoc& d) { d.CheckCurrLink(); }, "m_pLinkCurr == NULL"},
-        {"AddBlock of an unknown type", [](CModelDoc& d) { d.AddBlock(5u, 0, 0); }, "TRUE"},
+        {"AddBlock of an unknown type", [](CModelDoc& d) { d.AddBlock(5u, 0, 0); }, "true"},
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const Case& c : kCases) {

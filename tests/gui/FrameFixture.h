@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "script/RunFlag.h"
+#include "model/CBlockUnit.h"
 #include "model/CModelDoc.h"
 #include "model/CoreHooks.h"
 #include "windows/CMessageWnd.h"
@@ -49,6 +50,9 @@ protected:
         }
         theApp.m_pMainFrame = nullptr;
         SetFrameServices(nullptr);
+        // A cut or copy stays on the clipboard; the next test starts without it.
+        delete g_pTmpBlk;
+        g_pTmpBlk = nullptr;
         g_bRun = false;
         ResetCoreHooks();
         SetCommandLineArgs({});

@@ -20,6 +20,15 @@
 
 namespace {
 
+// A copy of an example in the test's folder, for tests that edit what they open.
+std::string CopyOfExample(const char* pName)
+{
+    const std::string sCopy = TempPath(pName);
+    std::ifstream in(ExamplePath(pName), std::ios::binary);
+    std::ofstream(sCopy, std::ios::binary) << in.rdbuf();
+    return sCopy;
+}
+
 bool AllInputsLinked(const CModelDoc* pDoc)
 {
     for (const CBlockUnit* pBlock : pDoc->m_lBlockLst)
@@ -159,7 +168,8 @@ TEST_F(FrameTest, AFailedOpenKeepsTheOpenDocument)
     for (const Case& c : cases) {
         Modal::Reset();
         Modal::Script();
-        StartFrame({ExamplePath("pid-loop.crv")});
+        const std::string sOpened = CopyOfExample("pid-loop.crv");
+        StartFrame({sOpened});
         CModelView* pView = m_pFrame->m_pRootView;
         CModelDoc* pDoc = RootDoc();
         CBlockUnit* pBlock = pDoc->m_lBlockLst.back();
@@ -177,7 +187,7 @@ TEST_F(FrameTest, AFailedOpenKeepsTheOpenDocument)
         EXPECT_EQ(m_pFrame->m_pRootView, pView) << c.pName;
         EXPECT_EQ(RootDoc(), pDoc) << c.pName;
         EXPECT_EQ(pDoc->m_lBlockLst.size(), 4u) << c.pName;
-        EXPECT_EQ(m_pFrame->m_sFileName, ExamplePath("pid-loop.crv")) << c.pName;
+        EXPECT_EQ(m_pFrame->m_sFileName, sOpened) << c.pName;
         EXPECT_NE(BlockWindowsOpen().Scope(pBlock), nullptr) << c.pName;
         EXPECT_TRUE(pDoc->IsModified()) << c.pName;
         EXPECT_TRUE(m_pFrame->m_pHistory->CanUndo()) << c.pName;
@@ -191,7 +201,7 @@ TEST_F(FrameTest, AFailedOpenKeepsTheOpenDocument)
 // and scope are told apart by their captions.
 TEST_F(FrameTest, TitleNamesTheFileAndBlockWindowsTheirKind)
 {
-    StartFrame({ExamplePath("pid-loop.crv")});
+    StartFrame({CopyOfExample("pid-loop.crv")});
     EXPECT_EQ(GetWindowTextString(m_pFrame->m_hWnd), "pid-loop.crv - Corvane R2005");
     CBlockUnit* pBlock = RootDoc()->m_lBlockLst.front();
     ASSERT_EQ(pBlock->m_nType, uint32_t{BLOCK_FUNCTION});

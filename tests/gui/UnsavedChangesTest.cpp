@@ -383,6 +383,44 @@ TEST_F(EditorCloseTest, ClosingAnEditorWithChangedTextAsksAndFollowsTheAnswer)
     }
 }
 
+// Deleting or cutting a block whose editor holds unsaved text asks first:
+// yes keeps the text in the block, so an undo brings the block back with it;
+// no drops the text; cancel keeps the block.
+TEST_F(EditorCloseTest, DeletingABlockAsksAboutItsEditorsText)
+{
+    struct Case {
+        const char* pName;
+        UINT nCommand;
+        int nButton;
+        bool bGone;
+        bool bTextKept;
+    } const cases[] = {
+        {"delete, yes", ID_DELETE, IDYES, true, true},   {"delete, no", ID_DELETE, IDNO, true, false},
+        {"delete, cancel", ID_DELETE, IDCANCEL, false, false}, {"cut, yes", ID_CUT, IDYES, true, true},
+        {"cut, cancel", ID_CUT, IDCANCEL, false, false},
+    };
+    for (const Case& c : cases) {
+        CSourceEditor* pEditor = OpenGain();
+        HWND hFrame = m_pFrame->m_hWnd;
+        Append(pEditor, "// tuned");
+        ClickBlock("Gain");
+        Modal::Push({c.nButton, "", {}});
+        SendMessage(RootWnd(), WM_COMMAND, c.nCommand, 0);  // on the canvas, not in the editor
+        ASSERT_EQ(Boxes().size(), 1u) << c.pName;
+        EXPECT_EQ(Modal::Log()[0].sText, "保存对 Gain 脚本的修改吗?") << c.pName;
+        EXPECT_EQ(Block("Gain") == nullptr, c.bGone) << c.pName;
+        if (c.bGone) {
+            Command(ID_UNDO);
+            ASSERT_NE(Block("Gain"), nullptr) << c.pName;
+            EXPECT_EQ(Block("Gain")->m_sScript, c.bTextKept ? std::string(kScript) + "// tuned" : kScript) << c.pName;
+        } else {
+            EXPECT_EQ(GetWindowTextString(pEditor->m_hEdit), std::string(kScript) + "// tuned") << c.pName;
+        }
+        Modal::Push({IDNO, "", {}});
+        EndCase(hFrame);
+    }
+}
+
 TEST_F(EditorCloseTest, AnEditorClosesWithoutAQuestionOnceItsTextIsTheScript)
 {
     CSourceEditor* pEditor = OpenGain();

@@ -79,6 +79,17 @@ void SaveScripts(CModelDoc* pDoc)
     for (CSourceEditor* pEditor : OpenEditors(pDoc)) pEditor->Save();
 }
 
+bool AskToKeepScripts(CBlockUnit* pBlock)
+{
+    std::vector<CSourceEditor*> vEditors;
+    if (CSourceEditor* pEditor = BlockWindowsOpen().Editor(pBlock)) vEditors.push_back(pEditor);
+    if (pBlock->m_pSubDoc) {
+        std::vector<CSourceEditor*> vNested = OpenEditors(pBlock->m_pSubDoc);
+        vEditors.insert(vEditors.end(), vNested.begin(), vNested.end());
+    }
+    return std::all_of(vEditors.begin(), vEditors.end(), [](CSourceEditor* p) { return p->AskToKeepText(); });
+}
+
 void InstallBlockWindowHooks()
 {
     g_hooks.CloseBlockWindows = CloseBlockWindows;

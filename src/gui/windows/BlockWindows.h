@@ -20,3 +20,7 @@ void CloseBlockWindows(CBlockUnit* pBlock);
 // putting every one's text into its block.
 bool HasUnsavedScripts(const CModelDoc* pDoc);
 void SaveScripts(CModelDoc* pDoc);
+// Before pBlock goes (deleted or cut): asks for each editor on it, or on a
+// block nested in it, whose text the script lacks whether to keep that text
+// in the block. False when the user goes back.
+bool AskToKeepScripts(CBlockUnit* pBlock);

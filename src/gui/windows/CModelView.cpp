@@ -722,6 +722,8 @@ std::string CModelView::WhyNotStarted(CModelDoc::Failed failed) const
 
 void CModelView::DeleteSelection()
 {
+    for (CBlockUnit* pBlock : m_pDocument->m_lBlockLst)
+        if (pBlock->m_bSelected && !AskToKeepScripts(pBlock)) return;
     auto nItems = [this] { return m_pDocument->m_lBlockLst.size() + m_pDocument->m_lLinkLst.size(); };
     const size_t nBefore = nItems();
     m_pDocument->DelSelection();
@@ -755,6 +757,7 @@ void CModelView::Cut()
 {
     CBlockUnit* pBlock = m_pDocument->m_pBlockCurr;
     if (!pBlock) return;  // nothing to cut: the clipboard keeps what it has
+    if (!AskToKeepScripts(pBlock)) return;
     delete g_pTmpBlk;
     g_pTmpBlk = pBlock;
     m_pDocument->DelCurrBlock();

@@ -45,7 +45,7 @@ LRESULT CSourceEditor::MsgProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
     switch (nMessage) {
     case WM_CREATE: OnCreate(); break;
     case WM_CLOSE:
-        if (!OnClose()) return 0;
+        if (!AskToKeepText()) return 0;
         break;
     case WM_DESTROY: OnDestroy(); break;
     case WM_MOVE: OnMove(); break;
@@ -136,8 +136,7 @@ void CSourceEditor::ShowUnsaved() { SetWindowText(m_hWnd, Caption().c_str()); }
 // Told apart from the block's scope in the window menu.
 std::string CSourceEditor::Caption() const { return m_pBlock->m_sName + " - 脚本" + (HasUnsavedText() ? "*" : ""); }
 
-// False when the user goes back to the text.
-bool CSourceEditor::OnClose()
+bool CSourceEditor::AskToKeepText()
 {
     if (!HasUnsavedText()) return true;
     FrameServices* pFrame = GetFrameServices();

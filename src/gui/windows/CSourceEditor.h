@@ -24,6 +24,9 @@ public:
     // Edits pBlock from now on, which an undo or redo put in place of the
     // block edited; text without unsaved changes becomes pBlock's script.
     void Rebind(CBlockUnit* pBlock);
+    // With unsaved text, asks whether to put it into the block first; false
+    // when the user goes back to the text.
+    bool AskToKeepText();
 
     CBlockUnit* m_pBlock;
     HWND m_hEdit = nullptr;
@@ -39,7 +42,6 @@ public:
 private:
     void OnCreate();
     void OnDestroy();
-    bool OnClose();
     void ShowUnsaved();
     std::string Caption() const;
     void OnMove();
