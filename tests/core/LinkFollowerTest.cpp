@@ -7,7 +7,6 @@
 #include <ostream>
 #include <sstream>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "model/CBlockUnit.h"
@@ -20,13 +19,38 @@
 
 namespace {
 
-using Ends = std::tuple<const CVariable*, const CVariable*, const CLinkUnit*, const CLinkUnit*>;
-
-std::vector<Ends> Connections(const CModelDoc& doc)
+// A port by the place of its block in the list and its own place, so that
+// ports a compile replaced compare equal; "-" for none.
+std::string PortName(const CModelDoc& doc, const CVariable* pPort)
 {
-    std::vector<Ends> vEnds;
+    size_t nBlock = 0;
+    for (const CBlockUnit* pBlock : doc.m_lBlockLst) {
+        for (size_t i = 0; i < pBlock->m_vInput.size(); i++)
+            if (pBlock->m_vInput[i] == pPort) return std::to_string(nBlock) + ".in" + std::to_string(i);
+        for (size_t i = 0; i < pBlock->m_vOutput.size(); i++)
+            if (pBlock->m_vOutput[i] == pPort) return std::to_string(nBlock) + ".out" + std::to_string(i);
+        nBlock++;
+    }
+    return pPort == nullptr ? "-" : "?";
+}
+
+std::string LinkName(const CModelDoc& doc, const CLinkUnit* pLink)
+{
+    size_t nLink = 0;
+    for (const CLinkUnit* pOther : doc.m_lLinkLst) {
+        if (pOther == pLink) return "link" + std::to_string(nLink);
+        nLink++;
+    }
+    return pLink == nullptr ? "-" : "?";
+}
+
+// Per link: the ports and links its ends are connected to.
+std::vector<std::string> Connections(const CModelDoc& doc)
+{
+    std::vector<std::string> vEnds;
     for (const CLinkUnit* pLink : doc.m_lLinkLst)
-        vEnds.emplace_back(pLink->m_pPortStart, pLink->m_pPortEnd, pLink->m_pLinkStart, pLink->m_pLinkEnd);
+        vEnds.push_back(PortName(doc, pLink->m_pPortStart) + " " + PortName(doc, pLink->m_pPortEnd) + " " +
+                        LinkName(doc, pLink->m_pLinkStart) + " " + LinkName(doc, pLink->m_pLinkEnd));
     return vEnds;
 }
 
@@ -51,10 +75,11 @@ std::string Bytes(const CModelDoc& doc)
     return bytes.str();
 }
 
-void LinkThrough(CModelDoc& doc, const std::vector<Point>& vPoints)
+CLinkUnit* LinkThrough(CModelDoc& doc, const std::vector<Point>& vPoints)
 {
     doc.AddLink(vPoints[0].x, vPoints[0].y);
     for (size_t i = 1; i < vPoints.size(); i++) doc.AddCurrLinkPoint(vPoints[i].x, vPoints[i].y);
+    return doc.m_pLinkCurr;
 }
 
 CBlockUnit* AddFunction(CModelDoc& doc, int x, int y)
@@ -132,11 +157,11 @@ TEST_P(LinkFollowerDrag, KeepsEveryConnectionWithLevelAndUprightSegments)
 {
     const DragCase& c = GetParam();
     Diagram d;
-    const std::vector<Ends> vBefore = Connections(d.doc);
-    for (const Ends& ends : vBefore) {
-        ASSERT_NE(std::get<0>(ends), nullptr);
-        ASSERT_NE(std::get<1>(ends), nullptr);
+    for (const CLinkUnit* pLink : d.doc.m_lLinkLst) {
+        ASSERT_NE(pLink->m_pPortStart, nullptr);
+        ASSERT_NE(pLink->m_pPortEnd, nullptr);
     }
+    const std::vector<std::string> vBefore = Connections(d.doc);
     const std::string sBefore = Bytes(d.doc);
     std::vector<CBlockUnit*> vBlocks;
     for (CBlockUnit* Diagram::*pBlock : c.vSelected) vBlocks.push_back(d.*pBlock);
@@ -220,19 +245,45 @@ TEST(LinkFollower, APortBlockInsideASubsystemKeepsItsLink)
     outer.Update();
     const CVariable* pFrom = pIn->m_vOutput[0];
     const CVariable* pTo = pLag->m_vInput[0];
-    LinkThrough(doc, {{pFrom->m_nPortX, pFrom->m_nPortY},
+    CLinkUnit* pLink = LinkThrough(doc, {{pFrom->m_nPortX, pFrom->m_nPortY},
                       {pFrom->m_nPortX + 30, pFrom->m_nPortY},
                       {pFrom->m_nPortX + 30, pTo->m_nPortY},
                       {pTo->m_nPortX, pTo->m_nPortY}});
     doc.Update();
-    const std::vector<Ends> vBefore = Connections(doc);
-    ASSERT_EQ(std::get<0>(vBefore.front()), pFrom);
-    ASSERT_EQ(std::get<1>(vBefore.front()), pTo);
+    const std::vector<std::string> vBefore = Connections(doc);
+    ASSERT_EQ(pLink->m_pPortStart, pFrom);
+    ASSERT_EQ(pLink->m_pPortEnd, pTo);
     Select(doc, {pIn});
     Drag(doc, Gesture::kMove, {{-8, 63}});
     doc.Update();
     EXPECT_EQ(Connections(doc), vBefore);
     EXPECT_EQ(ObliqueSegment(doc), "");
+}
+
+// Keys still work while the mouse drags: a compile replaces every port and
+// a delete takes blocks and links away.
+TEST(LinkFollower, AMidDragCompileOrDeleteLeavesTheFollowerSound)
+{
+    Diagram d;
+    const std::vector<std::string> vBefore = Connections(d.doc);
+    Select(d.doc, {d.pA, d.pC});
+    LinkFollower follower = LinkFollower::ForMove(d.doc);
+    d.doc.MoveSelection(0, 20);
+    follower.Follow();
+    d.doc.Compile();
+    d.doc.MoveSelection(5, 27);
+    follower.Follow();
+    d.doc.RoundSelection();
+    follower.Follow();
+    d.doc.Update();
+    EXPECT_EQ(Connections(d.doc), vBefore) << "the ports a compile put in place are followed";
+
+    d.doc.DelSelection();
+    d.doc.MoveSelection(0, 30);
+    follower.Follow();
+    d.doc.Update();
+    EXPECT_EQ(ObliqueSegment(d.doc), "");
+    EXPECT_EQ(d.doc.m_lLinkLst.size(), vBefore.size());
 }
 
 TEST(LinkFollower, TheDragIsOneUndoStepBackToTheBytesBefore)

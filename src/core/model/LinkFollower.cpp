@@ -15,7 +15,18 @@ namespace {
 
 constexpr size_t kNotNoted = static_cast<size_t>(-1);
 
-Point PortPlace(const CVariable& port) { return Point{port.m_nPortX, port.m_nPortY}; }
+// Where the nShown-th port the block shows is placed, if it shows so many.
+bool ShownPortPlace(const CBlockUnit& block, size_t nShown, Point& pt)
+{
+    size_t n = 0;
+    bool bFound = false;
+    ForEachShownPort(block, [&](const CVariable& port, int, int) {
+        if (n++ != nShown) return;
+        pt = Point{port.m_nPortX, port.m_nPortY};
+        bFound = true;
+    });
+    return bFound;
+}
 
 // The segment of pHost a point lies on, taking the last hit as SelectLink
 // does, or kNotNoted.
@@ -46,6 +57,7 @@ LinkFollower LinkFollower::ForResize(const CModelDoc& doc)
 
 LinkFollower::LinkFollower(const CModelDoc& doc, const std::vector<const CBlockUnit*>& vBlocks,
                            bool bSelectedLinksMove)
+    : m_pDoc(&doc)
 {
     std::vector<CLinkUnit*> vLinks(doc.m_lLinkLst.begin(), doc.m_lLinkLst.end());
     if (bSelectedLinksMove)
@@ -58,18 +70,17 @@ LinkFollower::LinkFollower(const CModelDoc& doc, const std::vector<const CBlockU
 void LinkFollower::NotePortEnds(const CModelDoc& doc, const std::vector<const CBlockUnit*>& vBlocks,
                                 const std::vector<CLinkUnit*>& vLinks)
 {
-    std::unordered_set<const CVariable*> sMoving;
-    for (const CBlockUnit* pBlock : vBlocks)
-        ForEachShownPort(*pBlock, [&sMoving](const CVariable& port, int, int) { sMoving.insert(&port); });
+    std::unordered_map<const CVariable*, Anchor> mMoving;
+    for (const CBlockUnit* pBlock : vBlocks) {
+        size_t nShown = 0;
+        ForEachShownPort(*pBlock, [&](const CVariable& port, int, int) {
+            mMoving[&port] = Anchor{Anchor::Kind::kPort, pBlock, nShown++, Point{port.m_nPortX, port.m_nPortY}};
+        });
+    }
     const PortIndex ports(doc.m_lBlockLst);
-    auto anchorAt = [&ports, &sMoving](const Point& pt) {
-        Anchor anchor;
-        const CVariable* pPort = ports.Find(pt.x, pt.y);
-        if (pPort == nullptr || sMoving.count(pPort) == 0) return anchor;
-        anchor.kind = Anchor::Kind::kPort;
-        anchor.pPort = pPort;
-        anchor.ptPortWas = PortPlace(*pPort);
-        return anchor;
+    auto anchorAt = [&ports, &mMoving](const Point& pt) {
+        auto it = mMoving.find(ports.Find(pt.x, pt.y));
+        return it == mMoving.end() ? Anchor{} : it->second;
     };
     for (CLinkUnit* pLink : vLinks) {
         if (pLink->m_vPoint.empty() || m_sMovedWhole.count(pLink) != 0) continue;
@@ -129,11 +140,13 @@ size_t LinkFollower::NotedIndexOf(const CLinkUnit* pLink) const
     return it == m_mIndex.end() ? kNotNoted : it->second;
 }
 
-Point LinkFollower::Place(const Anchor& anchor, const Point& ptWas, const std::vector<LinkShape>& vShapes) const
+Point LinkFollower::Place(const Anchor& anchor, const Point& ptWas, const std::vector<LinkShape>& vShapes,
+                          const std::unordered_set<const CBlockUnit*>& sBlocks) const
 {
     switch (anchor.kind) {
     case Anchor::Kind::kPort: {
-        const Point ptPort = PortPlace(*anchor.pPort);
+        Point ptPort;
+        if (sBlocks.count(anchor.pBlock) == 0 || !ShownPortPlace(*anchor.pBlock, anchor.nShown, ptPort)) break;
         return Point{ptWas.x + ptPort.x - anchor.ptPortWas.x, ptWas.y + ptPort.y - anchor.ptPortWas.y};
     }
     case Anchor::Kind::kLink:
@@ -145,12 +158,16 @@ Point LinkFollower::Place(const Anchor& anchor, const Point& ptWas, const std::v
 
 void LinkFollower::Follow()
 {
+    if (m_vNoted.empty()) return;
+    const std::unordered_set<const CBlockUnit*> sBlocks(m_pDoc->m_lBlockLst.begin(), m_pDoc->m_lBlockLst.end());
+    const std::unordered_set<const CLinkUnit*> sLinks(m_pDoc->m_lLinkLst.begin(), m_pDoc->m_lLinkLst.end());
     std::vector<LinkShape> vShapes;
     vShapes.reserve(m_vNoted.size());
     for (const Noted& noted : m_vNoted) {
-        const Point ptStart = Place(noted.start, noted.vOriginal.front(), vShapes);
-        const Point ptEnd = Place(noted.end, noted.vOriginal.back(), vShapes);
+        const Point ptStart = Place(noted.start, noted.vOriginal.front(), vShapes, sBlocks);
+        const Point ptEnd = Place(noted.end, noted.vOriginal.back(), vShapes, sBlocks);
         vShapes.push_back(LinkShape::Reshaped(noted.vOriginal, ptStart, ptEnd));
+        if (sLinks.count(noted.pLink) == 0) continue;
         CLinkUnit& link = *noted.pLink;
         link.m_vPoint = vShapes.back().Points();
         // Points may have been added before the current one.

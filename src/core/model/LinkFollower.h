@@ -27,15 +27,20 @@ public:
     static LinkFollower ForResize(const CModelDoc& doc);
 
     // After each step of the gesture: the noted links run from the ports'
-    // places now, and branches from where their hosts carried them.
+    // places now, and branches from where their hosts carried them. A key
+    // may delete or recompile blocks and links in mid-drag: a port is held
+    // by its block and its place among the ports the block shows, so a
+    // compile that replaces it changes nothing here; links gone are skipped,
+    // and ends on blocks gone stay where they were.
     void Follow();
 
 private:
-    // Where a link end is held: nowhere, on a port, or on a segment of a
-    // noted link earlier in the list.
+    // Where a link end is held: nowhere, on the nShown-th port pBlock shows,
+    // or on a segment of a noted link earlier in the list.
     struct Anchor {
         enum class Kind { kFree, kPort, kLink } kind = Kind::kFree;
-        const CVariable* pPort = nullptr;
+        const CBlockUnit* pBlock = nullptr;
+        size_t nShown = 0;
         Point ptPortWas;
         size_t nHost = 0;
         size_t nSegment = 0;
@@ -54,7 +59,10 @@ private:
     // Holds an end of the n-th link on a noted link it lies on; whether it did.
     bool NoteEndOnHost(const LinkGeometryIndex& index, const std::vector<CLinkUnit*>& vLinks, size_t n, bool bStart);
     size_t NotedIndexOf(const CLinkUnit* pLink) const;
-    Point Place(const Anchor& anchor, const Point& ptWas, const std::vector<LinkShape>& vShapes) const;
+    Point Place(const Anchor& anchor, const Point& ptWas, const std::vector<LinkShape>& vShapes,
+                const std::unordered_set<const CBlockUnit*>& sBlocks) const;
+
+    const CModelDoc* m_pDoc;
 
     std::vector<Noted> m_vNoted;
     std::unordered_map<const CLinkUnit*, size_t> m_mIndex;  // position in m_vNoted
