@@ -186,7 +186,7 @@ const DragCase kDragCases[] = {
     {"BothEndsMoveAlike", {&Diagram::pA, &Diagram::pB}, Gesture::kMove,
      {{20, 30}, {20, 30}}},
     {"ABranchOfABranch", {&Diagram::pC}, Gesture::kMove, {{0, 40}}},
-    {"TheBranchesOwnPort", {&Diagram::pC}, Gesture::kMove, {{-20, 60}}},
+    {"TheBranchesOwnPort", {&Diagram::pC}, Gesture::kMove, {{-30, 60}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, LinkFollowerDrag, ::testing::ValuesIn(kDragCases),

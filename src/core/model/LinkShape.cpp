@@ -11,6 +11,8 @@ bool operator==(const Point& a, const Point& b) { return a.x == b.x && a.y == b.
 
 Point Offset(const Point& from, const Point& to) { return Point{to.x - from.x, to.y - from.y}; }
 
+constexpr int64_t kGridStep = 10;
+
 bool IsNone(const Point& offset) { return offset.x == 0 && offset.y == 0; }
 
 // A segment of no length counts as level: ports sit on the left and right.
@@ -107,22 +109,41 @@ size_t LinkShape::IndexOf(size_t nOriginal) const
 Point LinkShape::Carry(const std::vector<Point>& vOriginal, size_t nSegment, Point pt) const
 {
     const bool bLevel = IsLevel(vOriginal[nSegment], vOriginal[nSegment + 1]);
+    const bool bSame = std::equal(vOriginal.begin(), vOriginal.end(), m_vPoints.begin(), m_vPoints.end(),
+                                  [](const Point& a, const Point& b) { return a == b; });
+    if (bSame) return pt;
     const size_t nFrom = IndexOf(nSegment), nTo = IndexOf(nSegment + 1);
     const int32_t nAlong = Along(pt, bLevel);
-    Point ptBest = m_vPoints[nFrom];
+    size_t nBest = nTo;
     int64_t nBestMiss = std::numeric_limits<int64_t>::max();
-    for (size_t i = nFrom; i < nTo; i++) {
+    for (size_t i = nFrom; i < nTo && nBestMiss > 0; i++) {
         const Point& a = m_vPoints[i];
         const Point& b = m_vPoints[i + 1];
         if (Across(a, bLevel) != Across(b, bLevel)) continue;
-        const int32_t nLow = std::min(Along(a, bLevel), Along(b, bLevel));
-        const int32_t nHigh = std::max(Along(a, bLevel), Along(b, bLevel));
-        const int32_t nClamped = std::clamp(nAlong, nLow, nHigh);
+        const int32_t nClamped = std::clamp(nAlong, std::min(Along(a, bLevel), Along(b, bLevel)),
+                                            std::max(Along(a, bLevel), Along(b, bLevel)));
         const int64_t nMiss = std::llabs(int64_t(nClamped) - nAlong);
         if (nMiss >= nBestMiss) continue;
         nBestMiss = nMiss;
-        ptBest = PointAt(nClamped, Across(a, bLevel), bLevel);
-        if (nMiss == 0) break;
+        nBest = i;
     }
-    return ptBest;
+    if (nBest == nTo) return m_vPoints[nFrom];
+    return OnPiece(nBest, nAlong, bLevel);
+}
+
+// On the link's own end, a point would be taken for a branch ending on the
+// port there: it stays a grid step inside, where there is room.
+Point LinkShape::OnPiece(size_t i, int32_t nAlong, bool bLevel) const
+{
+    const Point& a = m_vPoints[i];
+    const Point& b = m_vPoints[i + 1];
+    const bool bAFirst = Along(a, bLevel) <= Along(b, bLevel);
+    int64_t nLow = Along(bAFirst ? a : b, bLevel), nHigh = Along(bAFirst ? b : a, bLevel);
+    const bool bLowIsEnd = bAFirst ? i == 0 : i + 2 == m_vPoints.size();
+    const bool bHighIsEnd = bAFirst ? i + 2 == m_vPoints.size() : i == 0;
+    const int64_t nInset = std::min<int64_t>(kGridStep, (nHigh - nLow) / 2);
+    if (bLowIsEnd) nLow += nInset;
+    if (bHighIsEnd) nHigh -= nInset;
+    const int64_t nOn = std::clamp<int64_t>(nAlong, nLow, nHigh);
+    return PointAt(static_cast<int32_t>(nOn), Across(a, bLevel), bLevel);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "model/Geometry.h"
@@ -18,7 +19,7 @@ public:
 
     // Where a point lying on segment nSegment of vOriginal, the points this
     // shape was made from, lies now: as far along the segment, clamped into
-    // its new extent, on the segment's new line.
+    // its new extent but off the link's ends, on the segment's new line.
     Point Carry(const std::vector<Point>& vOriginal, size_t nSegment, Point pt) const;
 
     const std::vector<Point>& Points() const { return m_vPoints; }
@@ -30,6 +31,7 @@ private:
     void Reverse();
     void MakeStraight(const std::vector<Point>& vOriginal, Point ptStart, Point ptEnd);
     size_t IndexOf(size_t nOriginal) const;
+    Point OnPiece(size_t i, int32_t nAlong, bool bLevel) const;
 
     std::vector<Point> m_vPoints;
     std::vector<int> m_vOrigin;  // per point, the original point it was, or kInserted
