@@ -3,6 +3,7 @@
 // level or upright, and the gesture undoes to the bytes before it.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <sstream>
@@ -284,6 +285,35 @@ TEST(LinkFollower, AMidDragCompileOrDeleteLeavesTheFollowerSound)
     d.doc.Update();
     EXPECT_EQ(ObliqueSegment(d.doc), "");
     EXPECT_EQ(d.doc.m_lLinkLst.size(), vBefore.size());
+}
+
+// Every block of the examples that need no script library, dragged alone a
+// few grid steps each way, keeps its links, and the diagram still checks.
+TEST(LinkFollower, EveryExampleBlockCanBeDraggedAndTheDiagramStillChecks)
+{
+    MessageLog log;
+    const Point kSteps[] = {{0, 50}, {40, 0}, {-30, -20}};
+    for (const char* pName : {"pid-loop.crv", "branches.crv", "subsystem.crv"}) {
+        const std::string sPath = std::string(CORVANE_SOURCE_DIR) + "/examples/" + pName;
+        CModelDoc probe;
+        ASSERT_EQ(probe.Load(sPath.c_str()).sWhy, "") << pName;
+        ASSERT_EQ(probe.Prepare(), CModelDoc::Failed::kNone) << pName;
+        const std::vector<std::string> vBefore = Connections(probe);
+        for (size_t nBlock = 0; nBlock < probe.m_lBlockLst.size(); nBlock++) {
+            for (const Point& step : kSteps) {
+                CModelDoc doc;
+                ASSERT_EQ(doc.Load(sPath.c_str()).sWhy, "");
+                ASSERT_EQ(doc.Prepare(), CModelDoc::Failed::kNone);
+                Select(doc, {*std::next(doc.m_lBlockLst.begin(), static_cast<long>(nBlock))});
+                Drag(doc, Gesture::kMove, {step});
+                const std::string sWhere = std::string(pName) + " block " + std::to_string(nBlock) + " by " +
+                                           std::to_string(step.x) + "," + std::to_string(step.y);
+                EXPECT_EQ(doc.Prepare(), CModelDoc::Failed::kNone) << sWhere;
+                EXPECT_EQ(Connections(doc), vBefore) << sWhere;
+                EXPECT_EQ(ObliqueSegment(doc), "") << sWhere;
+            }
+        }
+    }
 }
 
 TEST(LinkFollower, TheDragIsOneUndoStepBackToTheBytesBefore)
