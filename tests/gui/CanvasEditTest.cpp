@@ -192,6 +192,28 @@ TEST_F(CanvasEditTest, DraggedSelectionMovesByRawDeltasAndSnapsOnRelease)
     EXPECT_EQ(pBlock->m_rcBlock.y, 70);
 }
 
+TEST_F(CanvasEditTest, ADraggedBlockTakesItsLinkAlong)
+{
+    TwoBlocks();
+    CLinkUnit* pLink = LinkAToB();
+    const int x = m_pB->m_rcBlock.x + 20 - Doc()->m_nScrollX, y = m_pB->m_rcBlock.y + 10 - Doc()->m_nScrollY;
+    Move(x, y);
+    Press(x, y);
+    Move(x + 1, y, MK_LBUTTON);
+    ASSERT_EQ(View()->m_nState, VS_MOVE_BLOCKS);
+    Move(x + 23, y + 31, MK_LBUTTON);
+    Move(x + 37, y + 52, MK_LBUTTON);
+    Release(x + 37, y + 52);
+    ASSERT_EQ(m_pB->m_rcBlock.x, 340);
+    ASSERT_EQ(m_pB->m_rcBlock.y, 150);
+    Command(ID_COMPILE);
+    EXPECT_EQ(pLink->m_pPortStart, m_pA->m_vOutput[0]);
+    EXPECT_EQ(pLink->m_pPortEnd, m_pB->m_vInput[0]);
+    EXPECT_EQ(pLink->m_bError, 0);
+    const std::vector<Point>& v = pLink->m_vPoint;
+    for (size_t i = 0; i + 1 < v.size(); i++) EXPECT_TRUE(v[i].x == v[i + 1].x || v[i].y == v[i + 1].y) << i;
+}
+
 TEST_F(CanvasEditTest, SizeBoxDragResizesTheCurrentBlock)
 {
     CBlockUnit* pBlock = AddBlock(BLOCK_TEXT, 50, 50, 80, 40);

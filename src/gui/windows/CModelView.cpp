@@ -140,6 +140,7 @@ void CModelView::ShowDocument(CModelDoc* pDoc)
     m_hEdit = nullptr;
     m_pDocument = pDoc;
     m_nState = VS_IDLE;
+    m_follower.reset();
     m_hCursor = Cursor(IDC_ARROW);
     RECT rc;
     GetClientRect(m_hWnd, &rc);
@@ -319,6 +320,7 @@ void CModelView::OnMouseMove(WPARAM wParam, LPARAM lParam)
     case VS_MOVE_BLOCKS:
     case VS_MOVE_LINKS:
         m_pDocument->MoveSelection(x - px, y - py);
+        FollowLinks();
         Repaint();
         break;
     case VS_PLACE_PASTED:
@@ -333,6 +335,7 @@ void CModelView::OnMouseMove(WPARAM wParam, LPARAM lParam)
     case VS_SIZE_BLOCK:
     case VS_SIZE_NEW_BLOCK:
         m_pDocument->SizeCurrBlock(sx, sy);
+        FollowLinks();
         Repaint();
         break;
     case VS_DRAW_LINK: PreviewSegment(x, y); break;
@@ -350,8 +353,10 @@ void CModelView::BeginDrag(int x, int y)
         if (bRunning) return;
         if (m_pDocument->OverCurrBlockSizeBox(x, y)) {
             m_nState = VS_SIZE_BLOCK;
+            m_follower = LinkFollower::ForResize(*m_pDocument);
         } else {
             m_nState = VS_MOVE_BLOCKS;
+            m_follower = LinkFollower::ForMove(*m_pDocument);
             m_hCursor = Cursor(IDC_SIZEALL);
         }
     } else if (CLinkUnit* pLink = m_pDocument->m_pLinkCurr) {
@@ -485,9 +490,15 @@ void CModelView::OnLButtonDown(WPARAM wParam, LPARAM lParam)
     Repaint();
 }
 
+void CModelView::FollowLinks()
+{
+    if (m_follower) m_follower->Follow();
+}
+
 void CModelView::FinishEdit()
 {
     m_nState = VS_IDLE;
+    m_follower.reset();
     m_hCursor = Cursor(IDC_ARROW);
     // A drag begun before a run may end during it; links are rewired here.
     RunPause pause;
@@ -505,11 +516,13 @@ void CModelView::OnLButtonUp(WPARAM, LPARAM lParam)
     case VS_PLACE_PASTED:
     case VS_MOVE_LINK_POINT:
         m_pDocument->RoundSelection();
+        FollowLinks();
         FinishEdit();
         break;
     case VS_SIZE_BLOCK:
     case VS_SIZE_NEW_BLOCK:
         m_pDocument->SizeCurrBlock(SnapToGrid(pt.x), SnapToGrid(pt.y));
+        FollowLinks();
         FinishEdit();
         break;
     case VS_BOX_SELECT:

@@ -1,10 +1,12 @@
 // The editing canvas: an MDI child showing one model document.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "model/CModelDoc.h"
 #include "model/Geometry.h"
+#include "model/LinkFollower.h"
 #include "platform/CWnd.h"
 #include "windows/Commands.h"
 
@@ -57,6 +59,9 @@ public:
     CModelDoc* m_pDocument;
 
 private:
+    // The links a block drag or resize carries along, while one goes on.
+    std::optional<LinkFollower> m_follower;
+
     void OnCreate(WPARAM wParam, LPARAM lParam);
     void OnPaint(WPARAM wParam, LPARAM lParam);
     void OnMove(WPARAM wParam, LPARAM lParam);
@@ -92,6 +97,7 @@ private:
     void TrackRubberBand(int x, int y);
     void DrawLinkPoint(int x, int y);
     void StartLink(int sx, int sy);
+    void FollowLinks();
     void FinishEdit();
     void ShowContextMenu(int x, int y);
     void OpenInPlaceEditor(int nHeight, UINT nStyle);
