@@ -145,6 +145,25 @@ TEST_F(EditorTest, F5CompilesTheDocumentWithTheUnsavedText)
     EXPECT_EQ(m_pBlock->m_sScript, GetWindowTextString(hEdit));
 }
 
+// Ctrl+S in the editor does what 保存 does there: the text goes into the
+// block, then the network into its file.
+TEST_F(EditorTest, CtrlSInTheEditorSavesTheTextAndTheNetwork)
+{
+    const std::string sPath = TempPath("editor-ctrl-s.crv");
+    std::remove(sPath.c_str());
+    Open("module [y] = Gain(u)\n{\n    y = u;\n}\n");
+    Type("// tuned");
+    Modal::Push({0, sPath, {}});
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier);
+    QApplication::sendEvent(BlockWindowsOpen().Editor(m_pBlock)->m_hEdit, &press);
+    EXPECT_EQ(m_pBlock->m_sScript, "module [y] = Gain(u)\n{\n    y = u;\n}\n// tuned");
+    EXPECT_EQ(m_pFrame->m_sFileName, sPath);
+    CModelDoc saved;
+    ASSERT_TRUE(saved.Load(sPath.c_str()).Ok());
+    ASSERT_EQ(saved.m_lBlockLst.size(), 1u);
+    EXPECT_EQ(saved.m_lBlockLst.front()->m_sScript, m_pBlock->m_sScript);
+}
+
 TEST_F(EditorTest, PlacementIsRestoredOnReopen)
 {
     CSourceEditor* pEditor = Open("module [y] = Gain(u) { y = u; }");

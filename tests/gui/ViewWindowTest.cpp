@@ -111,6 +111,21 @@ TEST_F(ViewWindowTest, KeysSendCommandsToTheViewOrTheFrame)
     QApplication::sendEvent(View()->m_hWnd, &del);
     EXPECT_TRUE(Doc()->m_lBlockLst.empty());
     EXPECT_TRUE(m_frame.m_vCommands.empty());
+
+    // Last, since the frame carries them out: the file dialogs are cancelled,
+    // and a new document replaces this one.
+    const std::pair<Qt::KeyboardModifiers, std::pair<int, unsigned>> kFileKeys[] = {
+        {Qt::ControlModifier | Qt::ShiftModifier, {Qt::Key_S, ID_FILE_SAVE_AS}},
+        {Qt::ControlModifier, {Qt::Key_O, ID_FILE_OPEN}},
+        {Qt::ControlModifier, {Qt::Key_N, ID_FILE_NEW}},
+    };
+    for (const auto& [mods, keyAndCommand] : kFileKeys) {
+        m_frame.m_vCommands.clear();
+        QKeyEvent key(QEvent::KeyPress, keyAndCommand.first, mods);
+        QApplication::sendEvent(View()->m_hWnd, &key);
+        ASSERT_FALSE(m_frame.m_vCommands.empty()) << keyAndCommand.second;
+        EXPECT_EQ(m_frame.m_vCommands.front(), keyAndCommand.second);
+    }
 }
 
 TEST_F(ViewWindowTest, PaintShowsTheDocumentShiftedByTheScrollOffset)

@@ -227,7 +227,7 @@ void CDataScope::OnMouseWheel(WPARAM wParam, LPARAM)
 void CDataScope::OnKeyDown(WPARAM wParam, LPARAM)
 {
     FrameServices* pFrame = GetFrameServices();
-    const unsigned nCommand = RunCommandOfKey(wParam);
+    const unsigned nCommand = FrameCommandOfKey(wParam);
     if (nCommand && pFrame) SendMessage(pFrame->FrameWindow(), WM_COMMAND, nCommand, 0);
 }
 

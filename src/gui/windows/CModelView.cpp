@@ -233,8 +233,8 @@ void CModelView::OnKeyDown(WPARAM wParam, LPARAM)
         SendMessage(m_hWnd, WM_COMMAND, MAKEWPARAM(nOwn, 0), 0);
         return;
     }
-    unsigned nFrame = CommandOfKey({ID_FILE_SAVE, ID_REDO, ID_UNDO}, wParam, nHeld);
-    if (!nFrame) nFrame = RunCommandOfKey(wParam);
+    unsigned nFrame = CommandOfKey({ID_REDO, ID_UNDO}, wParam, nHeld);
+    if (!nFrame) nFrame = FrameCommandOfKey(wParam);
     if (nFrame) SendMessage(MainFrameWindow(), WM_COMMAND, MAKEWPARAM(nFrame, 0), 0);
 }
 

@@ -170,7 +170,7 @@ LRESULT CSourceEditor::OnNotify(LPARAM lParam)
     if (pFilter->nmhdr.code != EN_MSGFILTER) return 0;
     if (pFilter->msg == WM_KEYDOWN) {
         FrameServices* pFrame = GetFrameServices();
-        const unsigned nCommand = RunCommandOfKey(pFilter->wParam);
+        const unsigned nCommand = FrameCommandOfKey(pFilter->wParam);
         if (nCommand && pFrame) SendMessage(pFrame->FrameWindow(), WM_COMMAND, nCommand, 0);
     } else if (pFilter->msg == WM_RBUTTONDOWN) {
         POINT pt;

@@ -41,7 +41,7 @@ const std::vector<Command>& Table()
         {ID_FILE_OPEN, "打开(&O)", nullptr, Ctrl('O'), kNoKey, 1},
         {ID_FILE_SAVE, "保存(&S)", nullptr, Ctrl('S'), kNoKey, 2},
         {ID_PRINT, nullptr, nullptr, kNoKey, kNoKey, 3},
-        {ID_FILE_SAVE_AS, "另存为(&A)...", nullptr, kNoKey, kNoKey, -1},
+        {ID_FILE_SAVE_AS, "另存为(&A)...", nullptr, {'S', KEY_CTRL | KEY_SHIFT}, kNoKey, -1},
         {ID_EXIT, "退出(&E)", nullptr, kNoKey, kNoKey, -1},
         {ID_UNDO, "撤销(&U)", nullptr, Ctrl('Z'), kNoKey, -1},
         {ID_REDO, "重做(&R)", nullptr, Ctrl('Y'), {'Z', KEY_CTRL | KEY_SHIFT}, -1},
@@ -147,9 +147,11 @@ unsigned HeldModifiers()
     return nHeld;
 }
 
-unsigned RunCommandOfKey(WPARAM nKey)
+unsigned FrameCommandOfKey(WPARAM nKey)
 {
-    return CommandOfKey({ID_COMPILE, ID_START, ID_STOP, ID_GENERATE}, nKey, HeldModifiers());
+    return CommandOfKey({ID_FILE_SAVE_AS, ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_COMPILE, ID_START, ID_STOP,
+                         ID_GENERATE},
+                        nKey, HeldModifiers());
 }
 
 std::vector<unsigned> ToolbarCommands()

@@ -22,9 +22,10 @@ const char* ContextText(unsigned nId);
 unsigned CommandOfKey(std::initializer_list<unsigned> vIds, WPARAM nKey, unsigned nHeld);
 // The modifiers held as of the last key message.
 unsigned HeldModifiers();
-// F5 to F8: compile, start, stop and generate, which every window passes on
-// to the frame; 0 for any other key.
-unsigned RunCommandOfKey(WPARAM nKey);
+// The keys every window passes on to the frame: Ctrl+N, Ctrl+O, Ctrl+S,
+// Ctrl+Shift+S, and F5 to F8 (compile, start, stop, generate); 0 for any
+// other key.
+unsigned FrameCommandOfKey(WPARAM nKey);
 
 // The toolbar's commands in their slots, 0 for a separator.
 std::vector<unsigned> ToolbarCommands();
