@@ -355,7 +355,10 @@ bool CModelDoc::IsModified() const
     return pOuter ? pOuter->IsModified() : m_bModified;
 }
 
-bool CModelDoc::ScheduleCanRun() const { return m_nSimMode == 0 || (m_dSimLength > 0 && m_dStepTime > 0); }
+bool CModelDoc::ScheduleCanRun(int32_t nSimMode, double dSimLength, double dStepTime)
+{
+    return nSimMode == 0 || (dSimLength > 0 && dStepTime > 0);
+}
 
 bool CModelDoc::TooManyCycles() const
 {

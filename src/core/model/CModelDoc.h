@@ -137,7 +137,8 @@ public:
     static constexpr double kMaxFixedStepCycles = 1e12;
     // False for a fixed-step run with a zero length or step, which would end
     // at once or never advance.
-    bool ScheduleCanRun() const;
+    static bool ScheduleCanRun(int32_t nSimMode, double dSimLength, double dStepTime);
+    bool ScheduleCanRun() const { return ScheduleCanRun(m_nSimMode, m_dSimLength, m_dStepTime); }
     bool TooManyCycles() const;
 
     Rect m_rcView;

@@ -19,6 +19,7 @@
 #include "platform/WindowSystem.h"
 #include "windows/BlockWindowTable.h"
 #include "windows/BlockWindows.h"
+#include "windows/CParameterDlg.h"
 #include "windows/CommandTable.h"
 #include "windows/FileErrorBox.h"
 #include "windows/FrameServices.h"
@@ -725,7 +726,7 @@ std::string CModelView::WhyNotStarted(CModelDoc::Failed failed) const
     if (failed != CModelDoc::Failed::kNone)
         vWhy = SilentCheckFailures(*m_pDocument, {});
     else if (!m_pDocument->ScheduleCanRun())
-        vWhy.push_back({"", "Fixed time parameters must not be zero."});
+        vWhy.push_back({"", CParameterDlg::kZeroFixedTime});
     for (const CheckFailure& failure : vWhy) g_hooks.AddMessage(failure.sWhere.c_str(), 0, 0, failure.sText.c_str());
     if (failed == CModelDoc::Failed::kCompile) return "the compile failed (see the messages)";
     if (vWhy.empty()) return failed == CModelDoc::Failed::kNone ? "" : "the check failed (see the messages)";

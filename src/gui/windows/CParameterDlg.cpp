@@ -95,8 +95,8 @@ void CParameterDlg::OnCommand(WPARAM wParam)
 void CParameterDlg::OnOk()
 {
     const Values values = ReadValues();
-    if (values.nSimMode != 0 && (values.dSimLength == 0.0 || values.dStepTime == 0.0)) {
-        MessageBox(m_hWnd, "Fixed time parameters must not be zero.", "Error", MB_ICONERROR);
+    if (!CModelDoc::ScheduleCanRun(values.nSimMode, values.dSimLength, values.dStepTime)) {
+        MessageBox(m_hWnd, kZeroFixedTime, "Error", MB_ICONERROR);
         SetFocus(GetDlgItem(m_hWnd, values.dSimLength == 0.0 ? IDC_LENGTH : IDC_STEP));
         return;
     }

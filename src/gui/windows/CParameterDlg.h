@@ -9,6 +9,9 @@ class CModelDoc;
 
 class CParameterDlg : public CWnd {
 public:
+    // Why a fixed-step run of zero length or step is refused, here and by F6.
+    static constexpr const char* kZeroFixedTime = "Fixed time parameters must not be zero.";
+
     explicit CParameterDlg(CModelDoc* pDoc);
     LRESULT MsgProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override;
 
