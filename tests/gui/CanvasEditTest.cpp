@@ -1,5 +1,6 @@
 // Mouse editing on the canvas: placing, sizing, moving, rubber band, links,
 // context menus, double-clicks and the in-place editor.
+#include <QKeyEvent>
 #include <algorithm>
 
 #include "platform/Modal.h"
@@ -39,6 +40,12 @@ protected:
         Click(203, ClientY(pIn) + 1);      // more down than across: a vertical one
         Click(ClientX(pIn) - 2, ClientY(pIn) + 2);
         return Doc()->m_lLinkLst.back();
+    }
+
+    void Key(Qt::Key nKey, Qt::KeyboardModifiers mods = Qt::NoModifier, HWND hWnd = nullptr)
+    {
+        QKeyEvent press(QEvent::KeyPress, nKey, mods);
+        QApplication::sendEvent(hWnd ? hWnd : View()->m_hWnd, &press);
     }
 
     std::string LastShown() const
@@ -334,6 +341,120 @@ TEST_F(CanvasEditTest, RenamingAPortBlockRenamesBothItsVariables)
     EXPECT_EQ(pPort->m_sName, "Speed");
     EXPECT_EQ(pPort->m_vInput[0]->m_sName, "Speed");
     EXPECT_EQ(pPort->m_vOutput[0]->m_sName, "Speed");
+}
+
+TEST_F(CanvasEditTest, ArrowKeysMoveTheSelectionByAGridStepTakingLinksAlongAndStopAtTheEdge)
+{
+    TwoBlocks();
+    CLinkUnit* pLink = LinkAToB();
+    Key(Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(m_pA->m_bSelected && m_pB->m_bSelected && pLink->m_bSelected);
+    Click(600, 450);  // nothing
+    Click(m_pB->m_rcBlock.x + 20, m_pB->m_rcBlock.y + 10);  // B alone
+    ASSERT_FALSE(m_pA->m_bSelected);
+    struct Case {
+        const char* pName;
+        Qt::Key nKey;
+        Qt::KeyboardModifiers mods;
+        int dx, dy;
+    } const cases[] = {
+        {"right", Qt::Key_Right, Qt::NoModifier, 10, 0},    {"down", Qt::Key_Down, Qt::NoModifier, 0, 10},
+        {"left", Qt::Key_Left, Qt::NoModifier, -10, 0},     {"up", Qt::Key_Up, Qt::NoModifier, 0, -10},
+        {"Shift+down", Qt::Key_Down, Qt::ShiftModifier, 0, 100},
+    };
+    for (const Case& c : cases) {
+        const Rect before = m_pB->m_rcBlock;
+        Key(c.nKey, c.mods);
+        EXPECT_EQ(m_pB->m_rcBlock.x, before.x + c.dx) << c.pName;
+        EXPECT_EQ(m_pB->m_rcBlock.y, before.y + c.dy) << c.pName;
+        EXPECT_EQ(pLink->m_pPortEnd, m_pB->m_vInput[0]) << c.pName;
+        EXPECT_EQ(pLink->m_vPoint.back().x, m_pB->m_vInput[0]->m_nPortX) << c.pName;
+        EXPECT_EQ(pLink->m_vPoint.back().y, m_pB->m_vInput[0]->m_nPortY) << c.pName;
+        const std::vector<Point>& v = pLink->m_vPoint;
+        for (size_t i = 0; i + 1 < v.size(); i++)
+            EXPECT_TRUE(v[i].x == v[i + 1].x || v[i].y == v[i + 1].y) << c.pName << " " << i;
+    }
+    // A at the top edge: Shift+up takes it only as far as the edge.
+    Key(Qt::Key_A, Qt::ControlModifier);
+    Key(Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(m_pA->m_rcBlock.y, 0);
+    EXPECT_EQ(pLink->m_pPortStart, m_pA->m_vOutput[0]);
+    EXPECT_EQ(pLink->m_pPortEnd, m_pB->m_vInput[0]);
+}
+
+TEST_F(CanvasEditTest, EscapeLeavesPlacingAndDrawingAsIfNeverBegun)
+{
+    TwoBlocks();
+    for (unsigned nId : {ID_NEW_FUNCTION, ID_NEW_SUBSYSTEM, ID_NEW_COMMENT, ID_NEW_INPUT, ID_NEW_OUTPUT, ID_NEW_LINK}) {
+        Command(nId);
+        Key(Qt::Key_Escape);
+        EXPECT_EQ(View()->m_nState, VS_IDLE) << nId;
+        Click(500, 400);
+        EXPECT_EQ(Doc()->m_lBlockLst.size(), 2u) << nId;
+    }
+    // A new link goes whole, however many points it had.
+    CVariable* pOut = m_pA->m_vOutput[0];
+    Click(ClientX(pOut), ClientY(pOut));
+    Click(ClientX(pOut) + 60, ClientY(pOut));
+    ASSERT_EQ(View()->m_nState, VS_DRAW_LINK);
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(View()->m_nState, VS_IDLE);
+    EXPECT_TRUE(Doc()->m_lLinkLst.empty());
+    EXPECT_EQ(pOut->m_pLink, nullptr);
+    // A link being extended keeps what it had.
+    CLinkUnit* pLink = LinkAToB();
+    auto points = [pLink] {
+        std::vector<std::pair<int, int>> v;
+        for (const Point& pt : pLink->m_vPoint) v.emplace_back(pt.x, pt.y);
+        return v;
+    };
+    const auto vBefore = points();
+    Click(200, pLink->m_vPoint[1].y + 20);
+    Doc()->m_pLinkCurr = pLink;
+    Command(ID_EXTEND_LINK);
+    Click(260, 300);
+    Key(Qt::Key_Escape);
+    ASSERT_EQ(Doc()->m_lLinkLst.size(), 1u);
+    EXPECT_EQ(points(), vBefore);
+    EXPECT_EQ(pLink->m_pPortEnd, m_pB->m_vInput[0]);
+}
+
+TEST_F(CanvasEditTest, ReturnEndsARenameAndEscapeLeavesTheNameAsItWas)
+{
+    struct Case {
+        const char* pName;
+        unsigned nType;
+        Qt::Key nKey;
+        Qt::KeyboardModifiers mods;
+        bool bEnded;
+        const char* pNameAfter;
+    } const cases[] = {
+        {"Return on a port", BLOCK_INPUT, Qt::Key_Return, Qt::NoModifier, true, "After"},
+        {"Enter on a port", BLOCK_OUTPUT, Qt::Key_Enter, Qt::NoModifier, true, "After"},
+        {"Escape on a port", BLOCK_INPUT, Qt::Key_Escape, Qt::NoModifier, true, "Before"},
+        {"Return in a comment breaks the line", BLOCK_TEXT, Qt::Key_Return, Qt::NoModifier, false, "Before"},
+        {"Ctrl+Return in a comment", BLOCK_TEXT, Qt::Key_Return, Qt::ControlModifier, true, "After"},
+        {"Escape in a comment", BLOCK_TEXT, Qt::Key_Escape, Qt::NoModifier, true, "Before"},
+    };
+    int x = 20;
+    for (const Case& c : cases) {
+        CBlockUnit* pBlock = AddBlock(c.nType, x, 50, 80, 40);
+        View()->ShowDocument(Doc());
+        Doc()->RenameBlock(pBlock, "Before");
+        Click(x + 10, 60);
+        SendMessage(View()->m_hWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(x + 10, 60));
+        Release(x + 10, 60);
+        HWND hEdit = View()->m_hEdit;
+        ASSERT_NE(hEdit, nullptr) << c.pName;
+        SetWindowText(hEdit, "After");
+        Key(c.nKey, c.mods, hEdit);
+        EXPECT_EQ(View()->m_hEdit == nullptr, c.bEnded) << c.pName;
+        EXPECT_EQ(pBlock->m_sName, c.pNameAfter) << c.pName;
+        if (!c.bEnded) EXPECT_NE(GetWindowTextString(hEdit).find('\n'), std::string::npos) << c.pName;
+        if (pBlock->IsPortBlock()) EXPECT_EQ(pBlock->m_vInput[0]->m_sName, c.pNameAfter) << c.pName;
+        Click(600, 450);  // ends what is still open
+        x += 110;
+    }
 }
 
 TEST_F(CanvasEditTest, DoubleClickOpensWhatTheBlockEdits)

@@ -7,6 +7,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QTimer>
+#include <functional>
 
 #include "FrameFixture.h"
 #include "model/CBlockUnit.h"
@@ -206,6 +207,73 @@ TEST_F(EditorTest, RightClickOpensTheEditorsMenuOnceAndItsCommandReachesTheContr
     QCoreApplication::processEvents();
     EXPECT_EQ(pBuiltInMenu, nullptr);
     EXPECT_EQ(Modal::Log().size(), 1u);
+}
+
+// Colouring is no step of the text's history: one undo takes back what was
+// typed, whichever of the editor's ways asks for it, and never the canvas's
+// edit behind it.
+TEST_F(EditorTest, UndoAndRedoActOnTheTextFromKeysMenusAndTheFrame)
+{
+    const std::string sScript = "module [y] = Gain(u) { y = u; }";
+    CSourceEditor* pEditor = Open(sScript);
+    HWND hEdit = pEditor->m_hEdit;
+    SetFocus(hEdit);
+    EXPECT_FALSE(pEditor->CanUndoText(true));
+    RootDoc()->AddBlock(BLOCK_TEXT, 200, 200);  // an edit of the canvas the text's undo must leave
+    const size_t nBlocks = RootDoc()->m_lBlockLst.size();
+    auto ctrlKey = [hEdit](Qt::Key nKey, Qt::KeyboardModifiers mods) {
+        QKeyEvent press(QEvent::KeyPress, nKey, Qt::ControlModifier | mods);
+        QApplication::sendEvent(hEdit, &press);
+    };
+    struct Way {
+        const char* pName;
+        std::function<void()> fnUndo;
+        std::function<void()> fnRedo;
+    } const ways[] = {
+        {"keys", [&] { ctrlKey(Qt::Key_Z, Qt::NoModifier); }, [&] { ctrlKey(Qt::Key_Y, Qt::NoModifier); }},
+        {"Ctrl+Shift+Z", [&] { ctrlKey(Qt::Key_Z, Qt::NoModifier); },
+         [&] { ctrlKey(Qt::Key_Z, Qt::ShiftModifier); }},
+        {"edit menu", [&] { Command(ID_UNDO); }, [&] { Command(ID_REDO); }},
+        {"editor menu", [&] { SendMessage(pEditor->m_hWnd, WM_COMMAND, ID_UNDO, 0); },
+         [&] { SendMessage(pEditor->m_hWnd, WM_COMMAND, ID_REDO, 0); }},
+    };
+    for (const Way& way : ways) {
+        Type(" while");
+        EXPECT_EQ(ColoursOf("while"), All(kBlue, 5)) << way.pName;
+        way.fnUndo();
+        EXPECT_EQ(GetWindowTextString(hEdit), sScript) << way.pName;
+        EXPECT_FALSE(pEditor->CanUndoText(true)) << way.pName;
+        way.fnRedo();
+        EXPECT_EQ(GetWindowTextString(hEdit), sScript + " while") << way.pName;
+        EXPECT_EQ(ColoursOf("while"), All(kBlue, 5)) << way.pName;
+        way.fnUndo();
+        EXPECT_EQ(RootDoc()->m_lBlockLst.size(), nBlocks) << way.pName;
+    }
+}
+
+TEST_F(EditorTest, TheEditorsMenuOffersUndoOnlyWhenThereIsSomethingToUndoAndSelectsAll)
+{
+    CSourceEditor* pEditor = Open("module [y] = Gain(u) { y = u; }");
+    auto* pEdit = static_cast<QAbstractScrollArea*>(pEditor->m_hEdit);
+    auto rightClick = [pEdit] {
+        const QPointF pt(5, 5);
+        QMouseEvent press(QEvent::MouseButtonPress, pt, pEdit->viewport()->mapToGlobal(pt), Qt::RightButton,
+                          Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(pEdit->viewport(), &press);
+    };
+    HMENU hPopup = GetSubMenu(pEditor->m_hMenu, 0);
+    Modal::Push({0, "", {}});
+    rightClick();
+    EXPECT_FALSE(IsMenuItemEnabled(hPopup, 2));  // 撤销
+    Type(";");
+    Modal::Push({ID_SELECT_ALL, "", {}});
+    rightClick();
+    EXPECT_TRUE(IsMenuItemEnabled(hPopup, 2));
+    EXPECT_FALSE(IsMenuItemEnabled(hPopup, 3));  // 重做
+    int nStart = -1, nEnd = -1;
+    RichEdit_GetSel(pEditor->m_hEdit, &nStart, &nEnd);
+    EXPECT_EQ(nStart, 0);
+    EXPECT_EQ(nEnd, static_cast<int>(GetWindowTextString(pEditor->m_hEdit).size()));
 }
 
 TEST_F(EditorTest, OpeningAgainKeepsOneEditorAndDeletingTheBlockClosesIt)

@@ -1,6 +1,7 @@
 // The main frame: start-up, file commands, simulation commands and status.
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollBar>
@@ -218,6 +219,86 @@ TEST_F(FrameTest, TitleNamesTheFileAndBlockWindowsTheirKind)
     Modal::Push({IDNO, "", {}});
     Command(40020);
     EXPECT_EQ(GetWindowTextString(m_pFrame->m_hWnd), "Root Document - Corvane R2005");
+}
+
+// Keys no window took reach the frame: after a click on the empty document
+// area, or with no window of the program's focused at all.
+TEST_F(FrameTest, FunctionKeysWorkFromTheEmptyDocumentAreaAndTheFrame)
+{
+    StartFrame();
+    HWND hTopLevel = m_pFrame->m_hWnd->window();
+    for (QWidget* pTarget : {static_cast<QWidget*>(m_pFrame->m_hMDIClient), hTopLevel}) {
+        Command(40020);
+        RootDoc()->AddBlock(BLOCK_FUNCTION, 10, 10);
+        CBlockUnit* pBlock = RootDoc()->m_pBlockCurr;
+        pBlock->m_sScript = "module [y] = Twice(u) { y = 2 * u; }";
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+        QApplication::sendEvent(pTarget, &press);
+        EXPECT_EQ(pBlock->m_sName, "Twice") << pTarget->metaObject()->className();
+    }
+}
+
+TEST_F(FrameTest, CtrlTabAndCtrlF6GoThroughTheDocumentWindows)
+{
+    StartFrame();
+    Command(40020);
+    RootDoc()->AddBlock(BLOCK_SUBSYSTEM, 10, 10);
+    CBlockUnit* pSub = RootDoc()->m_pBlockCurr;
+    OpenBlockEditor(pSub);
+    HWND hRoot = m_pFrame->m_pRootView->m_hWnd;
+    HWND hSub = BlockWindowsOpen().View(pSub)->m_hWnd;
+    auto active = [this] { return reinterpret_cast<HWND>(SendMessage(m_pFrame->m_hMDIClient, WM_MDIGETACTIVE, 0, 0)); };
+    ASSERT_EQ(active(), hSub);
+    struct Case {
+        const char* pName;
+        Qt::Key nKey;
+        Qt::KeyboardModifiers mods;
+        HWND hThen;
+    } const cases[] = {
+        {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier, hRoot},
+        {"Ctrl+Tab again", Qt::Key_Tab, Qt::ControlModifier, hSub},
+        {"Ctrl+F6", Qt::Key_F6, Qt::ControlModifier, hRoot},
+        {"Ctrl+Shift+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, hSub},
+    };
+    for (const Case& c : cases) {
+        QKeyEvent press(QEvent::KeyPress, c.nKey, c.mods);
+        QApplication::sendEvent(active(), &press);
+        EXPECT_EQ(active(), c.hThen) << c.pName;
+    }
+    EXPECT_FALSE(g_bRun);  // Ctrl+F6 is no F6
+}
+
+// Closing a block's window gives the focus back to the view it was opened
+// from, not to whichever window the document area would pick.
+TEST_F(FrameTest, ClosingAnEditorOrScopeReturnsToTheViewItWasOpenedFrom)
+{
+    StartFrame();
+    Command(40020);
+    RootDoc()->AddBlock(BLOCK_SUBSYSTEM, 10, 10);
+    CBlockUnit* pSub = RootDoc()->m_pBlockCurr;
+    pSub->m_pSubDoc->AddBlock(BLOCK_FUNCTION, 10, 10);
+    CBlockUnit* pInner = pSub->m_pSubDoc->m_pBlockCurr;
+    OpenBlockEditor(pSub);
+    HWND hSub = BlockWindowsOpen().View(pSub)->m_hWnd;
+    HWND hRoot = m_pFrame->m_pRootView->m_hWnd;
+    auto active = [this] { return reinterpret_cast<HWND>(SendMessage(m_pFrame->m_hMDIClient, WM_MDIGETACTIVE, 0, 0)); };
+    for (bool bScope : {false, true}) {
+        SetFocus(hRoot);
+        SetFocus(hSub);
+        bScope ? OpenBlockScope(pInner) : OpenBlockEditor(pInner);
+        HWND hOpened = bScope ? BlockWindowsOpen().Scope(pInner)->m_hWnd : BlockWindowsOpen().Editor(pInner)->m_hWnd;
+        ASSERT_EQ(active(), hOpened) << bScope;
+        SendMessage(hOpened, WM_CLOSE, 0, 0);
+        EXPECT_FALSE(IsWindow(hOpened)) << bScope;
+        EXPECT_EQ(active(), hSub) << bScope;
+    }
+    // A window closed while another is active leaves that one active.
+    SetFocus(hSub);
+    OpenBlockEditor(pInner);
+    HWND hEditor = BlockWindowsOpen().Editor(pInner)->m_hWnd;
+    SetFocus(hRoot);
+    SendMessage(hEditor, WM_CLOSE, 0, 0);
+    EXPECT_EQ(active(), hRoot);
 }
 
 // A Save As that fails leaves the path later saves go to, the caption and

@@ -103,9 +103,12 @@ protected:
         Mouse(WM_MOUSEMOVE, to.x, to.y, MK_LBUTTON, pView);
         Mouse(WM_LBUTTONUP, to.x, to.y, 0, pView);
     }
+    // From the view's own menu or keys, so the view is the active window.
     void ViewCommand(unsigned nId, CModelView* pView = nullptr)
     {
-        SendMessage((pView ? pView : RootView())->m_hWnd, WM_COMMAND, MAKEWPARAM(nId, 0), 0);
+        HWND hView = (pView ? pView : RootView())->m_hWnd;
+        SetFocus(hView);
+        SendMessage(hView, WM_COMMAND, MAKEWPARAM(nId, 0), 0);
     }
     static Point Middle(const CBlockUnit* pBlock)
     {
@@ -152,10 +155,12 @@ protected:
         Click(690, 480, pIn);
     }
 
-    static void SaveScript(CBlockUnit* pBlock, const char* pScript)
+    // Then back to the canvas, where undo acts on the document.
+    void SaveScript(CBlockUnit* pBlock, const char* pScript)
     {
         SetWindowText(BlockWindowsOpen().Editor(pBlock)->m_hEdit, pScript);
         SendMessage(BlockWindowsOpen().Editor(pBlock)->m_hWnd, WM_COMMAND, ID_FILE_SAVE, 0);
+        SetFocus(RootView()->m_hWnd);
     }
 
     // The pause of a real-time run set to 25 ms in the parameter dialog.
@@ -168,10 +173,17 @@ protected:
         Command(ID_PARAMETERS);
     }
 
-    bool ItemEnabled(int nPos) { return IsMenuItemEnabled(GetSubMenu(m_pFrame->m_hMenu, 1), nPos); }
+    // As the edit menu shows it when opened.
+    bool ItemEnabled(int nPos)
+    {
+        SendMessage(m_pFrame->m_hWnd, WM_INITMENUPOPUP, 0, MAKELPARAM(1, 0));
+        return IsMenuItemEnabled(GetSubMenu(m_pFrame->m_hMenu, 1), nPos);
+    }
 
+    // Typed in hWnd, which has the focus as it would on the screen.
     void Key(HWND hWnd, Qt::Key nKey, Qt::KeyboardModifiers mods)
     {
+        SetFocus(hWnd);
         QKeyEvent press(QEvent::KeyPress, nKey, mods);
         QApplication::sendEvent(hWnd, &press);
     }
@@ -221,6 +233,10 @@ TEST_F(UndoTest, EachKindOfEditIsOneStepBackToTheBytesBeforeAndForwardToTheBytes
              Drag(Point{rc.x + rc.width - 5, rc.y + rc.height - 5}, Point{rc.x + rc.width + 60, rc.y + rc.height + 40});
          }},
         {"rename", [this] { Select(Block("u")); }, [this] { Rename(Block("u"), "speed"); }},
+        {"arrow key", [this] { Link(Block("A"), Block("B")); Select(Block("A")); },
+         [this] { Key(RootView()->m_hWnd, Qt::Key_Down, Qt::NoModifier); }},
+        {"Shift+arrow key", [this] { Select(Block("B")); },
+         [this] { Key(RootView()->m_hWnd, Qt::Key_Right, Qt::ShiftModifier); }},
         {"link drawn", none, [this] { Link(Block("A"), Block("B")); }},
         {"link extended", [this] { LooseLink(); }, [this] {
              const Point in = Port(Block("B")->m_vInput[0]);

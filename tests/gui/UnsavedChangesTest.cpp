@@ -57,8 +57,10 @@ protected:
     }
 
     // Selects the block through a click at its middle.
+    // A click brings the canvas to the front, as it does on the screen.
     void ClickBlock(const std::string& sName)
     {
+        SetFocus(RootWnd());
         const Point pt = Middle(sName);
         Mouse(WM_LBUTTONDOWN, pt.x, pt.y);
         Mouse(WM_LBUTTONUP, pt.x, pt.y, 0);

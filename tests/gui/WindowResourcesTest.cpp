@@ -38,6 +38,7 @@ TEST_F(ResourcesTest, MenusLoadWithTheirTextsAndCommandIds)
         {IDR_MAIN_MENU, {1}, 0, "撤销(&U)\tCtrl+Z", 40040},
         {IDR_MAIN_MENU, {1}, 1, "重做(&R)\tCtrl+Y", 40041},
         {IDR_MAIN_MENU, {1}, 6, "删除(&D)\tDel", 40028},
+        {IDR_MAIN_MENU, {1}, 8, "全选(&A)\tCtrl+A", 40044},
         {IDR_MAIN_MENU, {2}, 6, "生成代码(&G)\tF8", 40005},
         {IDR_MAIN_MENU, {3}, 4, "仿真参数配置(&P)", 40035},
         {IDR_MAIN_MENU, {}, 5, "窗口(&W)", -1},
@@ -51,7 +52,9 @@ TEST_F(ResourcesTest, MenusLoadWithTheirTextsAndCommandIds)
         {IDR_CANVAS_MENU, {3}, 0, "延伸(&E)", 40017},
         {IDR_CANVAS_MENU, {4}, 0, "删除(&D)", 40014},
         {IDR_EDITOR_MENU, {0}, 0, "保存(&S)\tCtrl+S", 40022},
-        {IDR_EDITOR_MENU, {0}, 5, "删除(&D)\tDel", 40028},
+        {IDR_EDITOR_MENU, {0}, 2, "撤销(&U)\tCtrl+Z", 40040},
+        {IDR_EDITOR_MENU, {0}, 8, "删除(&D)\tDel", 40028},
+        {IDR_EDITOR_MENU, {0}, 10, "全选(&A)\tCtrl+A", 40044},
     };
     for (const Case& c : cases) {
         HMENU hRoot = LoadMenu(nullptr, c.nMenu);
@@ -400,7 +403,7 @@ TEST_F(ControlsTest, RichTextReportsEditsKeysAndMouseButNotColouring)
 {
     HWND hEdit = CreateWindowEx(0, "RICHEDIT", "if x\nwhile", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 0, 300, 200,
                                 m_hParent, reinterpret_cast<HMENU>(5), nullptr, nullptr);
-    RichEdit_SetEventMask(hEdit, ENM_CHANGE | ENM_KEYEVENTS | ENM_MOUSEEVENTS);
+    Edit_SetEventMask(hEdit, ENM_CHANGE | ENM_KEYEVENTS | ENM_MOUSEEVENTS);
     RichEdit_SetColor(hEdit, 0, 2, RGB(0, 0, 255));
     EXPECT_EQ(RichEdit_GetColor(hEdit, 0), RGB(0, 0, 255));
     EXPECT_NE(RichEdit_GetColor(hEdit, 3), RGB(0, 0, 255));

@@ -233,6 +233,28 @@ void CModelDoc::BoxSelection(const Rect& rc)
     for (CLinkUnit* pLink : m_lLinkLst) pLink->BoxSelection(rc);
 }
 
+void CModelDoc::SelectAll()
+{
+    m_pBlockCurr = nullptr;
+    m_pLinkCurr = nullptr;
+    for (CBlockUnit* pBlock : m_lBlockLst) pBlock->m_bSelected = 1;
+    for (CLinkUnit* pLink : m_lLinkLst) pLink->m_bSelected = 1;
+}
+
+std::optional<Point> CModelDoc::SelectionCorner() const
+{
+    std::optional<Point> corner;
+    auto take = [&corner](const Point& pt) {
+        corner = corner ? Point{std::min(corner->x, pt.x), std::min(corner->y, pt.y)} : pt;
+    };
+    for (const CBlockUnit* pBlock : m_lBlockLst)
+        if (pBlock->m_bSelected) take(Point{pBlock->m_rcBlock.x, pBlock->m_rcBlock.y});
+    for (const CLinkUnit* pLink : m_lLinkLst)
+        if (pLink->m_bSelected)
+            for (const Point& pt : pLink->m_vPoint) take(pt);
+    return corner;
+}
+
 void CModelDoc::MoveSelection(int dx, int dy)
 {
     for (CBlockUnit* pBlock : m_lBlockLst) {
@@ -450,7 +472,16 @@ int CModelDoc::DelCurrLinkPoint()
 void CModelDoc::CheckCurrLink()
 {
     FATAL_IF(m_pLinkCurr == NULL);
-    if (m_pLinkCurr->GetPointCount() != 1) return;
+    if (m_pLinkCurr->GetPointCount() == 1) TrimCurrLink(0);
+}
+
+void CModelDoc::TrimCurrLink(size_t nPoints)
+{
+    FATAL_IF(m_pLinkCurr == NULL);
+    if (nPoints > 0) {
+        if (m_pLinkCurr->m_vPoint.size() > nPoints) m_pLinkCurr->m_vPoint.resize(nPoints);
+        return;
+    }
     m_lLinkLst.remove(m_pLinkCurr);
     DestroyLink(m_pLinkCurr);
 }

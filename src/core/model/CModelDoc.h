@@ -5,6 +5,7 @@
 #include <functional>
 #include <iosfwd>
 #include <list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,10 @@ public:
     int Selected(int x, int y, int bToggle);
     void CleanSelection();
     void BoxSelection(const Rect& rc);
+    // Selects every block and link; none is current.
+    void SelectAll();
+    // The top left corner of what is selected; none when nothing is.
+    std::optional<Point> SelectionCorner() const;
     void MoveSelection(int dx, int dy);
     void RoundSelection();
     void DelSelection();
@@ -70,6 +75,9 @@ public:
     void MoveCurrLinkPoint(int x, int y);
     int DelCurrLinkPoint();
     void CheckCurrLink();
+    // Takes the current link back to its first nPoints points; with none,
+    // the link goes.
+    void TrimCurrLink(size_t nPoints);
 
     // Connectivity.
     void Update();

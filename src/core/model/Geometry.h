@@ -25,5 +25,7 @@ struct Rect {
 // desktop program's window system uses the same value.
 constexpr int32_t kUseDefault = INT32_MIN;
 
-// Snaps one coordinate to the 10-pixel grid, rounding halves up.
-inline int32_t SnapToGrid(int32_t v) { return (v + 5) / 10 * 10; }
+constexpr int32_t kGridStep = 10;
+
+// Snaps one coordinate to the grid, rounding halves up.
+inline int32_t SnapToGrid(int32_t v) { return (v + kGridStep / 2) / kGridStep * kGridStep; }

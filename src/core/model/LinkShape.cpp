@@ -11,8 +11,6 @@ bool operator==(const Point& a, const Point& b) { return a.x == b.x && a.y == b.
 
 Point Offset(const Point& from, const Point& to) { return Point{to.x - from.x, to.y - from.y}; }
 
-constexpr int64_t kGridStep = 10;
-
 bool IsNone(const Point& offset) { return offset.x == 0 && offset.y == 0; }
 
 // A segment of no length counts as level: ports sit on the left and right.

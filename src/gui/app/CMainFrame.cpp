@@ -10,6 +10,8 @@
 #include "windows/CMessageWnd.h"
 #include "windows/CModelView.h"
 #include "windows/CParameterDlg.h"
+#include "windows/CSourceEditor.h"
+#include "windows/CommandTable.h"
 #include "windows/Commands.h"
 #include "windows/DocumentHistory.h"
 #include "windows/FileErrorBox.h"
@@ -90,6 +92,13 @@ LRESULT CMainFrame::MsgProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND:
         OnCommand(wParam, lParam);
         break;
+    case WM_KEYDOWN:
+        // The frame and the empty document area hear the keys no child took.
+        if (const unsigned nCommand = FrameCommandOfKey(wParam)) OnCommand(MAKEWPARAM(nCommand, 0), 0);
+        return 0;
+    case WM_INITMENUPOPUP:
+        ShowUndoItems();
+        return 0;
     case WM_TIMER:
         OnTimer();
         return 1;
@@ -200,8 +209,11 @@ void CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
     case ID_COPY:
     case ID_PASTE:
     case ID_DELETE:
+    case ID_SELECT_ALL:
         if (HWND hChild = ActiveChild()) SendMessage(hChild, WM_COMMAND, wParam, lParam);
         break;
+    case ID_NEXT_WINDOW: SendMessage(m_hMDIClient, WM_MDINEXT, 0, 0); break;
+    case ID_PREVIOUS_WINDOW: SendMessage(m_hMDIClient, WM_MDINEXT, 0, 1); break;
     case ID_COMPILE: OnCompile(wParam, lParam); break;
     case ID_START: OnStart(wParam, lParam); break;
     case ID_STOP: OnStop(wParam, lParam); break;
@@ -247,8 +259,14 @@ void CMainFrame::OnStop(WPARAM wParam, LPARAM lParam)
     ShowUndoItems();
 }
 
+// In a script editor undo acts on its text; anywhere else on the document.
 void CMainFrame::OnUndo(bool bUndo)
 {
+    if (CSourceEditor* pEditor = ActiveEditor()) {
+        pEditor->UndoText(bUndo);
+        ShowUndoItems();
+        return;
+    }
     if (!m_pHistory) return;
     const bool bDone = bUndo ? m_pHistory->Undo() : m_pHistory->Redo();
     if (bDone) ShowModified();
@@ -278,8 +296,9 @@ void CMainFrame::ChangedWithoutEdit()
 // Greyed with nothing to undo or redo, and during a run, which allows no edit.
 void CMainFrame::ShowUndoItems()
 {
-    const bool bUndo = m_pHistory && m_pHistory->CanUndo();
-    const bool bRedo = m_pHistory && m_pHistory->CanRedo();
+    const CSourceEditor* pEditor = ActiveEditor();
+    const bool bUndo = pEditor ? pEditor->CanUndoText(true) : m_pHistory && m_pHistory->CanUndo();
+    const bool bRedo = pEditor ? pEditor->CanUndoText(false) : m_pHistory && m_pHistory->CanRedo();
     EnableMenuItem(m_hMenu, ID_UNDO, MF_BYCOMMAND | (bUndo ? MF_ENABLED : MF_GRAYED));
     EnableMenuItem(m_hMenu, ID_REDO, MF_BYCOMMAND | (bRedo ? MF_ENABLED : MF_GRAYED));
 }
@@ -483,6 +502,15 @@ void CMainFrame::ClrMessage()
 HWND CMainFrame::ActiveChild() const
 {
     return reinterpret_cast<HWND>(SendMessage(m_hMDIClient, WM_MDIGETACTIVE, 0, 0));
+}
+
+CSourceEditor* CMainFrame::ActiveEditor() const
+{
+    HWND hChild = ActiveChild();
+    if (!hChild) return nullptr;
+    for (CWnd* pWnd : g_lWndLst)
+        if (pWnd->m_hWnd == hChild) return dynamic_cast<CSourceEditor*>(pWnd);
+    return nullptr;
 }
 
 void CMainFrame::ShowNotStarted(const std::string& sWhy) { SetStatus(("Not started: " + sWhy).c_str()); }

@@ -11,6 +11,7 @@
 class CModelDoc;
 class CModelView;
 class CMessageWnd;
+class CSourceEditor;
 class DocumentHistory;
 
 class CMainFrame : public CWnd, public FrameServices {
@@ -83,6 +84,8 @@ private:
     void ShowUndoItems();
     void CloseRootView();
     HWND ActiveChild() const;
+    // The script editor that is the active child; null when another window is.
+    CSourceEditor* ActiveEditor() const;
     void SetStatus(const char* pText);
 };
 

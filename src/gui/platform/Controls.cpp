@@ -122,7 +122,6 @@ QTableWidget* CreateReportList(UINT nStyle)
 
 class RichEditWidget : public QTextEdit {
 public:
-    UINT m_nEventMask = 0;
     bool m_bFormatting = false;  // colouring is no edit and reports no change
     void SetMargins(int nLeft, int nRight) { setViewportMargins(nLeft, 0, nRight, 0); }
 };
@@ -133,14 +132,30 @@ RichEditWidget* RichOf(HWND hWnd)
     return pInfo && pInfo->sClass == "RICHEDIT" ? static_cast<RichEditWidget*>(hWnd) : nullptr;
 }
 
-// Reports the rich-text control's key presses and mouse presses to its parent;
-// a non-zero answer swallows the event. Keys arrive at the control, mouse
-// presses at its viewport; a press the viewport leaves unaccepted goes on to
-// the control and must not be reported twice, or the parent's context menu
-// opens again after the first one closes.
-class RichEventFilter : public QObject {
+bool IsEditControl(HWND hWnd)
+{
+    WindowInfo* pInfo = FindWindowInfo(hWnd);
+    return pInfo && (pInfo->sClass == "EDIT" || pInfo->sClass == "RICHEDIT");
+}
+
+// The events an edit control reports to its parent, kept on the control.
+const char kEventMask[] = "corvaneEventMask";
+
+UINT EventMaskOf(const QWidget* pEdit)
+{
+    return pEdit->property(kEventMask).toUInt();
+}
+
+// Reports an edit control's key presses and mouse presses to its parent; a
+// non-zero answer swallows the event. Keys arrive at the control, mouse
+// presses at its viewport when it scrolls; a press the viewport leaves
+// unaccepted goes on to the control and must not be reported twice, or the
+// parent's context menu opens again after the first one closes.
+class EditEventFilter : public QObject {
 public:
-    explicit RichEventFilter(RichEditWidget* pEdit) : QObject(pEdit), m_pEdit(pEdit) {}
+    EditEventFilter(QWidget* pEdit, QWidget* pMouseTarget) : QObject(pEdit), m_pEdit(pEdit), m_pMouseTarget(pMouseTarget)
+    {
+    }
 
 protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override
@@ -148,15 +163,15 @@ protected:
         // Only presses are looked at: the control may be half destroyed when
         // its children's other events pass through here.
         if (pEvent->type() != QEvent::KeyPress && pEvent->type() != QEvent::MouseButtonPress) return false;
+        const UINT nMask = EventMaskOf(m_pEdit);
         MSGFILTER filter;
-        const bool bFromViewport = pWatched == m_pEdit->viewport();
-        if (pEvent->type() == QEvent::KeyPress && !bFromViewport && (m_pEdit->m_nEventMask & ENM_KEYEVENTS)) {
+        if (pEvent->type() == QEvent::KeyPress && pWatched == m_pEdit && (nMask & ENM_KEYEVENTS)) {
             auto* pKey = static_cast<QKeyEvent*>(pEvent);
             NoteInputModifiers(pKey->modifiers());
             filter.msg = WM_KEYDOWN;
             filter.wParam = VirtualKeyOf(pKey->key());
-        } else if (pEvent->type() == QEvent::MouseButtonPress && bFromViewport &&
-                   (m_pEdit->m_nEventMask & ENM_MOUSEEVENTS)) {
+        } else if (pEvent->type() == QEvent::MouseButtonPress && pWatched == m_pMouseTarget &&
+                   (nMask & ENM_MOUSEEVENTS)) {
             auto* pMouse = static_cast<QMouseEvent*>(pEvent);
             filter.msg = pMouse->button() == Qt::RightButton ? WM_RBUTTONDOWN : WM_LBUTTONDOWN;
             QPoint pt = pMouse->position().toPoint();
@@ -169,8 +184,16 @@ protected:
     }
 
 private:
-    RichEditWidget* m_pEdit;
+    QWidget* m_pEdit;
+    QWidget* m_pMouseTarget;
 };
+
+void FilterEvents(QWidget* pEdit, QWidget* pMouseTarget)
+{
+    auto* pFilter = new EditEventFilter(pEdit, pMouseTarget);
+    pEdit->installEventFilter(pFilter);
+    if (pMouseTarget != pEdit) pMouseTarget->installEventFilter(pFilter);
+}
 
 void Clipboard(QWidget* pEdit, UINT nMsg)
 {
@@ -190,6 +213,52 @@ void Clipboard(QWidget* pEdit, UINT nMsg)
     }
 }
 
+// Undo, redo and the questions whether they can: the control's own history.
+LRESULT History(QWidget* pEdit, UINT nMsg)
+{
+    auto act = [nMsg](auto* p, QTextDocument* pDoc) -> LRESULT {
+        if (nMsg == EM_UNDO) p->undo();
+        if (nMsg == EM_REDO) p->redo();
+        if (nMsg == EM_CANUNDO) return pDoc->isUndoAvailable();
+        if (nMsg == EM_CANREDO) return pDoc->isRedoAvailable();
+        return TRUE;
+    };
+    if (auto* pRich = qobject_cast<QTextEdit*>(pEdit)) return act(pRich, pRich->document());
+    if (auto* pPlain = qobject_cast<QPlainTextEdit*>(pEdit)) return act(pPlain, pPlain->document());
+    if (auto* pLine = qobject_cast<QLineEdit*>(pEdit)) {
+        if (nMsg == EM_UNDO) pLine->undo();
+        if (nMsg == EM_REDO) pLine->redo();
+        if (nMsg == EM_CANUNDO) return pLine->isUndoAvailable();
+        if (nMsg == EM_CANREDO) return pLine->isRedoAvailable();
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// From nStart to nEnd of a text control's document, -1 meaning its end.
+QTextCursor RangeCursor(QTextDocument* pDoc, int nStart, int nEnd)
+{
+    QTextCursor cursor(pDoc);
+    int nLast = pDoc->characterCount() - 1;
+    nStart = std::max(0, std::min(nStart, nLast));
+    nEnd = nEnd < 0 ? nLast : std::min(nEnd, nLast);
+    cursor.setPosition(nStart);
+    cursor.setPosition(std::max(nStart, nEnd), QTextCursor::KeepAnchor);
+    return cursor;
+}
+
+void Select(QWidget* pEdit, int nStart, int nEnd)
+{
+    if (auto* pRich = qobject_cast<QTextEdit*>(pEdit)) pRich->setTextCursor(RangeCursor(pRich->document(), nStart, nEnd));
+    if (auto* pPlain = qobject_cast<QPlainTextEdit*>(pEdit))
+        pPlain->setTextCursor(RangeCursor(pPlain->document(), nStart, nEnd));
+    if (auto* pLine = qobject_cast<QLineEdit*>(pEdit)) {
+        const int nLength = static_cast<int>(pLine->text().size());
+        const int nFrom = std::clamp(nStart, 0, nLength), nTo = nEnd < 0 ? nLength : std::clamp(nEnd, 0, nLength);
+        pLine->setSelection(nFrom, nTo - nFrom);
+    }
+}
+
 LRESULT EditProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
 {
     switch (nMsg) {
@@ -197,6 +266,11 @@ LRESULT EditProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
     case WM_COPY:
     case WM_PASTE:
     case WM_CLEAR: Clipboard(hWnd, nMsg); return 0;
+    case EM_UNDO:
+    case EM_REDO:
+    case EM_CANUNDO:
+    case EM_CANREDO: return History(hWnd, nMsg);
+    case EM_SETSEL: Select(hWnd, static_cast<int>(wParam), static_cast<int>(lParam)); return 0;
     default: return DefWindowProc(hWnd, nMsg, wParam, lParam);
     }
 }
@@ -215,6 +289,7 @@ HWND CreateEdit(const QString& sText, UINT nStyle, HWND hParent, int nId)
         pPlain->setVerticalScrollBarPolicy((nStyle & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
         pPlain->setHorizontalScrollBarPolicy((nStyle & WS_HSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
         QObject::connect(pPlain, &QPlainTextEdit::textChanged, [pPlain] { ReportChange(pPlain); });
+        FilterEvents(pPlain, pPlain->viewport());
         pEdit = pPlain;
     } else {
         auto* pLine = new QLineEdit(sText);
@@ -223,6 +298,7 @@ HWND CreateEdit(const QString& sText, UINT nStyle, HWND hParent, int nId)
         if (nStyle & ES_RIGHT) pLine->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         if (nStyle & ES_NUMBER) pLine->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), pLine));
         QObject::connect(pLine, &QLineEdit::textEdited, [pLine] { ReportChange(pLine); });
+        FilterEvents(pLine, pLine);
         pEdit = pLine;
     }
     return Register(pEdit, "EDIT", nStyle, nId, EditProc, hParent);
@@ -239,24 +315,10 @@ HWND CreateRichEdit(const QString& sText, UINT nStyle, HWND hParent, int nId)
     pRich->setVerticalScrollBarPolicy((nStyle & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     pRich->setHorizontalScrollBarPolicy((nStyle & WS_HSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     QObject::connect(pRich->document(), &QTextDocument::contentsChange, [pRich](int, int nRemoved, int nAdded) {
-        if (!pRich->m_bFormatting && (nRemoved || nAdded) && (pRich->m_nEventMask & ENM_CHANGE))
-            ReportChange(pRich);
+        if (!pRich->m_bFormatting && (nRemoved || nAdded) && (EventMaskOf(pRich) & ENM_CHANGE)) ReportChange(pRich);
     });
-    auto* pFilter = new RichEventFilter(pRich);
-    pRich->installEventFilter(pFilter);
-    pRich->viewport()->installEventFilter(pFilter);
+    FilterEvents(pRich, pRich->viewport());
     return Register(pRich, "RICHEDIT", nStyle, nId, EditProc, hParent);
-}
-
-QTextCursor RangeCursor(QTextEdit* pEdit, int nStart, int nEnd)
-{
-    QTextCursor cursor(pEdit->document());
-    int nLast = pEdit->document()->characterCount() - 1;
-    nStart = std::max(0, std::min(nStart, nLast));
-    nEnd = nEnd < 0 ? nLast : std::min(nEnd, nLast);
-    cursor.setPosition(nStart);
-    cursor.setPosition(std::max(nStart, nEnd), QTextCursor::KeepAnchor);
-    return cursor;
 }
 
 bool IsWordChar(QChar c)
@@ -532,9 +594,9 @@ BOOL ListView_DeleteAllItems(HWND hList)
 
 // ---- rich text -------------------------------------------------------------
 
-void RichEdit_SetEventMask(HWND hEdit, UINT nMask)
+void Edit_SetEventMask(HWND hEdit, UINT nMask)
 {
-    if (RichEditWidget* pRich = RichOf(hEdit)) pRich->m_nEventMask = nMask;
+    if (IsEditControl(hEdit)) hEdit->setProperty(kEventMask, nMask);
 }
 
 void RichEdit_SetTabStops(HWND hEdit, int nDialogUnits)
@@ -559,17 +621,50 @@ void RichEdit_GetSel(HWND hEdit, int* pStart, int* pEnd)
 
 void RichEdit_SetSel(HWND hEdit, int nStart, int nEnd)
 {
-    if (RichEditWidget* pRich = RichOf(hEdit)) pRich->setTextCursor(RangeCursor(pRich, nStart, nEnd));
+    if (RichOf(hEdit)) Select(hEdit, nStart, nEnd);
 }
 
+namespace {
+
+QColor ColorOf(COLORREF crRgb) { return QColor(crRgb & 0xFF, (crRgb >> 8) & 0xFF, (crRgb >> 16) & 0xFF); }
+
+// The block's colour ranges with [nFrom, nTo) taken out.
+QList<QTextLayout::FormatRange> Without(const QList<QTextLayout::FormatRange>& vRanges, int nFrom, int nTo)
+{
+    QList<QTextLayout::FormatRange> vKept;
+    for (const QTextLayout::FormatRange& range : vRanges) {
+        const int nEnd = range.start + range.length;
+        if (range.start < nFrom) vKept.push_back({range.start, std::min(nEnd, nFrom) - range.start, range.format});
+        if (nEnd > nTo) vKept.push_back({std::max(range.start, nTo), nEnd - std::max(range.start, nTo), range.format});
+    }
+    return vKept;
+}
+
+}  // namespace
+
+// Colours live in the layout of each line, as a highlighter's do, not in the
+// text: colouring is then no step of the control's undo history.
 void RichEdit_SetColor(HWND hEdit, int nStart, int nEnd, COLORREF crRgb)
 {
     RichEditWidget* pRich = RichOf(hEdit);
     if (!pRich) return;
+    QTextDocument* pDoc = pRich->document();
+    const int nLast = pDoc->characterCount() - 1;
+    nStart = std::clamp(nStart, 0, nLast);
+    nEnd = nEnd < 0 ? nLast : std::clamp(nEnd, nStart, nLast);
     QTextCharFormat format;
-    format.setForeground(QColor(crRgb & 0xFF, (crRgb >> 8) & 0xFF, (crRgb >> 16) & 0xFF));
+    format.setForeground(ColorOf(crRgb));
     pRich->m_bFormatting = true;
-    RangeCursor(pRich, nStart, nEnd).mergeCharFormat(format);
+    for (QTextBlock block = pDoc->findBlock(nStart); block.isValid() && block.position() < nEnd;
+         block = block.next()) {
+        const int nFrom = std::max(nStart, block.position()) - block.position();
+        const int nTo = std::min(nEnd, block.position() + block.length() - 1) - block.position();
+        if (nTo <= nFrom) continue;
+        QList<QTextLayout::FormatRange> vRanges = Without(block.layout()->formats(), nFrom, nTo);
+        vRanges.push_back({nFrom, nTo - nFrom, format});
+        block.layout()->setFormats(vRanges);
+        pDoc->markContentsDirty(block.position(), block.length());
+    }
     pRich->m_bFormatting = false;
 }
 
@@ -577,9 +672,12 @@ COLORREF RichEdit_GetColor(HWND hEdit, int nPos)
 {
     RichEditWidget* pRich = RichOf(hEdit);
     if (!pRich) return 0;
-    QTextCursor cursor(pRich->document());
-    cursor.setPosition(nPos + 1);  // the format of the character before the cursor
-    QColor color = cursor.charFormat().foreground().color();
+    const QTextBlock block = pRich->document()->findBlock(nPos);
+    QColor color(Qt::black);
+    for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
+        const int nAt = nPos - block.position();
+        if (range.start <= nAt && nAt < range.start + range.length) color = range.format.foreground().color();
+    }
     return RGB(color.red(), color.green(), color.blue());
 }
 

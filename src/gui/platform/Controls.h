@@ -36,10 +36,17 @@ std::string ListView_GetItemText(HWND hList, int nRow, int nCol);
 int ListView_GetItemCount(HWND hList);
 BOOL ListView_DeleteAllItems(HWND hList);
 
+// Edit controls, plain and rich: cut, copy, paste and clear are WM_CUT,
+// WM_COPY, WM_PASTE and WM_CLEAR sent to the control; undo and redo EM_UNDO
+// and EM_REDO, which EM_CANUNDO and EM_CANREDO say are possible; EM_SETSEL
+// selects from wParam to lParam, -1 meaning the end of the text.
+// The events the control reports to its parent: EN_CHANGE (rich text only)
+// and EN_MSGFILTER for key and mouse presses, which a non-zero answer
+// swallows.
+void Edit_SetEventMask(HWND hEdit, UINT nMask);
+
 // Rich text. Positions count characters, a line break as one; nEnd -1 means
-// the end of the text. Cut, copy, paste and clear are WM_CUT, WM_COPY,
-// WM_PASTE and WM_CLEAR sent to the control.
-void RichEdit_SetEventMask(HWND hEdit, UINT nMask);
+// the end of the text.
 void RichEdit_SetTabStops(HWND hEdit, int nDialogUnits);
 void RichEdit_SetMargins(HWND hEdit, int nLeft, int nRight);
 void RichEdit_GetSel(HWND hEdit, int* pStart, int* pEnd);

@@ -1,3 +1,4 @@
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -125,6 +126,18 @@ public:
         }
     }
 
+protected:
+    // Ctrl+Tab goes to the window that has the focus, as any key does; the
+    // program steps through its windows itself, at the press.
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::KeyPress || pEvent->type() == QEvent::KeyRelease) {
+            const int nKey = static_cast<QKeyEvent*>(pEvent)->key();
+            if (nKey == Qt::Key_Tab || nKey == Qt::Key_Backtab) return false;
+        }
+        return QMdiArea::eventFilter(pWatched, pEvent);
+    }
+
 private:
     // The children that are not minimised, maximised ones restored first.
     std::vector<QMdiSubWindow*> Restored(QMdiArea::WindowOrder order)
@@ -171,6 +184,9 @@ LRESULT MdiClientProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
     case WM_MDITILE: pClient->Tile(wParam == MDITILE_VERTICAL); return TRUE;
     case WM_MDICASCADE: pClient->Cascade(); return TRUE;
     case WM_MDIICONARRANGE: pClient->ArrangeIcons(); return 0;
+    case WM_MDINEXT:
+        lParam ? pClient->activatePreviousSubWindow() : pClient->activateNextSubWindow();
+        return 0;
     default: return DefWindowProc(hWnd, nMsg, wParam, lParam);
     }
 }

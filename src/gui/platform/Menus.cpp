@@ -114,7 +114,15 @@ void AttachMenuBar(HWND hWnd, QWidget* pOuter, HMENU hMenu)
     auto* pMain = qobject_cast<QMainWindow*>(pOuter);
     if (!pMain) return;
     QMenuBar* pBar = pMain->menuBar();
-    for (QAction* pItem : hMenu->actions()) pBar->addAction(pItem);
+    const QList<QAction*> vItems = hMenu->actions();
+    for (int nPos = 0; nPos < vItems.size(); ++nPos) {
+        pBar->addAction(vItems[nPos]);
+        // The owner brings the items up to date before the menu shows; a
+        // handle does not fit the word parameter, the position tells the menu.
+        if (QMenu* pPopup = vItems[nPos]->menu())
+            QObject::connect(pPopup, &QMenu::aboutToShow,
+                             [hWnd, nPos] { SendMessage(hWnd, WM_INITMENUPOPUP, 0, MAKELPARAM(nPos, 0)); });
+    }
     QObject::connect(pBar, &QMenuBar::triggered, [hWnd](QAction* pAction) {
         if (!pAction->menu()) SendMessage(hWnd, WM_COMMAND, MAKEWPARAM(pAction->data().toUInt(), 0), 0);
     });

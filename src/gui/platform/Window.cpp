@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QIcon>
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QScreen>
@@ -305,10 +306,20 @@ BOOL ClientToScreen(HWND hWnd, POINT* pPoint)
     return TRUE;
 }
 
+// A window inside an MDI child makes that child the active one, even while
+// the program's window is not the active one on the screen.
 HWND SetFocus(HWND hWnd)
 {
     HWND hOld = GetFocus();
-    if (FindWindowInfo(hWnd)) hWnd->setFocus(Qt::OtherFocusReason);
+    if (!FindWindowInfo(hWnd)) return hOld;
+    for (QWidget* p = hWnd; p; p = p->parentWidget()) {
+        auto* pSub = qobject_cast<QMdiSubWindow*>(p);
+        if (pSub && pSub->mdiArea()) {
+            pSub->mdiArea()->setActiveSubWindow(pSub);
+            break;
+        }
+    }
+    hWnd->setFocus(Qt::OtherFocusReason);
     return hOld;
 }
 

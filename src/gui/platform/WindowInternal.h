@@ -49,6 +49,9 @@ public:
     explicit WindowWidget(UINT nClassStyle);
 
     LRESULT Send(UINT nMsg, WPARAM wParam, LPARAM lParam);
+    // A key message of the window, WM_KEYDOWN or WM_KEYUP; false for keys the
+    // program does not know.
+    bool SendKey(UINT nMsg, const QKeyEvent* pEvent);
     HDC PaintDC() { return m_pPaintDC; }
     HDC OverlayDC();
     void ClearOverlay() { m_imgOverlay = QImage(); }
@@ -91,7 +94,9 @@ QWidget* MakeClientHolder(WindowWidget* pClient);
 QWidget* MakeNonClientFrame(QWidget* pHolder, WindowWidget* pClient, UINT nStyle, const char* pTitle);
 // Hit test of a window at a screen point: its frame's parts, else client or nowhere.
 LRESULT DefaultHitTest(QWidget* pOuter, HWND hWnd, const QPoint& ptScreen);
-// Forwards close, move and state changes of an outer widget to the client.
+// Forwards close, move and state changes of an outer widget to the client,
+// and the keys that reach the outer widget: a window without a focused child
+// hears its keys itself.
 void WatchOuter(QWidget* pOuter, WindowWidget* pClient);
 // Virtual-key code of a Qt key, 0 for keys the program does not know.
 WPARAM VirtualKeyOf(int nQtKey);

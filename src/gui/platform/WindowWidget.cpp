@@ -47,6 +47,7 @@ protected:
         case QEvent::WindowStateChange:
             m_pClient->Send(WM_SIZE, m_pClient->SizeType(), MAKELPARAM(m_pClient->width(), m_pClient->height()));
             return false;
+        case QEvent::KeyPress: return m_pClient->SendKey(WM_KEYDOWN, static_cast<QKeyEvent*>(pEvent));
         default:
             return false;
         }
@@ -108,17 +109,17 @@ void WindowWidget::resizeEvent(QResizeEvent*)
     Send(WM_SIZE, SizeType(), MAKELPARAM(width(), height()));
 }
 
-void WindowWidget::keyPressEvent(QKeyEvent* pEvent)
+bool WindowWidget::SendKey(UINT nMsg, const QKeyEvent* pEvent)
 {
     NoteInputModifiers(pEvent->modifiers());
-    if (WPARAM vk = VirtualKeyOf(pEvent->key())) Send(WM_KEYDOWN, vk, 1);
+    const WPARAM vk = VirtualKeyOf(pEvent->key());
+    if (vk) Send(nMsg, vk, 1);
+    return vk != 0;
 }
 
-void WindowWidget::keyReleaseEvent(QKeyEvent* pEvent)
-{
-    NoteInputModifiers(pEvent->modifiers());
-    if (WPARAM vk = VirtualKeyOf(pEvent->key())) Send(WM_KEYUP, vk, 1);
-}
+void WindowWidget::keyPressEvent(QKeyEvent* pEvent) { SendKey(WM_KEYDOWN, pEvent); }
+
+void WindowWidget::keyReleaseEvent(QKeyEvent* pEvent) { SendKey(WM_KEYUP, pEvent); }
 
 LRESULT WindowWidget::SendMouse(UINT nMsg, QMouseEvent* pEvent)
 {
@@ -253,7 +254,8 @@ WPARAM VirtualKeyOf(int nQtKey)
     case Qt::Key_Delete: return VK_DELETE;
     case Qt::Key_Insert: return VK_INSERT;
     case Qt::Key_Backspace: return VK_BACK;
-    case Qt::Key_Tab: return VK_TAB;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return VK_TAB;  // Shift+Tab: the modifiers tell it
     case Qt::Key_Return:
     case Qt::Key_Enter: return VK_RETURN;
     case Qt::Key_Escape: return VK_ESCAPE;

@@ -104,9 +104,8 @@ CDataScope::CDataScope(CBlockUnit* pBlock) : m_pBlock(pBlock)
 
 HWND CDataScope::Create(HWND hMDIClient)
 {
-    BOOL bMaximized = FALSE;
-    SendMessage(hMDIClient, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&bMaximized));
-    UINT nStyle = WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_OVERLAPPEDWINDOW | (bMaximized ? UINT(WS_MAXIMIZE) : 0u);
+    m_opener = MdiOpener(hMDIClient);
+    UINT nStyle = WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_OVERLAPPEDWINDOW | m_opener.MaximizedStyle();
     const Rect& rc = m_pBlock->m_rcScope;
     // Told apart from the block's script editor in the window menu.
     const std::string sCaption = m_pBlock->m_sName + " - 示波器";
@@ -279,6 +278,7 @@ void CDataScope::WriteOrSay(const std::string& sPath, const std::string& sConten
 
 void CDataScope::OnDestroy(WPARAM, LPARAM)
 {
+    m_opener.ReturnFocus(m_hWnd);
     {
         std::lock_guard<std::mutex> lock(s_mtxAttach);
         BlockWindowsOpen().SetScope(m_pBlock, nullptr);

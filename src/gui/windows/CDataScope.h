@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/CWnd.h"
+#include "windows/MdiOpener.h"
 
 class Bitmap;
 class CBlockUnit;
@@ -48,6 +49,7 @@ public:
     int m_nMouseX = 0;
     int m_nMouseY = 0;
     HICON m_hIcon = nullptr;
+    MdiOpener m_opener;
     HMENU m_hMenu = nullptr;
     int m_bMinimized = 0;
     double m_dXScale = 1.0;

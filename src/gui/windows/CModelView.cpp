@@ -85,6 +85,7 @@ LRESULT CModelView::MsgProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
     case WM_PAINT: OnPaint(wParam, lParam); break;
     case WM_ERASEBKGND: return 0;  // the paint covers the whole client area
     case WM_KEYDOWN: OnKeyDown(wParam, lParam); break;
+    case WM_NOTIFY: return OnNotify(lParam);
     case WM_COMMAND: OnCommand(wParam, lParam); break;
     case WM_HSCROLL: OnHScroll(wParam, lParam); break;
     case WM_VSCROLL: OnVScroll(wParam, lParam); break;
@@ -225,12 +226,20 @@ void CModelView::OnSize(WPARAM, LPARAM lParam)
 
 HWND CModelView::MainFrameWindow() const { return GetParent(GetParent(m_hWnd)); }
 
-// The clipboard and delete keys edit this view; saving, undoing and the run
-// are the frame's.
+// The clipboard, selection, arrow and delete keys edit this view, Escape
+// leaves what is going on; saving, undoing and the run are the frame's.
 void CModelView::OnKeyDown(WPARAM wParam, LPARAM)
 {
     const unsigned nHeld = HeldModifiers();
-    if (unsigned nOwn = CommandOfKey({ID_DELETE, ID_COPY, ID_PASTE, ID_CUT}, wParam, nHeld)) {
+    if (wParam == VK_ESCAPE) {
+        CancelGesture();
+        return;
+    }
+    if (wParam == VK_LEFT || wParam == VK_RIGHT || wParam == VK_UP || wParam == VK_DOWN) {
+        Nudge(wParam, (nHeld & KEY_SHIFT) ? 10 * kGridStep : kGridStep);
+        return;
+    }
+    if (unsigned nOwn = CommandOfKey({ID_DELETE, ID_COPY, ID_PASTE, ID_CUT, ID_SELECT_ALL}, wParam, nHeld)) {
         SendMessage(m_hWnd, WM_COMMAND, MAKEWPARAM(nOwn, 0), 0);
         return;
     }
@@ -426,6 +435,7 @@ void CModelView::StartLink(int sx, int sy)
         RunPause pause;
         m_pDocument->AddLink(sx, sy);
     }
+    m_nLinkPointsKept = 0;
     MarkEditing(m_pDocument);
     m_hCursor = Cursor(IDC_CROSS);
     m_nState = VS_DRAW_LINK;
@@ -488,6 +498,51 @@ void CModelView::OnLButtonDown(WPARAM wParam, LPARAM lParam)
     case VS_DRAW_LINK: DrawLinkPoint(pt.x, pt.y); break;
     default: break;
     }
+    Repaint();
+}
+
+// One step to undo per key press; the selection stays where it can be seen.
+void CModelView::Nudge(WPARAM nKey, int nStep)
+{
+    const std::optional<Point> corner = m_pDocument->SelectionCorner();
+    if (m_nState != VS_IDLE || g_bRun || !corner) return;
+    int dx = nKey == VK_LEFT ? -nStep : nKey == VK_RIGHT ? nStep : 0;
+    int dy = nKey == VK_UP ? -nStep : nKey == VK_DOWN ? nStep : 0;
+    dx = std::max(dx, -corner->x);
+    dy = std::max(dy, -corner->y);
+    if (dx == 0 && dy == 0) return;
+    m_follower = LinkFollower::ForMove(*m_pDocument);
+    m_pDocument->MoveSelection(dx, dy);
+    FollowLinks();
+    FinishEdit();
+    Repaint();
+}
+
+// A block armed or being placed, a link being drawn: as if never begun. A
+// link being extended keeps the points it had.
+void CModelView::CancelGesture()
+{
+    switch (m_nState) {
+    case VS_DRAW_LINK: {
+        {
+            RunPause pause;
+            m_pDocument->TrimCurrLink(m_nLinkPointsKept);
+            m_pDocument->Update();
+            m_pDocument->Check();
+        }
+        EndGesture();
+        break;
+    }
+    case VS_NEW_FUNCTION:
+    case VS_NEW_SUBSYSTEM:
+    case VS_NEW_COMMENT:
+    case VS_NEW_INPUT:
+    case VS_NEW_OUTPUT:
+    case VS_NEW_LINK: break;
+    default: return;
+    }
+    m_nState = VS_IDLE;
+    m_hCursor = Cursor(IDC_ARROW);
     Repaint();
 }
 
@@ -611,7 +666,27 @@ void CModelView::OpenInPlaceEditor(int nHeight, UINT nStyle)
                              pBlock->m_rcBlock.x - m_pDocument->m_nScrollX,
                              pBlock->m_rcBlock.y - m_pDocument->m_nScrollY, pBlock->m_rcBlock.width, nHeight, m_hWnd,
                              nullptr, GetModuleHandle(nullptr), nullptr);
+    Edit_SetEventMask(m_hEdit, ENM_KEYEVENTS);
     SetFocus(m_hEdit);
+}
+
+// Return ends the name, and Ctrl+Return a comment's text, whose lines Return
+// breaks; Escape leaves the name as it was. Non-zero swallows the key.
+LRESULT CModelView::OnNotify(LPARAM lParam)
+{
+    const MSGFILTER* pFilter = reinterpret_cast<const MSGFILTER*>(lParam);
+    if (!m_hEdit || pFilter->nmhdr.hwndFrom != m_hEdit || pFilter->msg != WM_KEYDOWN) return 0;
+    const CBlockUnit* pBlock = m_pDocument->m_pBlockCurr;
+    const bool bLines = pBlock && pBlock->m_nType == BLOCK_TEXT;
+    if (pFilter->wParam == VK_RETURN && (!bLines || (HeldModifiers() & KEY_CTRL)))
+        CommitInPlaceEditor();
+    else if (pFilter->wParam == VK_ESCAPE)
+        CloseInPlaceEditor();
+    else
+        return 0;
+    SetFocus(m_hWnd);
+    Repaint();
+    return 1;
 }
 
 void CModelView::CommitInPlaceEditor()
@@ -625,6 +700,11 @@ void CModelView::CommitInPlaceEditor()
         m_pDocument->RenameBlock(pBlock, sText);
         if (bRenamed) MarkEdited(m_pDocument);
     }
+    CloseInPlaceEditor();
+}
+
+void CModelView::CloseInPlaceEditor()
+{
     DestroyWindow(m_hEdit);
     m_hEdit = nullptr;
 }
@@ -652,7 +732,9 @@ void CModelView::OnCommand(WPARAM wParam, LPARAM)
     case ID_NEW_COMMENT: Arm(VS_NEW_COMMENT); break;
     case ID_NEW_LINK: Arm(VS_NEW_LINK); break;
     case ID_EXTEND_LINK:
-        if (m_pDocument->m_pLinkCurr) Arm(VS_DRAW_LINK);
+        if (!m_pDocument->m_pLinkCurr) break;
+        m_nLinkPointsKept = m_pDocument->m_pLinkCurr->m_vPoint.size();
+        Arm(VS_DRAW_LINK);
         break;
     case ID_COMPILE: Compile(); break;
     case ID_LOAD_SUBSYSTEM: LoadSubsystem(); break;
@@ -669,6 +751,12 @@ void CModelView::OnCommand(WPARAM wParam, LPARAM)
     case ID_COPY: Copy(); break;
     case ID_PASTE: Paste(); break;
     case ID_DELETE: DeleteSelection(); break;
+    case ID_SELECT_ALL:
+        if (m_nState != VS_IDLE) break;
+        CommitInPlaceEditor();
+        m_pDocument->SelectAll();
+        Repaint();
+        break;
     default: break;
     }
 }

@@ -61,6 +61,9 @@ public:
 private:
     // The links a block drag or resize carries along, while one goes on.
     std::optional<LinkFollower> m_follower;
+    // The points of the link being drawn that were there before: none for a
+    // new link, all it had for one being extended.
+    size_t m_nLinkPointsKept = 0;
 
     void OnCreate(WPARAM wParam, LPARAM lParam);
     void OnPaint(WPARAM wParam, LPARAM lParam);
@@ -76,6 +79,7 @@ private:
     void OnLButtonDblClk(WPARAM wParam, LPARAM lParam);
     void OnRButtonDown(WPARAM wParam, LPARAM lParam);
     void OnCommand(WPARAM wParam, LPARAM lParam);
+    LRESULT OnNotify(LPARAM lParam);
 
     // Repainting, scrolling and placement.
     void Repaint();
@@ -102,6 +106,9 @@ private:
     void ShowContextMenu(int x, int y);
     void OpenInPlaceEditor(int nHeight, UINT nStyle);
     void CommitInPlaceEditor();
+    void CloseInPlaceEditor();
+    void Nudge(WPARAM nKey, int nStep);
+    void CancelGesture();
     bool RefuseLinkTo(int sx, int sy);
 
     // Commands.

@@ -31,9 +31,8 @@ CSourceEditor::CSourceEditor(CBlockUnit* pBlock)
 
 HWND CSourceEditor::Create(HWND hMDIClient)
 {
-    BOOL bMaximized = FALSE;
-    SendMessage(hMDIClient, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&bMaximized));
-    UINT nStyle = WS_VISIBLE | WS_CLIPCHILDREN | WS_OVERLAPPEDWINDOW | (bMaximized ? UINT(WS_MAXIMIZE) : 0u);
+    m_opener = MdiOpener(hMDIClient);
+    UINT nStyle = WS_VISIBLE | WS_CLIPCHILDREN | WS_OVERLAPPEDWINDOW | m_opener.MaximizedStyle();
     const Rect& rc = m_pBlock->m_rcEditor;
     return CreateMDIWindow("WINDOW", Caption().c_str(), nStyle, rc.x, rc.y, rc.width, rc.height, hMDIClient,
                            GetModuleHandle(nullptr), 0);
@@ -71,7 +70,7 @@ void CSourceEditor::OnCreate()
     RichEdit_SetMargins(m_hEdit, 3, 3);
     Render(0, -1);
     m_sSavedText = GetWindowTextString(m_hEdit);
-    RichEdit_SetEventMask(m_hEdit, ENM_CHANGE | ENM_KEYEVENTS | ENM_MOUSEEVENTS);
+    Edit_SetEventMask(m_hEdit, ENM_CHANGE | ENM_KEYEVENTS | ENM_MOUSEEVENTS);
 }
 
 void CSourceEditor::Render(int nStart, int nEnd)
@@ -157,6 +156,9 @@ void CSourceEditor::OnCommand(WPARAM wParam)
     case ID_COPY: SendMessage(m_hEdit, WM_COPY, 0, 0); break;
     case ID_PASTE: SendMessage(m_hEdit, WM_PASTE, 0, 0); break;
     case ID_DELETE: SendMessage(m_hEdit, WM_CLEAR, 0, 0); break;
+    case ID_UNDO: UndoText(true); break;
+    case ID_REDO: UndoText(false); break;
+    case ID_SELECT_ALL: SendMessage(m_hEdit, EM_SETSEL, 0, -1); break;
     default: break;
     }
     if (HIWORD(wParam) != EN_CHANGE) return;
@@ -168,17 +170,48 @@ LRESULT CSourceEditor::OnNotify(LPARAM lParam)
 {
     const MSGFILTER* pFilter = reinterpret_cast<const MSGFILTER*>(lParam);
     if (pFilter->nmhdr.code != EN_MSGFILTER) return 0;
-    if (pFilter->msg == WM_KEYDOWN) {
-        FrameServices* pFrame = GetFrameServices();
-        const unsigned nCommand = FrameCommandOfKey(pFilter->wParam);
-        if (nCommand && pFrame) SendMessage(pFrame->FrameWindow(), WM_COMMAND, nCommand, 0);
-    } else if (pFilter->msg == WM_RBUTTONDOWN) {
-        POINT pt;
-        GetCursorPos(&pt);
-        TrackPopupMenu(GetSubMenu(m_hMenu, 0), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON, pt.x, pt.y, 0, m_hWnd,
-                       nullptr);
-    }
+    if (pFilter->msg == WM_KEYDOWN) return OnKeyDown(pFilter->wParam);
+    if (pFilter->msg == WM_RBUTTONDOWN) ShowContextMenu();
     return 0;
+}
+
+// Undo and redo are the text's own, the control's keys for them are not
+// trusted to be these; the frame's keys go to the frame. Non-zero swallows
+// the key.
+LRESULT CSourceEditor::OnKeyDown(WPARAM nKey)
+{
+    if (const unsigned nOwn = CommandOfKey({ID_REDO, ID_UNDO}, nKey, HeldModifiers())) {
+        UndoText(nOwn == ID_UNDO);
+        return 1;
+    }
+    FrameServices* pFrame = GetFrameServices();
+    const unsigned nCommand = FrameCommandOfKey(nKey);
+    if (!nCommand || !pFrame) return 0;
+    SendMessage(pFrame->FrameWindow(), WM_COMMAND, nCommand, 0);
+    return 1;
+}
+
+void CSourceEditor::ShowContextMenu()
+{
+    HMENU hPopup = GetSubMenu(m_hMenu, 0);
+    EnableMenuItem(hPopup, ID_UNDO, MF_BYCOMMAND | (CanUndoText(true) ? MF_ENABLED : MF_GRAYED));
+    EnableMenuItem(hPopup, ID_REDO, MF_BYCOMMAND | (CanUndoText(false) ? MF_ENABLED : MF_GRAYED));
+    POINT pt;
+    GetCursorPos(&pt);
+    TrackPopupMenu(hPopup, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON, pt.x, pt.y, 0, m_hWnd, nullptr);
+}
+
+void CSourceEditor::UndoText(bool bUndo)
+{
+    SendMessage(m_hEdit, bUndo ? EM_UNDO : EM_REDO, 0, 0);
+    // An undone paste or deletion may span lines the caret is not on.
+    Render(0, -1);
+    ShowUnsaved();
+}
+
+bool CSourceEditor::CanUndoText(bool bUndo) const
+{
+    return SendMessage(m_hEdit, bUndo ? EM_CANUNDO : EM_CANREDO, 0, 0) != 0;
 }
 
 void CSourceEditor::StorePlacement()
@@ -207,6 +240,7 @@ void CSourceEditor::OnSetFocus()
 
 void CSourceEditor::OnDestroy()
 {
+    m_opener.ReturnFocus(m_hWnd);
     BlockWindowsOpen().SetEditor(m_pBlock, nullptr);
     DestroyIcon(m_hIcon);
     DestroyMenu(m_hMenu);

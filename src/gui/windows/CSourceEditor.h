@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/CWnd.h"
+#include "windows/MdiOpener.h"
 
 class CBlockUnit;
 
@@ -27,12 +28,16 @@ public:
     // With unsaved text, asks whether to put it into the block first; false
     // when the user goes back to the text.
     bool AskToKeepText();
+    // Undoes (or, with bUndo false, redoes) the last edit of the text.
+    void UndoText(bool bUndo);
+    bool CanUndoText(bool bUndo) const;
 
     CBlockUnit* m_pBlock;
     HWND m_hEdit = nullptr;
     HMENU m_hMenu = nullptr;
     HFONT m_hFont = nullptr;
     HICON m_hIcon = nullptr;
+    MdiOpener m_opener;
     std::vector<std::string> m_vKeywords;
     std::vector<std::string> m_vNames;
     // The block's script as the control holds it, which may differ in bytes
@@ -48,6 +53,8 @@ private:
     void OnSize(LPARAM lParam);
     void OnSetFocus();
     LRESULT OnNotify(LPARAM lParam);
+    LRESULT OnKeyDown(WPARAM nKey);
+    void ShowContextMenu();
     void OnCommand(WPARAM wParam);
     void StorePlacement();
     void Colour(const std::vector<std::string>& vWords, COLORREF crColour, int nStart, int nEnd);

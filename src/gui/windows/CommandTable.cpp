@@ -23,7 +23,7 @@ struct Command {
     const char* pContextText;
     // Shown after the text in the menus that show keys.
     CommandKey key;
-    // A second key the canvas takes, not shown.
+    // A second key the windows take, not shown.
     CommandKey extraKey;
     // The position on the toolbar, separators counted; -1 when not there.
     int nToolbarSlot;
@@ -49,6 +49,7 @@ const std::vector<Command>& Table()
         {ID_COPY, "复制(&C)", nullptr, Ctrl('C'), kNoKey, 6},
         {ID_PASTE, "粘贴(&P)", "粘贴", Ctrl('V'), kNoKey, 7},
         {ID_DELETE, "删除(&D)", nullptr, Plain(VK_DELETE), kNoKey, 8},
+        {ID_SELECT_ALL, "全选(&A)", nullptr, Ctrl('A'), kNoKey, -1},
         {ID_NEW_INPUT, "新建输入端口(&I)", "输入端口", kNoKey, kNoKey, 10},
         {ID_NEW_OUTPUT, "新建输出端口(&O)", "输出端口", kNoKey, kNoKey, 11},
         {ID_NEW_FUNCTION, "新建函数模块(&F)", "函数模块", kNoKey, kNoKey, 12},
@@ -64,6 +65,8 @@ const std::vector<Command>& Table()
         {ID_TILE_HORIZONTAL, "横向平铺(&H)", nullptr, kNoKey, kNoKey, -1},
         {ID_TILE_VERTICAL, "纵向平铺(&V)", nullptr, kNoKey, kNoKey, -1},
         {ID_ARRANGE_ICONS, "整理图标(&A)", nullptr, kNoKey, kNoKey, -1},
+        {ID_NEXT_WINDOW, nullptr, nullptr, {VK_F6, KEY_CTRL}, {VK_TAB, KEY_CTRL}, -1},
+        {ID_PREVIOUS_WINDOW, nullptr, nullptr, {VK_F6, KEY_CTRL | KEY_SHIFT}, {VK_TAB, KEY_CTRL | KEY_SHIFT}, -1},
         {ID_HOME_PAGE, "实验室主页(&H)", nullptr, kNoKey, kNoKey, -1},
         {ID_ABOUT, "关于(&A)", nullptr, kNoKey, kNoKey, -1},
         {ID_NEW_LINK, "创建连接", nullptr, kNoKey, kNoKey, -1},
@@ -149,8 +152,8 @@ unsigned HeldModifiers()
 
 unsigned FrameCommandOfKey(WPARAM nKey)
 {
-    return CommandOfKey({ID_FILE_SAVE_AS, ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_COMPILE, ID_START, ID_STOP,
-                         ID_GENERATE},
+    return CommandOfKey({ID_FILE_SAVE_AS, ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_PREVIOUS_WINDOW, ID_NEXT_WINDOW,
+                         ID_COMPILE, ID_START, ID_STOP, ID_GENERATE},
                         nKey, HeldModifiers());
 }
 

@@ -42,4 +42,7 @@ enum : unsigned {
     ID_REDO = 40041,
     // The toolbar keeps a print button, though nothing prints.
     ID_PRINT = 40043,
+    ID_SELECT_ALL = 40044,
+    ID_NEXT_WINDOW = 40045,
+    ID_PREVIOUS_WINDOW = 40046,
 };

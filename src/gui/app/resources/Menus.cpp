@@ -38,7 +38,7 @@ const std::vector<MenuRes>& MenuTable()
              Popup("文件(&F)", {Item(ID_FILE_NEW), Item(ID_FILE_OPEN), Item(ID_FILE_SAVE), Item(ID_FILE_SAVE_AS),
                                 kSeparator, Item(ID_EXIT)}),
              Popup("编辑(&E)", {Item(ID_UNDO), Item(ID_REDO), kSeparator, Item(ID_CUT), Item(ID_COPY), Item(ID_PASTE),
-                                Item(ID_DELETE)}),
+                                Item(ID_DELETE), kSeparator, Item(ID_SELECT_ALL)}),
              Popup("文档(&D)", {Item(ID_NEW_COMMENT), Item(ID_NEW_INPUT), Item(ID_NEW_OUTPUT), Item(ID_NEW_FUNCTION),
                                 Item(ID_NEW_SUBSYSTEM), Item(ID_MESSAGES), Item(ID_GENERATE)}),
              Popup("仿真(&S)", {Item(ID_COMPILE), Item(ID_START), Item(ID_STOP), kSeparator, Item(ID_PARAMETERS)}),
@@ -66,8 +66,9 @@ const std::vector<MenuRes>& MenuTable()
          }},
         {IDR_EDITOR_MENU,
          {
-             Popup("Editor", {Item(ID_FILE_SAVE), kSeparator, Item(ID_CUT), Item(ID_COPY), Item(ID_PASTE),
-                              Item(ID_DELETE)}),
+             Popup("Editor", {Item(ID_FILE_SAVE), kSeparator, Item(ID_UNDO), Item(ID_REDO), kSeparator,
+                              Item(ID_CUT), Item(ID_COPY), Item(ID_PASTE), Item(ID_DELETE), kSeparator,
+                              Item(ID_SELECT_ALL)}),
          }},
         {IDR_SCOPE_MENU,
          {
