@@ -1,6 +1,7 @@
 #include "app/CMainFrame.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "script/RunFlag.h"
@@ -14,6 +15,7 @@
 #include "windows/DocumentHistory.h"
 #include "windows/FileErrorBox.h"
 #include "app/CAboutDlg.h"
+#include "app/WindowPlacement.h"
 #include "app/resources/ResourceTables.h"
 
 namespace {
@@ -59,15 +61,18 @@ void OpenHomePage(HWND hOwner)
     ShellExecute(hOwner, "open", CORVANE_HOME_PAGE, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-CMainFrame::CMainFrame() = default;
+CMainFrame::CMainFrame() : m_settings(ProgramSettings::UserFile()) {}
 
 CMainFrame::~CMainFrame() = default;
 
 HWND CMainFrame::Create(const char* pTitle)
 {
     m_hMenu = LoadMenu(GetModuleHandle(nullptr), IDR_MAIN_MENU);
-    return CWnd::Create(pTitle, WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, CW_USEDEFAULT,
-                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, m_hMenu);
+    const WindowPlacement placement = WindowPlacement::ForOpening(m_settings);
+    const RECT& rc = placement.rcNormal;
+    const UINT nStyle = WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS |
+                        (placement.bMaximized ? UINT(WS_MAXIMIZE) : 0u);
+    return CWnd::Create(pTitle, nStyle, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, nullptr, m_hMenu);
 }
 
 LRESULT CMainFrame::MsgProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
@@ -132,6 +137,7 @@ void CMainFrame::CreateBars()
 
 void CMainFrame::OnDestroy()
 {
+    KeepPlacement();
     CloseRootView();
     DestroyIcon(m_hIcon);
     m_hIcon = nullptr;
@@ -416,6 +422,22 @@ std::string CMainFrame::DocumentName() const
 bool CMainFrame::AskPath(bool bSave, std::string& sPath)
 {
     return AskFilePath(bSave, m_hWnd, kFileFilter, ".crv", OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST, sPath);
+}
+
+// The frame's place at its close is where it opens next time. Nothing is
+// left to ask at exit: a place that could not be kept is only reported.
+void CMainFrame::KeepPlacement()
+{
+    WINDOWPLACEMENT wp;
+    if (!GetWindowPlacement(m_hWnd, &wp)) return;
+    WindowPlacement placement;
+    placement.rcNormal = wp.rcNormalPosition;
+    placement.bMaximized = wp.showCmd == SW_MAXIMIZE;
+    placement.Store(m_settings);
+    std::string sWhy;
+    if (!m_settings.Save(&sWhy))
+        std::fprintf(stderr, "corvane: the window's place was not kept in '%s': %s\n", m_settings.Path().c_str(),
+                     sWhy.c_str());
 }
 
 void CMainFrame::NewRootView(CModelDoc* pDoc)
