@@ -1,5 +1,5 @@
-// Where the main window opens, and the settings file that keeps its place
-// from one run to the next.
+// Where the main window and the root view open, and the settings file that
+// keeps the main window's place from one run to the next.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -10,6 +10,7 @@
 
 #include "FrameFixture.h"
 #include "platform/Profile.h"
+#include "windows/Commands.h"
 #include "app/ProgramSettings.h"
 #include "app/WindowPlacement.h"
 
@@ -49,6 +50,15 @@ RECT PrimaryWorkArea()
     MONITORINFO info;
     EXPECT_TRUE(GetMonitorInfo(MonitorFromRect(nullptr), &info));
     return info.rcWork;
+}
+
+// The place of a window inside its parent, as the parent's client sees it.
+RECT RectInParent(HWND hWnd, HWND hParent)
+{
+    RECT rc, rcParent;
+    GetWindowRect(hWnd, &rc);
+    GetWindowRect(hParent, &rcParent);
+    return {rc.left - rcParent.left, rc.top - rcParent.top, rc.right - rcParent.left, rc.bottom - rcParent.top};
 }
 
 struct FitCase {
@@ -197,6 +207,21 @@ protected:
         return wp;
     }
 
+    RECT RootRect() { return RectInParent(m_pFrame->m_pRootView->m_hWnd, m_pFrame->m_hMDIClient); }
+
+    RECT DocumentArea()
+    {
+        RECT rc;
+        GetClientRect(m_pFrame->m_hMDIClient, &rc);
+        return rc;
+    }
+
+    bool RootMaximized()
+    {
+        BOOL bMaximized = FALSE;
+        SendMessage(m_pFrame->m_hMDIClient, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&bMaximized));
+        return bMaximized;
+    }
 };
 
 TEST_F(PlacementFrameTest, FirstRunOpensInTheMiddleOfTheScreen)
@@ -232,6 +257,37 @@ TEST_F(PlacementFrameTest, GarbageSettingsOpenAtTheFirstTimePlace)
     EXPECT_EQ(Placement().rcNormalPosition, FirstTimeRect(PrimaryWorkArea()));
     CloseFrame();
     EXPECT_TRUE(WindowPlacement::Read(ProgramSettings(ProgramSettings::UserFile())));
+}
+
+TEST_F(PlacementFrameTest, NewDocumentFillsTheDocumentArea)
+{
+    OpenFrame();
+    SendMessage(m_pFrame->m_hWnd, WM_COMMAND, ID_FILE_NEW, 0);
+    ASSERT_NE(m_pFrame->m_pRootView, nullptr);
+    EXPECT_EQ(RootRect(), DocumentArea());
+    EXPECT_FALSE(RootMaximized());
+}
+
+TEST_F(PlacementFrameTest, FileLeavingTheViewToTheSystemFillsTheDocumentArea)
+{
+    OpenFrame({ExamplePath("pid-loop.crv")});
+    ASSERT_NE(m_pFrame->m_pRootView, nullptr);
+    EXPECT_EQ(RootRect(), DocumentArea());
+    EXPECT_FALSE(RootMaximized());
+}
+
+TEST_F(PlacementFrameTest, FileWithAPlacedViewKeepsItsPlace)
+{
+    CModelDoc doc;
+    doc.m_rcView = Rect{30, 20, 300, 200};
+    const std::string sPath = TempPath("placed-view.crv");
+    ASSERT_TRUE(doc.Save(sPath.c_str()).Ok());
+    OpenFrame();
+    Modal::Push({IDOK, sPath, nullptr});
+    SendMessage(m_pFrame->m_hWnd, WM_COMMAND, ID_FILE_OPEN, 0);
+    ASSERT_NE(m_pFrame->m_pRootView, nullptr);
+    EXPECT_EQ(RootRect(), (RECT{30, 20, 330, 220}));
+    std::filesystem::remove(sPath);
 }
 
 }  // namespace

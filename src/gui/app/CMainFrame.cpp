@@ -54,6 +54,16 @@ int Height(HWND hWnd)
     return rc.bottom - rc.top;
 }
 
+// A root view that the file leaves to the system fills the document area,
+// sized to it rather than maximized.
+void FillWhenDefault(Rect& rcView, HWND hDocumentArea)
+{
+    if (rcView.x != kUseDefault || rcView.y != kUseDefault) return;
+    RECT rc;
+    GetClientRect(hDocumentArea, &rc);
+    rcView = Rect{0, 0, rc.right, rc.bottom};
+}
+
 }  // namespace
 
 void OpenHomePage(HWND hOwner)
@@ -72,7 +82,11 @@ HWND CMainFrame::Create(const char* pTitle)
     const RECT& rc = placement.rcNormal;
     const UINT nStyle = WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS |
                         (placement.bMaximized ? UINT(WS_MAXIMIZE) : 0u);
-    return CWnd::Create(pTitle, nStyle, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, nullptr, m_hMenu);
+    HWND hWnd = CWnd::Create(pTitle, nStyle, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, nullptr, m_hMenu);
+    // Only a shown frame has laid out the document area a root view may fill.
+    const std::vector<std::string>& vArgs = GetCommandLineArgs();
+    if (hWnd && vArgs.size() == 1) OpenFile(vArgs.front());
+    return hWnd;
 }
 
 LRESULT CMainFrame::MsgProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
@@ -119,8 +133,6 @@ void CMainFrame::OnCreate()
     m_hIcon = LoadIcon(GetModuleHandle(nullptr), IDI_APPLICATION_ICON);
     SendMessage(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessage(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
-    const std::vector<std::string>& vArgs = GetCommandLineArgs();
-    if (vArgs.size() == 1) OpenFile(vArgs.front());
 }
 
 void CMainFrame::CreateBars()
@@ -442,6 +454,7 @@ void CMainFrame::KeepPlacement()
 
 void CMainFrame::NewRootView(CModelDoc* pDoc)
 {
+    FillWhenDefault(pDoc->m_rcView, m_hMDIClient);
     m_pRootView = new CModelView(this, pDoc);
 }
 
