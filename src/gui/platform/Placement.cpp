@@ -4,7 +4,6 @@
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
-#include <cstdlib>
 
 #include "platform/Window.h"
 #include "platform/WindowInternal.h"
