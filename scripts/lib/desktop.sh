@@ -3,8 +3,8 @@
 # that drive it as a user would (scripts/screenshot, scripts/gui-latency, the
 # desktop test). Sourced, not run:
 #   desktop_start WORK               starts a 1024x720 server whose screen is also the
-#                                    file $desktop_screen; DISPLAY, HOME and a private
-#                                    XDG_RUNTIME_DIR point into WORK
+#                                    file $desktop_screen; DISPLAY, HOME, XDG_CONFIG_HOME
+#                                    and a private XDG_RUNTIME_DIR point into WORK
 #   desktop_open PROGRAM NETWORK LOG starts the program on the network, waits for its
 #                                    main window and lays it over the whole screen;
 #                                    sets desktop_app (its pid) and desktop_window
@@ -34,7 +34,7 @@ desktop_start() {
   DISPLAY=:$(head -1 "$work/display")
   export DISPLAY
   unset QT_QPA_PLATFORM
-  export XDG_RUNTIME_DIR=$work/runtime HOME=$work
+  export XDG_RUNTIME_DIR=$work/runtime HOME=$work XDG_CONFIG_HOME=$work/config
   mkdir -m 700 "$XDG_RUNTIME_DIR"
   desktop_screen=$work/screen/Xvfb_screen0
 }

@@ -46,16 +46,16 @@ looks_not() { ! looks "$@"; }
 click() { xdotool mousemove "$1" "$2" click "${3:-1}"; sleep 0.4; }
 menu() { click "$1" 8; click "$2" "$3"; }
 
-# The editor opens over the empty area right of the root window; after its
-# close box is clicked that area must look as before.
-beside_root=40x400+610+120
-empty=$(pixels $beside_root)
+# The editor's title bar opens over an empty part of the root window; after
+# its close box is clicked that part must look as before.
+under_editor_title=40x12+560+82
+empty=$(pixels $under_editor_title)
 xdotool mousemove 453 175 click --repeat 2 1       # double-click Plant: its script editor
-wait_for 5 looks_not $beside_root "$empty" || fail "the script editor did not open"
+wait_for 5 looks_not $under_editor_title "$empty" || fail "the script editor did not open"
 click 200 300 3                                     # its context menu
 click 245 311                                       # 保存(&S)
 click 648 88                                        # the editor's close box
-wait_for 5 looks $beside_root "$empty" ||
+wait_for 5 looks $under_editor_title "$empty" ||
   fail "the click on the editor's close box after its context menu did nothing"
 
 plant=110x50+400+130

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "windows/CModelView.h"
 #include "app/CMainFrame.h"
 #include "app/CModelApp.h"
+#include "app/ProgramSettings.h"
 #include "WindowTestSupport.h"
 
 inline std::string ExamplePath(const char* pName)
@@ -30,7 +32,23 @@ inline std::string TempPath(const char* pName)
 
 class FrameTest : public WindowTest {
 protected:
+    // Every test's frame opens as on the first run.
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        std::remove(ProgramSettings::UserFile().c_str());
+    }
+
+    // At one place and size for every test.
     CMainFrame* StartFrame(const std::vector<std::string>& vArgs = {})
+    {
+        OpenFrame(vArgs);
+        MoveWindow(m_pFrame->m_hWnd, 0, 0, 800, 600, TRUE);
+        return m_pFrame;
+    }
+
+    // Where the frame's settings place it.
+    CMainFrame* OpenFrame(const std::vector<std::string>& vArgs = {})
     {
         SetCommandLineArgs(vArgs);
         InstallFrameHooks();
@@ -38,7 +56,6 @@ protected:
         SetFrameServices(theApp.m_pMainFrame);
         theApp.m_pMainFrame->Create("Corvane R2005");
         m_pFrame = theApp.m_pMainFrame;
-        MoveWindow(m_pFrame->m_hWnd, 0, 0, 800, 600, TRUE);
         return m_pFrame;
     }
 

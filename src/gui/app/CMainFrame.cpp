@@ -1,6 +1,7 @@
 #include "app/CMainFrame.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "script/RunFlag.h"
@@ -16,6 +17,7 @@
 #include "windows/DocumentHistory.h"
 #include "windows/FileErrorBox.h"
 #include "app/CAboutDlg.h"
+#include "app/WindowPlacement.h"
 #include "app/resources/ResourceTables.h"
 
 namespace {
@@ -54,6 +56,16 @@ int Height(HWND hWnd)
     return rc.bottom - rc.top;
 }
 
+// A root view that the file leaves to the system fills the document area,
+// sized to it rather than maximized.
+void FillWhenDefault(Rect& rcView, HWND hDocumentArea)
+{
+    if (rcView.x != kUseDefault || rcView.y != kUseDefault) return;
+    RECT rc;
+    GetClientRect(hDocumentArea, &rc);
+    rcView = Rect{0, 0, rc.right, rc.bottom};
+}
+
 }  // namespace
 
 void OpenHomePage(HWND hOwner)
@@ -61,15 +73,22 @@ void OpenHomePage(HWND hOwner)
     ShellExecute(hOwner, "open", CORVANE_HOME_PAGE, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-CMainFrame::CMainFrame() = default;
+CMainFrame::CMainFrame() : m_settings(ProgramSettings::UserFile()) {}
 
 CMainFrame::~CMainFrame() = default;
 
 HWND CMainFrame::Create(const char* pTitle)
 {
     m_hMenu = LoadMenu(GetModuleHandle(nullptr), IDR_MAIN_MENU);
-    return CWnd::Create(pTitle, WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, CW_USEDEFAULT,
-                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, m_hMenu);
+    const WindowPlacement placement = WindowPlacement::ForOpening(m_settings);
+    const RECT& rc = placement.rcNormal;
+    const UINT nStyle = WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS |
+                        (placement.bMaximized ? UINT(WS_MAXIMIZE) : 0u);
+    HWND hWnd = CWnd::Create(pTitle, nStyle, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, nullptr, m_hMenu);
+    // Only a shown frame has laid out the document area a root view may fill.
+    const std::vector<std::string>& vArgs = GetCommandLineArgs();
+    if (hWnd && vArgs.size() == 1) OpenFile(vArgs.front());
+    return hWnd;
 }
 
 LRESULT CMainFrame::MsgProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
@@ -123,8 +142,6 @@ void CMainFrame::OnCreate()
     m_hIcon = LoadIcon(GetModuleHandle(nullptr), IDI_APPLICATION_ICON);
     SendMessage(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessage(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
-    const std::vector<std::string>& vArgs = GetCommandLineArgs();
-    if (vArgs.size() == 1) OpenFile(vArgs.front());
 }
 
 void CMainFrame::CreateBars()
@@ -141,6 +158,7 @@ void CMainFrame::CreateBars()
 
 void CMainFrame::OnDestroy()
 {
+    KeepPlacement();
     CloseRootView();
     DestroyIcon(m_hIcon);
     m_hIcon = nullptr;
@@ -437,8 +455,25 @@ bool CMainFrame::AskPath(bool bSave, std::string& sPath)
     return AskFilePath(bSave, m_hWnd, kFileFilter, ".crv", OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST, sPath);
 }
 
+// The frame's place at its close is where it opens next time. Nothing is
+// left to ask at exit: a place that could not be kept is only reported.
+void CMainFrame::KeepPlacement()
+{
+    WINDOWPLACEMENT wp;
+    if (!GetWindowPlacement(m_hWnd, &wp)) return;
+    WindowPlacement placement;
+    placement.rcNormal = wp.rcNormalPosition;
+    placement.bMaximized = wp.showCmd == SW_MAXIMIZE;
+    placement.Store(m_settings);
+    std::string sWhy;
+    if (!m_settings.Save(&sWhy))
+        std::fprintf(stderr, "corvane: the window's place was not kept in '%s': %s\n", m_settings.Path().c_str(),
+                     sWhy.c_str());
+}
+
 void CMainFrame::NewRootView(CModelDoc* pDoc)
 {
+    FillWhenDefault(pDoc->m_rcView, m_hMDIClient);
     m_pRootView = new CModelView(this, pDoc);
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/CWnd.h"
 #include "windows/FrameServices.h"
+#include "app/ProgramSettings.h"
 
 class CModelDoc;
 class CModelView;
@@ -52,6 +53,8 @@ public:
     // The undo and redo history of the root view's document, from the time
     // it was made new or opened.
     std::unique_ptr<DocumentHistory> m_pHistory;
+    // Read when the frame is made, written when it closes.
+    ProgramSettings m_settings;
 
 private:
     void OnCreate();
@@ -74,6 +77,7 @@ private:
     void OnUndo(bool bUndo);
 
     void CreateBars();
+    void KeepPlacement();
     void OpenFile(const std::string& sPath);
     bool SaveDocument();
     bool WriteFile(const std::string& sPath);

@@ -6,5 +6,6 @@
 #include "platform/Dialogs.h"
 #include "platform/Mdi.h"
 #include "platform/Menus.h"
+#include "platform/Placement.h"
 #include "platform/Resources.h"
 #include "platform/Window.h"

@@ -14,6 +14,7 @@ class QIcon;
 class QFont;
 class QImage;
 class QPainter;
+class QScreen;
 struct DeviceContext;
 struct CursorShape;
 
@@ -24,6 +25,7 @@ using HFONT = QFont*;
 using HBITMAP = QImage*;
 using HDC = DeviceContext*;
 using HCURSOR = const CursorShape*;
+using HMONITOR = QScreen*;
 using HINSTANCE = void*;
 using BOOL = int;
 using UINT = unsigned;
@@ -109,6 +111,20 @@ struct TBBUTTON {
     uint8_t fsStyle = 0;
     uintptr_t dwData = 0;
     intptr_t iString = 0;
+};
+
+// A screen's whole rectangle and the part of it that windows may take, the
+// desktop's panels left out.
+struct MONITORINFO {
+    RECT rcMonitor;
+    RECT rcWork;
+};
+
+// A top-level window's rectangle when neither maximized nor minimized, and
+// its show command (SW_MAXIMIZE, SW_MINIMIZE or SW_SHOWNORMAL).
+struct WINDOWPLACEMENT {
+    int showCmd = 0;
+    RECT rcNormalPosition;
 };
 
 // Lets the window system choose a window's position or size.
@@ -314,5 +330,6 @@ enum : UINT { RT_BITMAP = 2, RT_TOOLBAR = 241 };
 // File dialog flags.
 enum : UINT { OFN_PATHMUSTEXIST = 0x0800, OFN_FILEMUSTEXIST = 0x1000 };
 
-// Show command of the shell's open action.
+// Show command of the shell's open action and of a window neither maximized
+// nor minimized.
 enum : int { SW_SHOWNORMAL = 1 };
