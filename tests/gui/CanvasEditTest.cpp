@@ -450,8 +450,12 @@ TEST_F(CanvasEditTest, ReturnEndsARenameAndEscapeLeavesTheNameAsItWas)
         Key(c.nKey, c.mods, hEdit);
         EXPECT_EQ(View()->m_hEdit == nullptr, c.bEnded) << c.pName;
         EXPECT_EQ(pBlock->m_sName, c.pNameAfter) << c.pName;
-        if (!c.bEnded) EXPECT_NE(GetWindowTextString(hEdit).find('\n'), std::string::npos) << c.pName;
-        if (pBlock->IsPortBlock()) EXPECT_EQ(pBlock->m_vInput[0]->m_sName, c.pNameAfter) << c.pName;
+        if (!c.bEnded) {
+            EXPECT_NE(GetWindowTextString(hEdit).find('\n'), std::string::npos) << c.pName;
+        }
+        if (pBlock->IsPortBlock()) {
+            EXPECT_EQ(pBlock->m_vInput[0]->m_sName, c.pNameAfter) << c.pName;
+        }
         Click(600, 450);  // ends what is still open
         x += 110;
     }
