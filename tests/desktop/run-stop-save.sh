@@ -3,8 +3,10 @@
 # its own: open a network, make it run in real time through the parameter
 # dialog, start it with F6, stop it with F7, save a copy through 另存为 and
 # check the copy loads with what was set. On the way, the script editor's
-# context menu must not swallow the click on the editor's close box, and a
-# block deleted with Delete must come back with Ctrl+Z.
+# context menu must not swallow the click on the editor's close box, a block
+# deleted with Delete must come back with Ctrl+Z, a linked block dragged with
+# the pointer must keep its links, so F6 runs and the copy checks, and an
+# Open of a damaged file must leave the open network as it was.
 #
 #   run-stop-save.sh CORVANE CORVANE_SIM NETWORK
 #
@@ -67,6 +69,14 @@ wait_for 5 looks_not $plant "$with_plant" || fail "Delete did not remove the sel
 xdotool key ctrl+z
 wait_for 5 looks $plant "$with_plant" || fail "Ctrl+Z did not bring the deleted block back"
 
+# Plant dragged 50 px down with the pointer: its links follow it.
+xdotool mousemove 453 175 mousedown 1
+for y in 180 190 205 215 225; do sleep 0.1; xdotool mousemove 453 $y; done
+sleep 0.2
+xdotool mouseup 1
+sleep 0.4
+wait_for 5 looks_not $plant "$with_plant" || fail "the drag did not move Plant"
+
 menu 197 245 98                                     # 仿真(&S) → 仿真参数配置(&P)
 click 540 164                                       # ODE 算法
 click 500 144                                       # Realtime Simulation
@@ -90,5 +100,20 @@ wait_for 5 test -s "$work/copy.crv" || fail "另存为 wrote no file"
 info=$("$sim" info "$work/copy.crv") || fail "the saved copy does not load: $info"
 [[ $(head -1 <<<"$info") == "document: real-time,"* ]] || fail "the copy lost the run mode set: $(head -1 <<<"$info")"
 "$sim" check "$work/copy.crv" || fail "the saved copy does not pass the check"
+
+# A damaged file chosen in 打开 is refused with a message; the network that
+# was open stays, under its name.
+head -c 60 "$work/copy.crv" >"$work/damaged.crv"
+diagram=400x300+200+100
+before=$(pixels $diagram)
+click 300 400
+xdotool key ctrl+o
+sleep 1
+xdotool type --delay 20 "$work/damaged.crv"
+xdotool key Return
+wait_for 5 xdotool search --name '^Error$' >/dev/null || fail "Open of a damaged file said nothing"
+xdotool key Return                                  # the message's 确定
+wait_for 5 looks $diagram "$before" || fail "the failed Open changed the open network"
+xdotool search --name '^copy\.crv - Corvane R2005$' >/dev/null || fail "the failed Open changed the title"
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended"
-echo "passed: saved a script from the editor's menu and closed it, deleted a block and undid it, ran with F6, stopped with F7, saved a copy that loads"
+echo "passed: saved a script from the editor's menu and closed it, deleted a block and undid it, dragged a linked block, ran with F6, stopped with F7, saved a copy that loads and checks, kept it through a failed Open"
