@@ -222,12 +222,15 @@ TEST_F(FrameTest, TitleNamesTheFileAndBlockWindowsTheirKind)
 }
 
 // Keys no window took reach the frame: after a click on the empty document
-// area, or with no window of the program's focused at all.
-TEST_F(FrameTest, FunctionKeysWorkFromTheEmptyDocumentAreaAndTheFrame)
+// area or the message list, or with no window of the program's focused.
+TEST_F(FrameTest, FunctionKeysWorkFromTheEmptyDocumentAreaTheMessageListAndTheFrame)
 {
     StartFrame();
+    Command(ID_MESSAGES);
+    ASSERT_NE(m_pFrame->m_pMessageWnd, nullptr);
     HWND hTopLevel = m_pFrame->m_hWnd->window();
-    for (QWidget* pTarget : {static_cast<QWidget*>(m_pFrame->m_hMDIClient), hTopLevel}) {
+    for (QWidget* pTarget : {static_cast<QWidget*>(m_pFrame->m_hMDIClient), hTopLevel,
+                             static_cast<QWidget*>(m_pFrame->m_pMessageWnd->m_hListView)}) {
         Command(40020);
         RootDoc()->AddBlock(BLOCK_FUNCTION, 10, 10);
         CBlockUnit* pBlock = RootDoc()->m_pBlockCurr;

@@ -42,6 +42,9 @@ LRESULT CMessageWnd::MsgProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_NCHITTEST:
         return OnNCHitTest(wParam, lParam);
+    case WM_KEYDOWN:
+        // Part of the frame: its keys are the frame's.
+        return SendMessage(m_pParent->FrameWindow(), WM_KEYDOWN, wParam, lParam);
     case WM_ERASEBKGND:
         return 0;
     default:
