@@ -26,13 +26,6 @@ std::vector<CBlockUnit*> BlocksInSaveOrder(const CModelDoc& doc)
     return vBlocks;
 }
 
-void GiveNewSerials(CBlockUnit* pBlock)
-{
-    pBlock->m_nSerial = CBlockUnit::NewSerial();
-    if (!pBlock->m_pSubDoc) return;
-    for (CBlockUnit* pNested : pBlock->m_pSubDoc->m_lBlockLst) GiveNewSerials(pNested);
-}
-
 EditHistory::State EditHistory::Snapshot(const CModelDoc& doc)
 {
     State state;
