@@ -98,18 +98,21 @@ TEST_F(CanvasCommandTest, CopyPastesNamedCopiesAgainAndAgain)
 
 TEST_F(CanvasCommandTest, PastedBlockFollowsThePointerUntilRelease)
 {
-    AddBlock(BLOCK_TEXT, 40, 60, 80, 40);
+    AddBlock(BLOCK_FUNCTION, 40, 60, 80, 40);
     Command(ID_CUT);
     EXPECT_TRUE(Doc()->m_lBlockLst.empty());
 
     Command(ID_PASTE);
     CBlockUnit* pBlock = Doc()->m_pBlockCurr;
     ASSERT_NE(pBlock, nullptr);
-    EXPECT_EQ(pBlock->m_sName, "Text");  // a cut keeps the name
+    EXPECT_EQ(pBlock->m_sName, "Function");  // a cut keeps the name
     EXPECT_EQ(pBlock->m_rcBlock.x, 40);  // until the first move
     Move(233, 147);
     EXPECT_EQ(pBlock->m_rcBlock.x, 233);
     EXPECT_EQ(pBlock->m_rcBlock.y, 147);
+    ASSERT_EQ(pBlock->m_vOutput.size(), 1u);
+    EXPECT_EQ(pBlock->m_vOutput[0]->m_nPortX, 233 + pBlock->m_rcBlock.width + 10);
+    EXPECT_EQ(pBlock->m_vOutput[0]->m_nPortY, 147 + 30);
     Release(233, 147);
     EXPECT_EQ(View()->m_nState, VS_IDLE);
     EXPECT_EQ(pBlock->m_rcBlock.x, 230);

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "script/RunFlag.h"
+#include "model/BlockLayout.h"
 #include "model/CBlockUnit.h"
 #include "model/CLinkUnit.h"
 #include "model/CModelDoc.h"
@@ -323,11 +324,14 @@ void CModelView::OnMouseMove(WPARAM wParam, LPARAM lParam)
         FollowLinks();
         Repaint();
         break;
-    case VS_PLACE_PASTED:
-        m_pDocument->m_pBlockCurr->m_rcBlock.x = x;
-        m_pDocument->m_pBlockCurr->m_rcBlock.y = y;
+    case VS_PLACE_PASTED: {
+        // Its ports come along, drawn where the block is.
+        CBlockUnit* pBlock = m_pDocument->m_pBlockCurr;
+        pBlock->MoveBlock(x - pBlock->m_rcBlock.x, y - pBlock->m_rcBlock.y);
+        LayOutBlock(*pBlock);
         Repaint();
         break;
+    }
     case VS_MOVE_LINK_POINT:
         m_pDocument->MoveCurrLinkPoint(sx, sy);
         Repaint();
