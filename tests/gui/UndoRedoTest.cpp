@@ -403,6 +403,27 @@ TEST_F(UndoTest, APastedBlockIsNotTheOneAnUndoneCutBroughtBack)
     EXPECT_EQ(BlockWindowsOpen().Editor(Block("B"))->m_hWnd, hEditor);
 }
 
+// The clipboard outlives the document it was filled from.
+TEST_F(UndoTest, ACutSubsystemPastesWholeIntoANewDocument)
+{
+    OpenFixture();
+    Select(Sub());
+    ViewCommand(ID_CUT);
+    Modal::Push({IDNO, "", {}});
+    Command(ID_FILE_NEW);
+    ASSERT_TRUE(RootDoc()->m_lBlockLst.empty());
+    ViewCommand(ID_PASTE);
+    Mouse(WM_LBUTTONUP, 0, 0, 0);
+    ASSERT_EQ(RootDoc()->m_lBlockLst.size(), 1u);
+    const CBlockUnit* pSub = RootDoc()->m_lBlockLst.front();
+    EXPECT_EQ(pSub->m_sName, "Sub");
+    ASSERT_NE(pSub->m_pSubDoc, nullptr);
+    EXPECT_EQ(pSub->m_pSubDoc->m_lBlockLst.size(), 3u);
+    EXPECT_EQ(pSub->m_vInput.size(), 1u);
+    Command(ID_UNDO);
+    EXPECT_TRUE(RootDoc()->m_lBlockLst.empty());
+}
+
 // Every paste is a step of its own, one made while the copy before it was
 // still being placed too, and every copy lands apart from the others.
 TEST_F(UndoTest, RepeatedPastesAreOneStepEach)
