@@ -1,6 +1,7 @@
 #include "model/BlockClipboard.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <sstream>
 
 #include "script/Assert.h"
