@@ -191,19 +191,6 @@ TEST_F(HistoryTest, ARebuiltNetworkIncludesFromTheFolderOfTheFileShown)
     EXPECT_EQ(pDoc->m_lBlockLst.front()->m_vOutput.size(), 1u);  // compiled
 }
 
-TEST_F(HistoryTest, NewSerialsReachNestedBlocks)
-{
-    m_doc.AddBlock(BLOCK_SUBSYSTEM, 200, 10);
-    CBlockUnit* pSub = m_doc.m_pBlockCurr;
-    pSub->m_pSubDoc->AddBlock(BLOCK_TEXT, 20, 20);
-    const std::vector<CBlockUnit*> vBlocks = BlocksInSaveOrder(m_doc);
-    const uint64_t nOuter = vBlocks[0]->m_nSerial, nInner = vBlocks[1]->m_nSerial;
-    GiveNewSerials(pSub);
-    EXPECT_NE(vBlocks[0]->m_nSerial, nOuter);
-    EXPECT_NE(vBlocks[1]->m_nSerial, nInner);
-    EXPECT_NE(vBlocks[0]->m_nSerial, vBlocks[1]->m_nSerial);
-}
-
 // More links than a file may hold can be drawn but not read back: the undo
 // is refused with the loader's reason, and the history stays.
 TEST_F(HistoryTest, AStateThatCannotBeLoadedLeavesTheHistoryAsItWas)

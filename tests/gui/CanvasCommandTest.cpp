@@ -41,73 +41,78 @@ protected:
     std::string m_sDir;
 };
 
-TEST_F(CanvasCommandTest, CopyMakesANamedCopyThatPastesOnce)
+TEST_F(CanvasCommandTest, CopyPastesNamedCopiesAgainAndAgain)
 {
     struct Case {
         const char* pName;
         unsigned nType;
         size_t nInputs, nOutputs;
-        bool bInnerDoc;
+        size_t nInnerBlocks;
     } cases[] = {
-        {"function", BLOCK_FUNCTION, 0, 0, false},
-        {"comment", BLOCK_TEXT, 0, 0, false},
-        {"input port", BLOCK_INPUT, 1, 1, false},
-        {"output port", BLOCK_OUTPUT, 1, 1, false},
-        {"subsystem", BLOCK_SUBSYSTEM, 0, 0, true},
+        {"function", BLOCK_FUNCTION, 1, 1, 0},  // compiled at once: Function(Input) gives Output
+        {"comment", BLOCK_TEXT, 0, 0, 0},
+        {"input port", BLOCK_INPUT, 1, 1, 0},
+        {"output port", BLOCK_OUTPUT, 1, 1, 0},
+        {"subsystem", BLOCK_SUBSYSTEM, 0, 0, 1},
     };
     for (const Case& c : cases) {
-        CBlockUnit* pSource = AddBlock(c.nType, 40, 60, 120, 80);
-        if (c.bInnerDoc) pSource->m_pSubDoc->AddBlock(BLOCK_TEXT, 10, 10);
+        CBlockUnit* pSource = AddBlock(c.nType, 40, 60, 160, 80);
+        if (c.nInnerBlocks) pSource->m_pSubDoc->AddBlock(BLOCK_TEXT, 10, 10);
         pSource->m_rcScope = Rect{1, 2, 300, 200};
         Command(ID_COPY);
-        ASSERT_NE(g_pTmpBlk, nullptr) << c.pName;
-        CBlockUnit* pCopy = g_pTmpBlk;
-        EXPECT_EQ(pCopy->m_sName, "Copy of " + pSource->m_sName) << c.pName;
-        EXPECT_EQ(pCopy->m_nType, pSource->m_nType) << c.pName;
-        EXPECT_EQ(pCopy->m_sScript, pSource->m_sScript) << c.pName;
-        EXPECT_EQ(pCopy->m_rcBlock.x, 40) << c.pName;
-        EXPECT_EQ(pCopy->m_rcBlock.width, pSource->m_rcBlock.width) << c.pName;
-        EXPECT_EQ(pCopy->m_rcScope.width, 300) << c.pName;
-        EXPECT_EQ(pCopy->m_vInput.size(), c.nInputs) << c.pName;
-        EXPECT_EQ(pCopy->m_vOutput.size(), c.nOutputs) << c.pName;
-        for (const CVariable* pVar : pCopy->m_vInput) EXPECT_EQ(pVar->m_sName, pCopy->m_sName) << c.pName;
-        for (const CVariable* pVar : pCopy->m_vOutput) EXPECT_EQ(pVar->m_sName, pCopy->m_sName) << c.pName;
-        ASSERT_EQ(pCopy->m_pSubDoc != nullptr, c.bInnerDoc) << c.pName;
-        if (c.bInnerDoc) {
-            EXPECT_TRUE(pCopy->m_pSubDoc->m_lBlockLst.empty()) << c.pName;
-            EXPECT_EQ(pCopy->m_pSubDoc->m_pParentBlock, pCopy) << c.pName;
+        const size_t nBlocks = Doc()->m_lBlockLst.size();
+        std::vector<CBlockUnit*> vCopies;
+        for (int i = 1; i <= 2; i++) {
+            Command(ID_PASTE);
+            EXPECT_EQ(View()->m_nState, VS_PLACE_PASTED) << c.pName;
+            Release(0, 0);
+            CBlockUnit* pCopy = Doc()->m_pBlockCurr;
+            ASSERT_NE(pCopy, nullptr) << c.pName;
+            EXPECT_EQ(Doc()->m_lBlockLst.back(), pCopy) << c.pName;
+            EXPECT_EQ(pCopy->m_sName, "Copy of " + pSource->m_sName) << c.pName;
+            EXPECT_EQ(pCopy->m_nType, pSource->m_nType) << c.pName;
+            EXPECT_EQ(pCopy->m_sScript, pSource->m_sScript) << c.pName;
+            EXPECT_EQ(pCopy->m_rcBlock.x, 40 + 10 * i) << c.pName;
+            EXPECT_EQ(pCopy->m_rcBlock.width, pSource->m_rcBlock.width) << c.pName;
+            EXPECT_EQ(pCopy->m_rcScope.width, 300) << c.pName;
+            EXPECT_EQ(pCopy->m_vInput.size(), c.nInputs) << c.pName;
+            EXPECT_EQ(pCopy->m_vOutput.size(), c.nOutputs) << c.pName;
+            if (pCopy->IsPortBlock()) {
+                EXPECT_EQ(pCopy->m_vInput[0]->m_sName, pCopy->m_sName) << c.pName;
+                EXPECT_EQ(pCopy->m_vOutput[0]->m_sName, pCopy->m_sName) << c.pName;
+            }
+            ASSERT_EQ(pCopy->m_pSubDoc != nullptr, c.nInnerBlocks > 0) << c.pName;
+            if (c.nInnerBlocks) {
+                EXPECT_EQ(pCopy->m_pSubDoc->m_lBlockLst.size(), c.nInnerBlocks) << c.pName;
+                EXPECT_EQ(pCopy->m_pSubDoc->m_pParentBlock, pCopy) << c.pName;
+            }
+            vCopies.push_back(pCopy);
         }
-
-        size_t nBlocks = Doc()->m_lBlockLst.size();
-        Command(ID_PASTE);
-        EXPECT_EQ(g_pTmpBlk, nullptr) << c.pName;
-        EXPECT_EQ(Doc()->m_lBlockLst.back(), pCopy) << c.pName;
-        EXPECT_EQ(Doc()->m_pBlockCurr, pCopy) << c.pName;
-        EXPECT_EQ(View()->m_nState, VS_PLACE_PASTED) << c.pName;
-        Command(ID_PASTE);
-        EXPECT_EQ(Doc()->m_lBlockLst.size(), nBlocks + 1) << c.pName;
-        Release(0, 0);
-        Command(ID_DELETE);
-        Doc()->m_pBlockCurr = pSource;
-        pSource->m_bSelected = 1;
+        EXPECT_NE(vCopies[0], vCopies[1]) << c.pName;
+        EXPECT_EQ(Doc()->m_lBlockLst.size(), nBlocks + 2) << c.pName;
+        Doc()->CleanSelection();
+        for (CBlockUnit* pBlock : {pSource, vCopies[0], vCopies[1]}) pBlock->m_bSelected = 1;
         Command(ID_DELETE);
     }
 }
 
 TEST_F(CanvasCommandTest, PastedBlockFollowsThePointerUntilRelease)
 {
-    AddBlock(BLOCK_TEXT, 40, 60, 80, 40);
+    AddBlock(BLOCK_FUNCTION, 40, 60, 80, 40);
     Command(ID_CUT);
-    ASSERT_NE(g_pTmpBlk, nullptr);
-    CBlockUnit* pBlock = g_pTmpBlk;
     EXPECT_TRUE(Doc()->m_lBlockLst.empty());
-    EXPECT_EQ(pBlock->m_sName, "Text");  // a cut keeps the name
 
     Command(ID_PASTE);
+    CBlockUnit* pBlock = Doc()->m_pBlockCurr;
+    ASSERT_NE(pBlock, nullptr);
+    EXPECT_EQ(pBlock->m_sName, "Function");  // a cut keeps the name
     EXPECT_EQ(pBlock->m_rcBlock.x, 40);  // until the first move
     Move(233, 147);
     EXPECT_EQ(pBlock->m_rcBlock.x, 233);
     EXPECT_EQ(pBlock->m_rcBlock.y, 147);
+    ASSERT_EQ(pBlock->m_vOutput.size(), 1u);
+    EXPECT_EQ(pBlock->m_vOutput[0]->m_nPortX, 233 + pBlock->m_rcBlock.width + 10);
+    EXPECT_EQ(pBlock->m_vOutput[0]->m_nPortY, 147 + 30);
     Release(233, 147);
     EXPECT_EQ(View()->m_nState, VS_IDLE);
     EXPECT_EQ(pBlock->m_rcBlock.x, 230);
@@ -118,13 +123,14 @@ TEST_F(CanvasCommandTest, CutAndCopyWithoutACurrentBlockKeepTheClipboard)
 {
     AddBlock(BLOCK_TEXT, 40, 60, 80, 40);
     Command(ID_COPY);
-    CBlockUnit* pHeld = g_pTmpBlk;
     Doc()->Selected(600, 400, 0);
     ASSERT_EQ(Doc()->m_pBlockCurr, nullptr);
     Command(ID_COPY);
-    EXPECT_EQ(g_pTmpBlk, pHeld);
     Command(ID_CUT);
-    EXPECT_EQ(g_pTmpBlk, pHeld);
+    EXPECT_EQ(Doc()->m_lBlockLst.size(), 1u);
+    Command(ID_PASTE);
+    ASSERT_NE(Doc()->m_pBlockCurr, nullptr);
+    EXPECT_EQ(Doc()->m_pBlockCurr->m_sName, "Copy of Text");
 }
 
 TEST_F(CanvasCommandTest, CutPortBlockMovesIntoAnotherSubsystemWithItsPort)
@@ -147,32 +153,51 @@ TEST_F(CanvasCommandTest, CutPortBlockMovesIntoAnotherSubsystemWithItsPort)
     EXPECT_EQ(pTo->m_vInput[0]->m_sName, "Input");
 }
 
-TEST_F(CanvasCommandTest, PasteIntoItsOwnInnerViewIsRefused)
+// A copy of a subsystem pasted into its own network is a copy like any other.
+TEST_F(CanvasCommandTest, ACopyPastesIntoItsOwnInnerView)
 {
     CBlockUnit* pSub = Subsystem();
-    // Opened from the canvas, so the block knows its document.
-    Command(ID_OPEN_EDITOR);
+    OpenSubsystemView(pSub, m_hClient);
     CModelView* pInner = BlockWindowsOpen().View(pSub);
     ASSERT_NE(pInner, nullptr);
+    Command(ID_COPY);
+    Command(ID_PASTE, pInner);
+    Release(0, 0, pInner);
+    EXPECT_EQ(pInner->m_nState, VS_IDLE);
+    ASSERT_EQ(pSub->m_pSubDoc->m_lBlockLst.size(), 2u);
+    const CBlockUnit* pCopy = pSub->m_pSubDoc->m_lBlockLst.back();
+    EXPECT_EQ(pCopy->m_sName, "Copy of Subsystem");
+    ASSERT_NE(pCopy->m_pSubDoc, nullptr);
+    ASSERT_EQ(pCopy->m_pSubDoc->m_lBlockLst.size(), 1u);
+    EXPECT_EQ(pCopy->m_pSubDoc->m_lBlockLst.front()->m_nType, static_cast<uint32_t>(BLOCK_TEXT));
+}
 
+// Subsystems nested as deep as a file may hold: a copy of the outermost
+// pastes beside it, but not into it.
+TEST_F(CanvasCommandTest, APasteNestingTooDeepIsRefusedSayingWhy)
+{
+    CBlockUnit* pSub = Subsystem();
+    CModelDoc* pDoc = pSub->m_pSubDoc;
+    for (int nDepth = 1; nDepth < CModelDoc::kMaxNesting; nDepth++) {
+        pDoc->AddBlock(BLOCK_SUBSYSTEM, 100, 10);
+        pDoc = pDoc->m_pBlockCurr->m_pSubDoc;
+    }
     Doc()->m_pBlockCurr = pSub;
-    Command(ID_CUT);
-    ASSERT_EQ(g_pTmpBlk, pSub);
-    ASSERT_EQ(BlockWindowsOpen().View(pSub), pInner);  // the cut block keeps its window
-    size_t nInner = pSub->m_pSubDoc->m_lBlockLst.size();
+    Command(ID_COPY);
+    OpenSubsystemView(pSub, m_hClient);
+    CModelView* pInner = BlockWindowsOpen().View(pSub);
+    const size_t nInner = pSub->m_pSubDoc->m_lBlockLst.size();
     Command(ID_PASTE, pInner);
     const Modal::Shown* pBox = LastBox();
     ASSERT_NE(pBox, nullptr);
-    EXPECT_EQ(pBox->sText, "Cannot paste on itself.");
+    EXPECT_EQ(pBox->sText, "Cannot paste here: subsystems would be nested more than 100 deep");
     EXPECT_EQ(pBox->sCaption, "Error");
-    EXPECT_EQ(g_pTmpBlk, pSub);
     EXPECT_EQ(pSub->m_pSubDoc->m_lBlockLst.size(), nInner);
     EXPECT_EQ(pInner->m_nState, VS_IDLE);
 
-    // Back in the root it pastes.
     Command(ID_PASTE);
-    EXPECT_EQ(g_pTmpBlk, nullptr);
-    EXPECT_EQ(Doc()->m_lBlockLst.back(), pSub);
+    EXPECT_EQ(View()->m_nState, VS_PLACE_PASTED);
+    EXPECT_EQ(Doc()->m_lBlockLst.size(), 2u);
 }
 
 TEST_F(CanvasCommandTest, SubsystemSavedToAFileLoadsIntoAnother)
@@ -296,7 +321,6 @@ TEST_F(CanvasCommandTest, ARunRefusesEditsButOpensEditorAndScope)
     CBlockUnit* pBlock = AddBlock(BLOCK_FUNCTION, 40, 40);
     AddBlock(BLOCK_TEXT, 300, 40);
     Command(ID_COPY);
-    CBlockUnit* pHeld = g_pTmpBlk;
     Doc()->Selected(45, 45, 0);
     ASSERT_EQ(Doc()->m_pBlockCurr, pBlock);
     pBlock->m_sScript = "module [y] = Renamed() { y = 1; }";
@@ -305,7 +329,6 @@ TEST_F(CanvasCommandTest, ARunRefusesEditsButOpensEditorAndScope)
     for (unsigned nId : {ID_DELETE, ID_CUT, ID_COPY, ID_PASTE, ID_COMPILE, ID_START, ID_NEW_FUNCTION, ID_NEW_LINK}) {
         Command(nId);
         EXPECT_EQ(Doc()->m_lBlockLst.size(), 2u) << nId;
-        EXPECT_EQ(g_pTmpBlk, pHeld) << nId;
         EXPECT_EQ(View()->m_nState, VS_IDLE) << nId;
         EXPECT_EQ(pBlock->m_sName, "Function") << nId;  // not compiled
         EXPECT_EQ(g_blockWindows.nClears, 0) << nId;
@@ -316,6 +339,9 @@ TEST_F(CanvasCommandTest, ARunRefusesEditsButOpensEditorAndScope)
     EXPECT_NE(BlockWindowsOpen().Scope(pBlock), nullptr);
     Command(ID_STOP);
     EXPECT_FALSE(g_bRun);
+    // The clipboard holds what was copied before the run.
+    Command(ID_PASTE);
+    EXPECT_EQ(Doc()->m_pBlockCurr->m_sName, "Copy of Text");
 }
 
 TEST_F(CanvasCommandTest, LinkPointCommandsExtendAndDelete)

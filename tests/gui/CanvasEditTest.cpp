@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <algorithm>
 
+#include "model/BlockLayout.h"
 #include "platform/Modal.h"
 #include "ViewTestSupport.h"
 #include "windows/BlockWindowTable.h"
@@ -74,6 +75,30 @@ TEST_F(CanvasEditTest, NewBlockIsPlacedAtThePressAndSizedByTheRelease)
     EXPECT_EQ(View()->m_nState, VS_IDLE);
     EXPECT_EQ(pBlock->m_rcBlock.width, 130);
     EXPECT_EQ(pBlock->m_rcBlock.height, 90);
+}
+
+// A plain click places a block laid out at once, before anything repaints it:
+// as wide as its title and port labels need, its ports on its edges.
+TEST_F(CanvasEditTest, ABlockPlacedWithAClickHasItsFullWidthAtOnce)
+{
+    for (unsigned nId : {ID_NEW_FUNCTION, ID_NEW_SUBSYSTEM, ID_NEW_COMMENT, ID_NEW_INPUT, ID_NEW_OUTPUT}) {
+        Command(nId);
+        Press(103, 97);
+        CBlockUnit* pBlock = Doc()->m_pBlockCurr;
+        ASSERT_NE(pBlock, nullptr) << nId;
+        EXPECT_GT(pBlock->GetMinWidth(), 20) << nId;
+        EXPECT_EQ(pBlock->m_rcBlock.width, SnapToGrid(pBlock->GetMinWidth())) << nId;
+        Release(103, 97);
+        const Rect rc = pBlock->m_rcBlock;
+        EXPECT_EQ(rc.x, 100) << nId;
+        EXPECT_EQ(rc.width, SnapToGrid(pBlock->GetMinWidth())) << nId;
+        EXPECT_EQ(rc.height, SnapToGrid(pBlock->GetMinHeight())) << nId;
+        ForEachShownPort(*pBlock, [&](const CVariable& port, int x, int) {
+            EXPECT_EQ(x, port.m_nKind == VAR_INPUT ? rc.x : rc.x + rc.width) << nId;
+            EXPECT_EQ(port.m_nPortX, port.m_nKind == VAR_INPUT ? x - 10 : x + 10) << nId;
+        });
+        Command(ID_DELETE);
+    }
 }
 
 TEST_F(CanvasEditTest, LinkWithTwoCornersConnectsOutputToInput)

@@ -68,8 +68,7 @@ protected:
         theApp.m_pMainFrame = nullptr;
         SetFrameServices(nullptr);
         // A cut or copy stays on the clipboard; the next test starts without it.
-        delete g_pTmpBlk;
-        g_pTmpBlk = nullptr;
+        g_clipboard.Clear();
         g_bRun = false;
         ResetCoreHooks();
         SetCommandLineArgs({});

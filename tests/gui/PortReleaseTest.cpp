@@ -278,13 +278,6 @@ public:
         Command(nId);
     }
 
-    // A copy replaces what a cut put on the clipboard and frees it.
-    void FreeClipboard()
-    {
-        ASSERT_NE(g_pTmpBlk, nullptr);
-        RootCommand(m_pProbe, ID_COPY);
-    }
-
     void DeleteLink(CLinkUnit* pLink)
     {
         Doc()->CleanSelection();
@@ -310,28 +303,15 @@ TEST_P(PortEditTest, NoLinkKeepsAPortThatLeftAndTheRestCompiles)
 
 const PortEdit kPortEdits[] = {
     {"InnerOutputDeleted", [](PortEditTest& t) { t.InnerCommand(t.m_pOut, ID_DELETE); }},
-    {"InnerOutputCut",
-     [](PortEditTest& t) {
-         t.InnerCommand(t.m_pOut, ID_CUT);
-         t.FreeClipboard();
-     }},
-    {"SourceCut",
-     [](PortEditTest& t) {
-         t.RootCommand(t.m_pSource, ID_CUT);
-         t.FreeClipboard();
-     }},
+    {"InnerOutputCut", [](PortEditTest& t) { t.InnerCommand(t.m_pOut, ID_CUT); }},
+    {"SourceCut", [](PortEditTest& t) { t.RootCommand(t.m_pSource, ID_CUT); }},
     // The cut block's port must not remember the wire deleted meanwhile.
     {"SourceCutThenItsWireDeleted",
      [](PortEditTest& t) {
          t.RootCommand(t.m_pSource, ID_CUT);
          t.DeleteLink(t.m_pFeed);
-         t.FreeClipboard();
      }},
-    {"SubsystemCut",
-     [](PortEditTest& t) {
-         t.RootCommand(t.m_pSub, ID_CUT);
-         t.FreeClipboard();
-     }},
+    {"SubsystemCut", [](PortEditTest& t) { t.RootCommand(t.m_pSub, ID_CUT); }},
     {"SubsystemDeleted", [](PortEditTest& t) { t.RootCommand(t.m_pSub, ID_DELETE); }},
 };
 
@@ -352,7 +332,7 @@ TEST_F(PortReleaseTest, CutWiredPortBlockPastesAsAnUnlinkedPort)
     EXPECT_EQ(pTo->m_vInput[0]->m_pLink, nullptr);
 
     // Its inner side takes a new link rather than being refused as linked.
-    const CVariable* pPort = m_pIn->m_vOutput[0];
+    const CVariable* pPort = pTo->m_pSubDoc->m_pBlockCurr->m_vOutput[0];
     Modal::Reset();
     Modal::Script();
     Press(pPort->m_nPortX, pPort->m_nPortY, MK_LBUTTON, pToView);
@@ -360,22 +340,23 @@ TEST_F(PortReleaseTest, CutWiredPortBlockPastesAsAnUnlinkedPort)
     EXPECT_EQ(pToView->m_nState, VS_DRAW_LINK);
 }
 
-// A cut subsystem whose view stays open outlives the document it came from;
-// editing it then must not reach back into that document.
-TEST_F(PortReleaseTest, CutSubsystemIsEditedAfterItsDocumentClosed)
+// A cut subsystem goes with its view, as a deleted one does; pasted back
+// where it was, it joins the wires it left and the network runs as before.
+TEST_F(PortReleaseTest, ACutSubsystemPastedBackWhereItWasRunsAsBefore)
 {
     OpenSubsystemView(m_pSub, m_hClient);
-    CModelView* pInnerView = BlockWindowsOpen().View(m_pSub);
+    HWND hInnerView = BlockWindowsOpen().View(m_pSub)->m_hWnd;
     MakeCurrent(Doc(), m_pSub);
     Command(ID_CUT);
-    ASSERT_EQ(g_pTmpBlk, m_pSub);
-    DestroyWindow(View()->m_hWnd);
-    ASSERT_EQ(m_frame.m_pRootView, nullptr);
+    EXPECT_FALSE(IsWindow(hInnerView));
+    EXPECT_TRUE(LinkEndsAreLivePorts(Doc()));
 
-    MakeCurrent(m_pSub->m_pSubDoc, m_pIn);
-    Command(ID_DELETE, pInnerView);
-    EXPECT_TRUE(m_pSub->m_vInput.empty());
-    EXPECT_TRUE(LinkEndsAreLivePorts(m_pSub->m_pSubDoc));
+    Command(ID_PASTE);
+    Release(0, 0);
+    ASSERT_NE(Doc()->m_pBlockCurr, nullptr);
+    EXPECT_EQ(Doc()->m_pBlockCurr->m_rcBlock.x, 200);
+    EXPECT_TRUE(CompileAndRun());
+    EXPECT_EQ(Received(), (std::vector<double>{3, 3, 3}));
 }
 
 }  // namespace

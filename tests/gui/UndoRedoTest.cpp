@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <functional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "FrameFixture.h"
 #include "model/BlockLayout.h"
@@ -393,8 +395,9 @@ TEST_F(UndoTest, WindowsOfABlockThatIsGoneClose)
     EXPECT_EQ(BlockWindowsOpen().View(Sub()), nullptr);
 }
 
-// A cut block keeps its editor; after the cut is undone the network has the
-// block again, and a paste of the cut one is a block of its own.
+// A cut closes the block's editor as a delete does. After the cut is undone
+// the network has the block again, and a paste of the cut one is a block of
+// its own: undoing the paste leaves the editor on the block brought back.
 TEST_F(UndoTest, APastedBlockIsNotTheOneAnUndoneCutBroughtBack)
 {
     OpenFixture();
@@ -402,14 +405,71 @@ TEST_F(UndoTest, APastedBlockIsNotTheOneAnUndoneCutBroughtBack)
     OpenBlockEditor(Block("B"));
     HWND hEditor = BlockWindowsOpen().Editor(Block("B"))->m_hWnd;
     ViewCommand(ID_CUT);
+    EXPECT_FALSE(IsWindow(hEditor));
     Command(ID_UNDO);
     ASSERT_NE(Block("B"), nullptr);
+    OpenBlockEditor(Block("B"));
+    hEditor = BlockWindowsOpen().Editor(Block("B"))->m_hWnd;
     ViewCommand(ID_PASTE);
     Mouse(WM_LBUTTONUP, 420, 200, 0);
-    ASSERT_TRUE(IsWindow(hEditor));
+    ASSERT_EQ(RootDoc()->m_lBlockLst.back()->m_sName, "B");
     Command(ID_UNDO);
-    EXPECT_FALSE(IsWindow(hEditor));
-    EXPECT_EQ(BlockWindowsOpen().Editor(Block("B")), nullptr);
+    ASSERT_TRUE(IsWindow(hEditor));
+    ASSERT_NE(BlockWindowsOpen().Editor(Block("B")), nullptr);
+    EXPECT_EQ(BlockWindowsOpen().Editor(Block("B"))->m_hWnd, hEditor);
+}
+
+// The clipboard outlives the document it was filled from.
+TEST_F(UndoTest, ACutSubsystemPastesWholeIntoANewDocument)
+{
+    OpenFixture();
+    Select(Sub());
+    ViewCommand(ID_CUT);
+    Modal::Push({IDNO, "", {}});
+    Command(ID_FILE_NEW);
+    ASSERT_TRUE(RootDoc()->m_lBlockLst.empty());
+    ViewCommand(ID_PASTE);
+    Mouse(WM_LBUTTONUP, 0, 0, 0);
+    ASSERT_EQ(RootDoc()->m_lBlockLst.size(), 1u);
+    const CBlockUnit* pSub = RootDoc()->m_lBlockLst.front();
+    EXPECT_EQ(pSub->m_sName, "Sub");
+    ASSERT_NE(pSub->m_pSubDoc, nullptr);
+    EXPECT_EQ(pSub->m_pSubDoc->m_lBlockLst.size(), 3u);
+    EXPECT_EQ(pSub->m_vInput.size(), 1u);
+    Command(ID_UNDO);
+    EXPECT_TRUE(RootDoc()->m_lBlockLst.empty());
+}
+
+// Every paste is a step of its own, one made while the copy before it was
+// still being placed too, and every copy lands apart from the others.
+TEST_F(UndoTest, RepeatedPastesAreOneStepEach)
+{
+    OpenFixture();
+    Select(Block("B"));
+    ViewCommand(ID_COPY);
+    std::vector<std::string> vStates{Bytes()};
+    ViewCommand(ID_PASTE);
+    vStates.push_back(Bytes());
+    ViewCommand(ID_PASTE);
+    Mouse(WM_LBUTTONUP, 0, 0, 0);
+    vStates.push_back(Bytes());
+    ViewCommand(ID_PASTE);
+    Mouse(WM_LBUTTONUP, 0, 0, 0);
+    vStates.push_back(Bytes());
+    std::vector<int> vPlaces;
+    for (const CBlockUnit* pBlock : RootDoc()->m_lBlockLst)
+        if (pBlock->m_sName == "Copy of B") vPlaces.push_back(pBlock->m_rcBlock.x);
+    EXPECT_EQ(vPlaces, (std::vector<int>{310, 320, 330}));
+
+    for (size_t i = vStates.size() - 1; i > 0; i--) {
+        Command(ID_UNDO);
+        EXPECT_EQ(Bytes(), vStates[i - 1]) << i;
+    }
+    EXPECT_FALSE(ItemEnabled(kEditMenuUndo));
+    for (size_t i = 1; i < vStates.size(); i++) {
+        Command(ID_REDO);
+        EXPECT_EQ(Bytes(), vStates[i]) << i;
+    }
 }
 
 TEST_F(UndoTest, AnAbandonedLinkMakesNoStepAndADragMakesOne)

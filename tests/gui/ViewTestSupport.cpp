@@ -50,8 +50,7 @@ void ViewTest::TearDown()
 {
     g_bRun = false;
     if (m_frame.m_pRootView) m_frame.m_pRootView->OnDestroy(0, 0);
-    delete g_pTmpBlk;
-    g_pTmpBlk = nullptr;
+    g_clipboard.Clear();
     DestroyWindow(m_frame.m_hWnd);
     SetFrameServices(g_pSavedFrame);
     g_hooks = g_savedHooks;

@@ -77,7 +77,7 @@ TEST_F(ViewWindowTest, OpensMaximizedWhenTheActiveChildIs)
 TEST_F(ViewWindowTest, KeysSendCommandsToTheViewOrTheFrame)
 {
     OpenRoot(new CModelDoc);
-    CBlockUnit* pBlock = AddBlock(BLOCK_TEXT, 50, 50);
+    AddBlock(BLOCK_TEXT, 50, 50);
     struct Case {
         const char* pName;
         int nKey;
@@ -100,16 +100,22 @@ TEST_F(ViewWindowTest, KeysSendCommandsToTheViewOrTheFrame)
             EXPECT_TRUE(m_frame.m_vCommands.empty()) << c.pName;
         }
     }
-    EXPECT_EQ(g_pTmpBlk, nullptr);  // C without Ctrl copies nothing
+    EXPECT_TRUE(g_clipboard.IsEmpty());  // C without Ctrl copies nothing
 
     QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
     QApplication::sendEvent(View()->m_hWnd, &copy);
-    ASSERT_NE(g_pTmpBlk, nullptr);
-    EXPECT_EQ(g_pTmpBlk->m_sName, "Copy of " + pBlock->m_sName);
+    EXPECT_FALSE(g_clipboard.IsEmpty());
 
     QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
     QApplication::sendEvent(View()->m_hWnd, &del);
     EXPECT_TRUE(Doc()->m_lBlockLst.empty());
+    EXPECT_TRUE(m_frame.m_vCommands.empty());
+
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+    QApplication::sendEvent(View()->m_hWnd, &paste);
+    ASSERT_EQ(Doc()->m_lBlockLst.size(), 1u);
+    EXPECT_EQ(Doc()->m_lBlockLst.front()->m_sName, "Copy of Text");
+    Release(0, 0);
     EXPECT_TRUE(m_frame.m_vCommands.empty());
 
     // Last, since the frame carries them out: the file dialogs are cancelled,

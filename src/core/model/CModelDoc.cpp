@@ -431,7 +431,7 @@ int CModelDoc::OverCurrBlockTitle(int x, int y) const
     return m_pBlockCurr->OverTitle(x, y);
 }
 
-// The block leaves for the clipboard with its ports unlinked.
+// The block leaves the document with its ports unlinked, to the caller.
 int CModelDoc::DelCurrBlock()
 {
     FATAL_IF(m_pBlockCurr == NULL);

@@ -118,6 +118,9 @@ public:
     // to a path and Load return why they failed, for the caller to show.
     // Saved to a path or loaded, a document counts as unmodified.
     int Save(std::ostream* pFile) const;
+    // The file form of a document holding block alone, nested network and
+    // all: a copy of the block is loaded from it.
+    static int SaveBlock(const CBlockUnit& block, std::ostream* pFile);
     FileResult Save(const char* pPath);
     FileResult Load(std::istream* pFile);
     // Only a regular file of at most kMaxFileBytes is read.

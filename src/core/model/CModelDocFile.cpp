@@ -163,22 +163,42 @@ void ClampPlacement(Rect& rc)
 
 bool IsDuration(double d) { return std::isfinite(d) && d >= 0.0; }
 
+void PutHeader(std::ostream& file, const CModelDoc& doc)
+{
+    file.write(kSignature, sizeof kSignature);
+    PutInt(file, kVersion);
+    PutInt(file, doc.m_nScrollX);
+    PutInt(file, doc.m_nScrollY);
+    PutInt(file, doc.m_nSimMode);
+    PutInt(file, doc.m_nSleepTime);
+    PutInt(file, doc.m_nCpuLoad);
+    PutDouble(file, doc.m_dSimLength);
+    PutDouble(file, doc.m_dStepTime);
+    PutRect(file, doc.m_rcView);
+}
+
+void PutBlock(std::ostream& file, const CBlockUnit& block)
+{
+    PutInt(file, TAG_BLOCK);
+    PutInt(file, static_cast<int32_t>(block.m_nType));
+    PutString(file, block.m_sName);
+    PutString(file, block.m_sScript);
+    PutRect(file, block.m_rcBlock);
+    PutRect(file, block.m_rcEditor);
+    PutRect(file, block.m_rcScope);
+    if (block.m_nType != BLOCK_SUBSYSTEM) return;
+    FATAL_IF(block.m_pSubDoc == NULL);
+    PutInt(file, TAG_DOCUMENT);
+    block.m_pSubDoc->Save(&file);
+}
+
 }  // namespace
 
 int CModelDoc::Save(std::ostream* pFile) const
 {
     FATAL_IF(pFile == NULL);
     std::ostream& file = *pFile;
-    file.write(kSignature, sizeof kSignature);
-    PutInt(file, kVersion);
-    PutInt(file, m_nScrollX);
-    PutInt(file, m_nScrollY);
-    PutInt(file, m_nSimMode);
-    PutInt(file, m_nSleepTime);
-    PutInt(file, m_nCpuLoad);
-    PutDouble(file, m_dSimLength);
-    PutDouble(file, m_dStepTime);
-    PutRect(file, m_rcView);
+    PutHeader(file, *this);
     for (const CLinkUnit* pLink : m_lLinkLst) {
         PutInt(file, TAG_LINK);
         for (const Point& pt : pLink->m_vPoint) {
@@ -187,21 +207,18 @@ int CModelDoc::Save(std::ostream* pFile) const
             PutInt(file, pt.y);
         }
     }
-    for (const CBlockUnit* pBlock : m_lBlockLst) {
-        PutInt(file, TAG_BLOCK);
-        PutInt(file, static_cast<int32_t>(pBlock->m_nType));
-        PutString(file, pBlock->m_sName);
-        PutString(file, pBlock->m_sScript);
-        PutRect(file, pBlock->m_rcBlock);
-        PutRect(file, pBlock->m_rcEditor);
-        PutRect(file, pBlock->m_rcScope);
-        if (pBlock->m_nType != BLOCK_SUBSYSTEM) continue;
-        FATAL_IF(pBlock->m_pSubDoc == NULL);
-        PutInt(file, TAG_DOCUMENT);
-        pBlock->m_pSubDoc->Save(pFile);
-    }
+    for (const CBlockUnit* pBlock : m_lBlockLst) PutBlock(file, *pBlock);
     PutInt(file, TAG_END);
     return file.good() ? 1 : 0;
+}
+
+int CModelDoc::SaveBlock(const CBlockUnit& block, std::ostream* pFile)
+{
+    FATAL_IF(pFile == NULL);
+    PutHeader(*pFile, CModelDoc());
+    PutBlock(*pFile, block);
+    PutInt(*pFile, TAG_END);
+    return pFile->good() ? 1 : 0;
 }
 
 size_t CModelDoc::CountLinks() const

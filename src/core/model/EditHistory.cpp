@@ -2,9 +2,10 @@
 
 #include <sstream>
 
+#include "script/Assert.h"
 #include "model/CBlockUnit.h"
 #include "model/CModelDoc.h"
-#include "model/CoreHooks.h"
+#include "model/QuietCompile.h"
 
 namespace {
 
@@ -16,22 +17,6 @@ void AppendBlocks(const CModelDoc& doc, std::vector<CBlockUnit*>& vBlocks)
     }
 }
 
-void IgnoreMessage(const char*, unsigned, unsigned, const char*) {}
-
-// The network was compiled when it was shown; compiling it again after an
-// undo adds nothing to the message list the user has, but it does mark the
-// blocks in error again.
-class QuietMessages {
-public:
-    QuietMessages() : m_pAddMessage(g_hooks.AddMessage) { g_hooks.AddMessage = IgnoreMessage; }
-    ~QuietMessages() { g_hooks.AddMessage = m_pAddMessage; }
-    QuietMessages(const QuietMessages&) = delete;
-    QuietMessages& operator=(const QuietMessages&) = delete;
-
-private:
-    decltype(CoreHooks::AddMessage) m_pAddMessage;
-};
-
 }  // namespace
 
 std::vector<CBlockUnit*> BlocksInSaveOrder(const CModelDoc& doc)
@@ -39,13 +24,6 @@ std::vector<CBlockUnit*> BlocksInSaveOrder(const CModelDoc& doc)
     std::vector<CBlockUnit*> vBlocks;
     AppendBlocks(doc, vBlocks);
     return vBlocks;
-}
-
-void GiveNewSerials(CBlockUnit* pBlock)
-{
-    pBlock->m_nSerial = CBlockUnit::NewSerial();
-    if (!pBlock->m_pSubDoc) return;
-    for (CBlockUnit* pNested : pBlock->m_pSubDoc->m_lBlockLst) GiveNewSerials(pNested);
 }
 
 EditHistory::State EditHistory::Snapshot(const CModelDoc& doc)
@@ -148,17 +126,7 @@ std::unique_ptr<CModelDoc> EditHistory::Rebuild(const State& state, const std::s
     pDoc->SetFilePath(sFilePath);
     const std::vector<CBlockUnit*> vBlocks = BlocksInSaveOrder(*pDoc);
     FATAL_IF(vBlocks.size() != state.vSerials.size());
-    std::vector<std::string> vNames;
-    for (size_t i = 0; i < vBlocks.size(); i++) {
-        vBlocks[i]->m_nSerial = state.vSerials[i];
-        vNames.push_back(vBlocks[i]->m_sName);
-    }
-    {
-        QuietMessages quiet;
-        pDoc->Prepare();
-    }
-    // A compile names a function block after its module; the state had the
-    // name the user left, whatever its script says.
-    for (size_t i = 0; i < vBlocks.size(); i++) vBlocks[i]->m_sName = vNames[i];
+    for (size_t i = 0; i < vBlocks.size(); i++) vBlocks[i]->m_nSerial = state.vSerials[i];
+    PrepareQuietly(*pDoc);
     return pDoc;
 }

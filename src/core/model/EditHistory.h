@@ -79,6 +79,3 @@ private:
 // The blocks of doc and of the documents nested in it, in the order Save
 // writes them: each subsystem's blocks right after it.
 std::vector<CBlockUnit*> BlocksInSaveOrder(const CModelDoc& doc);
-
-// Gives pBlock and the blocks nested in it serials no other block has.
-void GiveNewSerials(CBlockUnit* pBlock);

@@ -5,12 +5,12 @@
 #include <thread>
 
 #include "script/RunFlag.h"
+#include "model/BlockLayout.h"
 #include "model/CBlockUnit.h"
 #include "model/CLinkUnit.h"
 #include "model/CModelDoc.h"
 #include "model/CVariable.h"
 #include "model/CheckReport.h"
-#include "model/EditHistory.h"
 #include "model/CoreHooks.h"
 #include "engine/RunPause.h"
 #include "platform/Bitmap.h"
@@ -26,7 +26,7 @@
 #include "windows/Rendering.h"
 #include "windows/ResourceIds.h"
 
-CBlockUnit* g_pTmpBlk = nullptr;
+BlockClipboard g_clipboard;
 
 namespace {
 
@@ -333,11 +333,14 @@ void CModelView::OnMouseMove(WPARAM wParam, LPARAM lParam)
         FollowLinks();
         Repaint();
         break;
-    case VS_PLACE_PASTED:
-        m_pDocument->m_pBlockCurr->m_rcBlock.x = x;
-        m_pDocument->m_pBlockCurr->m_rcBlock.y = y;
+    case VS_PLACE_PASTED: {
+        // Its ports come along, drawn where the block is.
+        CBlockUnit* pBlock = m_pDocument->m_pBlockCurr;
+        pBlock->MoveBlock(x - pBlock->m_rcBlock.x, y - pBlock->m_rcBlock.y);
+        LayOutBlock(*pBlock);
         Repaint();
         break;
+    }
     case VS_MOVE_LINK_POINT:
         m_pDocument->MoveCurrLinkPoint(sx, sy);
         Repaint();
@@ -837,22 +840,7 @@ void CModelView::Copy()
 {
     const CBlockUnit* pSource = m_pDocument->m_pBlockCurr;
     if (!pSource) return;  // nothing to copy: the clipboard keeps what it has
-    delete g_pTmpBlk;
-    CBlockUnit* pCopy = new CBlockUnit;
-    g_pTmpBlk = pCopy;
-    pCopy->m_nType = pSource->m_nType;
-    pCopy->m_sScript = pSource->m_sScript;
-    pCopy->m_rcBlock = pSource->m_rcBlock;
-    pCopy->m_rcEditor = pSource->m_rcEditor;
-    pCopy->m_rcScope = pSource->m_rcScope;
-    pCopy->m_sName = "Copy of " + pSource->m_sName;
-    if (pCopy->IsPortBlock()) {
-        pCopy->AddInput(new CVariable(pCopy->m_sName));
-        pCopy->AddOutput(new CVariable(pCopy->m_sName));
-    } else if (pCopy->m_nType == BLOCK_SUBSYSTEM) {
-        pCopy->m_pSubDoc = new CModelDoc(pCopy);
-    }
-    Repaint();
+    g_clipboard.Copy(*pSource);
 }
 
 void CModelView::Cut()
@@ -860,28 +848,30 @@ void CModelView::Cut()
     CBlockUnit* pBlock = m_pDocument->m_pBlockCurr;
     if (!pBlock) return;  // nothing to cut: the clipboard keeps what it has
     if (!AskToKeepScripts(pBlock)) return;
-    delete g_pTmpBlk;
-    g_pTmpBlk = pBlock;
+    g_clipboard.Cut(*pBlock);
     m_pDocument->DelCurrBlock();
+    delete pBlock;
     MarkEdited(m_pDocument);
     Repaint();
 }
 
 void CModelView::Paste()
 {
-    if (!g_pTmpBlk) return;
-    for (CModelDoc* pDoc = m_pDocument; pDoc && pDoc->m_pParentBlock; pDoc = pDoc->m_pParentBlock->m_pParentDoc) {
-        if (pDoc->m_pParentBlock == g_pTmpBlk) {
-            MessageBox(m_hWnd, "Cannot paste on itself.", "Error", MB_ICONERROR);
-            return;
-        }
+    if (g_clipboard.IsEmpty()) return;
+    // Pasting again puts down the copy still being placed first, each its own
+    // step to undo.
+    if (m_nState == VS_PLACE_PASTED) {
+        m_pDocument->RoundSelection();
+        FinishEdit();
     }
-    // An undone cut brings back a block with the serial of the one cut.
-    GiveNewSerials(g_pTmpBlk);
-    m_pDocument->AddBlock(g_pTmpBlk);
+    const FileResult pasted = g_clipboard.PasteInto(*m_pDocument);
+    if (!pasted.Ok()) {
+        MessageBox(m_hWnd, pasted.sWhy.c_str(), "Error", MB_ICONERROR);
+        return;
+    }
     MarkEditing(m_pDocument);
-    g_pTmpBlk = nullptr;
     m_nState = VS_PLACE_PASTED;
+    Repaint();
 }
 
 void CModelView::OpenBlockWindow(bool bScope)

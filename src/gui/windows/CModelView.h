@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "model/BlockClipboard.h"
 #include "model/CModelDoc.h"
 #include "model/Geometry.h"
 #include "model/LinkFollower.h"
@@ -126,8 +127,8 @@ private:
     void WaitForSimulation();
 };
 
-// The clipboard: one block, owned, pasted once.
-extern CBlockUnit* g_pTmpBlk;
+// The clipboard of every canvas: the block last cut or copied.
+extern BlockClipboard g_clipboard;
 
 // The view of a subsystem's inner document, titled with the block's name, in
 // the given MDI client; an open one only gets the focus.
