@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int32_t kGridStep = 10;
-
 int NestingOf(const CBlockUnit& block)
 {
     if (!block.m_pSubDoc) return 0;
