@@ -1,5 +1,6 @@
 // Commands of the canvas: clipboard, subsystem files, compile and start, and
 // what a run refuses.
+#include <QKeyEvent>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -117,6 +118,22 @@ TEST_F(CanvasCommandTest, PastedBlockFollowsThePointerUntilRelease)
     EXPECT_EQ(View()->m_nState, VS_IDLE);
     EXPECT_EQ(pBlock->m_rcBlock.x, 230);
     EXPECT_EQ(pBlock->m_rcBlock.y, 150);
+}
+
+TEST_F(CanvasCommandTest, EscapeDropsAPastedBlockBeingPlacedAndTheClipboardKeepsIt)
+{
+    AddBlock(BLOCK_FUNCTION, 40, 60, 80, 40);
+    Command(ID_COPY);
+    Command(ID_PASTE);
+    Move(233, 147);
+    ASSERT_EQ(Doc()->m_lBlockLst.size(), 2u);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(View()->m_hWnd, &escape);
+    EXPECT_EQ(View()->m_nState, VS_IDLE);
+    EXPECT_EQ(Doc()->m_lBlockLst.size(), 1u);
+    EXPECT_EQ(Doc()->m_pBlockCurr, nullptr);
+    Command(ID_PASTE);
+    EXPECT_EQ(Doc()->m_lBlockLst.size(), 2u);
 }
 
 TEST_F(CanvasCommandTest, CutAndCopyWithoutACurrentBlockKeepTheClipboard)

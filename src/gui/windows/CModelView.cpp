@@ -521,8 +521,8 @@ void CModelView::Nudge(WPARAM nKey, int nStep)
     Repaint();
 }
 
-// A block armed or being placed, a link being drawn: as if never begun. A
-// link being extended keeps the points it had.
+// A block armed or a pasted one being placed, a link being drawn: as if
+// never begun. A link being extended keeps the points it had.
 void CModelView::CancelGesture()
 {
     switch (m_nState) {
@@ -533,6 +533,14 @@ void CModelView::CancelGesture()
             m_pDocument->Update();
             m_pDocument->Check();
         }
+        EndGesture();
+        break;
+    }
+    case VS_PLACE_PASTED: {
+        // The clipboard still holds it for the next paste.
+        CBlockUnit* pPasted = m_pDocument->m_pBlockCurr;
+        m_pDocument->DelCurrBlock();
+        delete pPasted;
         EndGesture();
         break;
     }
