@@ -342,4 +342,80 @@ TEST(LibraryScript, FopdtStepResponse)
     EXPECT_LT(plant(0.05), -0.05);
 }
 
+// Reverse-acting loops (ki < 0) unwind from a limit as direct-acting ones
+// do: the integral holds only while ki * e drives it further out.
+TEST(LibraryScript, PidAntiWindupFollowsTheSignOfKiTimesE)
+{
+    const double h = 0.01, ki = -2, i0 = 0.5;
+    struct Case {
+        const char* pWhat;
+        double dOutput;  // the limited output handed in: at hi (1) or at lo (-1)
+        double e;
+    } const cases[] = {
+        {"at hi, winding further", 1, -1}, {"at hi, unwinding", 1, 1},
+        {"at lo, winding further", -1, 1}, {"at lo, unwinding", -1, -1},
+    };
+    for (const Case& c : cases) {
+        const std::string sBody = "y = pid_integral(" + Number(i0) + ", u, " + Number(ki) + ", " + Number(c.dOutput) +
+                                  ", -1, 1);";
+        auto values = RunBlock(Block("pid.txt", "", sBody.c_str()), 3, h, {"--set", "u=" + Number(c.e)});
+        const bool bFurtherOut = (c.dOutput > 0) == (ki * c.e > 0);
+        EXPECT_DOUBLE_EQ(values["y"], bFurtherOut ? i0 : i0 + ki * c.e * h) << c.pWhat;
+    }
+}
+
+// kd 0 or tf 0: a PI, never 0 / 0, from the first cycle on.
+TEST(LibraryScript, PidWithoutADerivativeIsAPi)
+{
+    for (const char* pGains : {"2, 0, 0", "2, 0.5, 0", "2, 0, 0.02"}) {
+        const std::string sBody = std::string("f = pid_filter(f, u, 0);\ny = pid_output(1 - u, 0, f, u, ") + pGains +
+                                  ", -10, 10);";
+        for (long nCycles : {1, 2, 5}) {
+            auto values = RunBlock(Block("pid.txt", "f", sBody.c_str()), nCycles, 0.01, {"--set", "u=0.25"});
+            EXPECT_DOUBLE_EQ(values["y"], 2 * 0.75) << pGains << ", " << nCycles << " cycles";
+        }
+    }
+}
+
+// A NaN input for a while: the limiter holds, then rises on from where it
+// held, never jumping to the input.
+TEST(LibraryScript, RateLimiterHoldsThroughANaNInput)
+{
+    const char* pBody =
+        "var v = u;\nif ((TIME > 0.0105) && (TIME < 0.0155)) v = 0 / 0;\ns = ratelimit(s, v, 10, 10);\ny = s;";
+    const double h = 0.001, dRise = 10 * h;
+    struct Case {
+        double dUntil;
+        int nRisingCycles;  // cycles with DTIME h and an input to follow
+    } const cases[] = {{0.010, 10}, {0.013, 10}, {0.015, 10}, {0.030, 25}};
+    for (const Case& c : cases) {
+        auto values = RunBlock(Block("ratelimit.txt", "s", pBody), CyclesUntil(c.dUntil, h), h, {"--set", "u=100"});
+        EXPECT_NEAR(values["y"], c.nRisingCycles * dRise, 1e-12) << "until " << c.dUntil;
+    }
+}
+
+// 1 - exp(-x) for x = DTIME / tau far below 1 keeps full precision: one step
+// of each first-order piece against the library's value from std::expm1.
+TEST(LibraryScript, SlowFirstOrderStepsKeepFullPrecision)
+{
+    const double h = 0.001;
+    struct Case {
+        const char* pLibrary;
+        const char* pGlobals;
+        const char* pBody;
+        double dExpected;  // after the one cycle with DTIME h, input 1 from 0
+    } const cases[] = {
+        {"lowpass.txt", "s", "s = lowpass(s, u, 1000000);\ny = s;", -std::expm1(-h / 1e6)},
+        {"lowpass.txt", "s", "s = lowpass(s, u, 1000);\ny = s;", -std::expm1(-h / 1e3)},
+        {"pid.txt", "f", "var m = 0;\nif (TIME > 0) m = u;\nf = pid_filter(f, m, 1000000);\ny = f;",
+         -std::expm1(-h / 1e6)},
+        {"fopdt.txt", "p", "p = fopdt_delay(p, u, 2000000);\ny = p;", -std::expm1(-2 * h / 2e6)},
+        {"fopdt.txt", "p", "p = fopdt_delay(p, u, 0);\ny = fopdt(y, p, u, 1, 1000000);", -std::expm1(-h / 1e6)},
+    };
+    for (const Case& c : cases) {
+        auto values = RunBlock(Block(c.pLibrary, c.pGlobals, c.pBody), 3, h, {"--set", "u=1"});
+        EXPECT_NEAR(values["y"] / c.dExpected, 1, 4e-16) << c.pBody;
+    }
+}
+
 }  // namespace
