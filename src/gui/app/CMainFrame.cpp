@@ -17,6 +17,7 @@
 #include "windows/DocumentHistory.h"
 #include "windows/FileErrorBox.h"
 #include "app/CAboutDlg.h"
+#include "app/RunStatus.h"
 #include "app/WindowPlacement.h"
 #include "app/resources/ResourceTables.h"
 
@@ -323,8 +324,8 @@ void CMainFrame::ShowUndoItems()
 
 void CMainFrame::OnTimer()
 {
-    if (g_bRun) {
-        SetStatus("Running ...");
+    if (g_bRun && m_pRootView) {
+        SetStatus(RunStatusText(*m_pRootView->m_pDocument).c_str());
         return;
     }
     KillTimer(m_hWnd, TIMER_RUN);
