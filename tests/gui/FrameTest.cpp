@@ -569,12 +569,14 @@ TEST_F(FrameTest, ExitDestroysTheFrameAndClosesTheDocument)
 TEST_F(FrameTest, AboutAndHomePageOpenTheAddress)
 {
     StartFrame();
+    Modal::Push({TRUE, "", {}});
     Command(40008);
     Modal::Push({0, "", [](HWND hDlg) {
                      SendMessage(hDlg, WM_COMMAND, IDCANCEL, 0);  // Escape does nothing
                      SendMessage(hDlg, WM_COMMAND, 40008, 0);
                      SendMessage(hDlg, WM_COMMAND, IDOK, 0);
                  }});
+    Modal::Push({TRUE, "", {}});
     Command(40034);
     ASSERT_EQ(Modal::Log().size(), 3u);
     EXPECT_EQ(Modal::Log()[0].nKind, Modal::Kind::OpenUrl);
@@ -583,6 +585,18 @@ TEST_F(FrameTest, AboutAndHomePageOpenTheAddress)
     EXPECT_EQ(Modal::Log()[2].nKind, Modal::Kind::OpenUrl);
     EXPECT_EQ(Modal::Log()[2].sText, Modal::Log()[0].sText);
     EXPECT_EQ(Modal::Unanswered(), 0);
+}
+
+// Without a browser the user learns where the program meant to go.
+TEST_F(FrameTest, HomePageWithoutABrowserSaysItsAddress)
+{
+    StartFrame();
+    Modal::Push({FALSE, "", {}});
+    Command(40008);
+    ASSERT_EQ(Modal::Log().size(), 2u);
+    const std::string sAddress = Modal::Log()[0].sText;
+    EXPECT_EQ(sAddress.rfind("http", 0), 0u);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"实验室主页: 无法打开实验室主页: 没有浏览器响应。\n地址: " + sAddress});
 }
 
 }  // namespace
