@@ -5,8 +5,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollBar>
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "FrameFixture.h"
 #include "model/CBlockUnit.h"
@@ -17,6 +20,7 @@
 #include "windows/DocumentHistory.h"
 #include "windows/BlockWindows.h"
 #include "windows/FrameServices.h"
+#include "app/RunStatus.h"
 #include "app/resources/ResourceTables.h"
 
 namespace {
@@ -431,11 +435,74 @@ TEST_F(FrameTest, StatusTextFollowsARun)
     EXPECT_TRUE(g_bRun);
     EXPECT_EQ(Status(), "Stopped");
     SendMessage(m_pFrame->m_hWnd, WM_TIMER, 0, 0);
-    EXPECT_EQ(Status(), "Running ...");
+    // A run without an end says only how far it has got.
+    const std::string sRunning = Status();
+    EXPECT_EQ(sRunning.rfind("Running ... ", 0), 0u) << sRunning;
+    EXPECT_EQ(sRunning.substr(sRunning.size() - 2), " s") << sRunning;
+    EXPECT_EQ(sRunning.find(" of "), std::string::npos) << sRunning;
     Command(40018);
     RootDoc()->WaitForWorker();
     SendMessage(m_pFrame->m_hWnd, WM_TIMER, 0, 0);
     EXPECT_EQ(Status(), "Stopped");
+}
+
+// Holds the run's thread after the first cycle at or past a time until it is
+// let go, so the status bar can be read while the run stands there.
+struct RunHold {
+    double dAt;
+    std::atomic<bool> bHeld{false};
+    std::atomic<bool> bLetGo{false};
+
+    static void AfterCycle(void* pContext, double dTime, int)
+    {
+        RunHold& hold = *static_cast<RunHold*>(pContext);
+        if (dTime < hold.dAt || hold.bHeld) return;
+        hold.bHeld = true;
+        while (!hold.bLetGo && g_bRun) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+};
+
+TEST_F(FrameTest, StatusTextShowsHowFarAFixedStepRunHasGot)
+{
+    StartFrame({ExamplePath("pid-loop.crv")});
+    CModelDoc* pDoc = RootDoc();
+    ASSERT_NE(pDoc, nullptr);
+    pDoc->m_nSimMode = 1;
+    pDoc->m_dSimLength = 10.0;
+    pDoc->m_dStepTime = 0.1;
+    RunHold hold{3.15};
+    pDoc->m_simHooks.AfterCycle = RunHold::AfterCycle;
+    pDoc->m_simHooks.pContext = &hold;
+    Command(40006);
+    while (!hold.bHeld && g_bRun) QApplication::processEvents();
+    ASSERT_TRUE(hold.bHeld);
+    SendMessage(m_pFrame->m_hWnd, WM_TIMER, 0, 0);
+    EXPECT_EQ(Status(), "Running ... 3.2 s of 10 s");
+    hold.bLetGo = true;
+    pDoc->WaitForWorker();
+    SendMessage(m_pFrame->m_hWnd, WM_TIMER, 0, 0);
+    EXPECT_EQ(Status(), "Stopped");
+}
+
+TEST(RunStatusTest, TimeSoFarWithOneDecimalAndTheLengthAsSet)
+{
+    struct Case {
+        int nSimMode;
+        double dSimTime, dSimLength;
+        const char* pText;
+    } cases[] = {
+        {1, 3.2000000000000002, 10.0, "Running ... 3.2 s of 10 s"},
+        {1, 0.04, 0.25, "Running ... 0.0 s of 0.25 s"},
+        {1, 3599.96, 86400.0, "Running ... 3600.0 s of 86400 s"},
+        {0, 12.345, 10.0, "Running ... 12.3 s"},  // real time: the length does not end it
+    };
+    for (const Case& c : cases) {
+        CModelDoc doc;
+        doc.m_nSimMode = c.nSimMode;
+        doc.m_dSimTime = c.dSimTime;
+        doc.m_dSimLength = c.dSimLength;
+        EXPECT_EQ(RunStatusText(doc), c.pText) << c.pText;
+    }
 }
 
 // A start that cannot run says why in the status bar, and no timer turns it
@@ -502,12 +569,14 @@ TEST_F(FrameTest, ExitDestroysTheFrameAndClosesTheDocument)
 TEST_F(FrameTest, AboutAndHomePageOpenTheAddress)
 {
     StartFrame();
+    Modal::Push({TRUE, "", {}});
     Command(40008);
     Modal::Push({0, "", [](HWND hDlg) {
                      SendMessage(hDlg, WM_COMMAND, IDCANCEL, 0);  // Escape does nothing
                      SendMessage(hDlg, WM_COMMAND, 40008, 0);
                      SendMessage(hDlg, WM_COMMAND, IDOK, 0);
                  }});
+    Modal::Push({TRUE, "", {}});
     Command(40034);
     ASSERT_EQ(Modal::Log().size(), 3u);
     EXPECT_EQ(Modal::Log()[0].nKind, Modal::Kind::OpenUrl);
@@ -516,6 +585,18 @@ TEST_F(FrameTest, AboutAndHomePageOpenTheAddress)
     EXPECT_EQ(Modal::Log()[2].nKind, Modal::Kind::OpenUrl);
     EXPECT_EQ(Modal::Log()[2].sText, Modal::Log()[0].sText);
     EXPECT_EQ(Modal::Unanswered(), 0);
+}
+
+// Without a browser the user learns where the program meant to go.
+TEST_F(FrameTest, HomePageWithoutABrowserSaysItsAddress)
+{
+    StartFrame();
+    Modal::Push({FALSE, "", {}});
+    Command(40008);
+    ASSERT_EQ(Modal::Log().size(), 2u);
+    const std::string sAddress = Modal::Log()[0].sText;
+    EXPECT_EQ(sAddress.rfind("http", 0), 0u);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"实验室主页: 无法打开实验室主页: 没有浏览器响应。\n地址: " + sAddress});
 }
 
 }  // namespace

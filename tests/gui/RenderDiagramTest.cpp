@@ -1,5 +1,7 @@
 // Drawing of blocks, ports and links: colours, widths, handles and dots, where
 // the model's layout put them; drawing changes nothing.
+#include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -359,6 +361,58 @@ TEST_F(RenderTest, AViewOfPartOfTheNetworkShowsWhatTheWholeDrawingShowsThere)
             }
         }
         EXPECT_EQ(nDiffer, 0) << c.pName;
+    }
+}
+
+// The worst case a file may hold: its most links, all crossing in one point,
+// their ends far out, as many as the loader takes. Around the crossing sit a
+// subsystem block and a function block.
+void BuildCrossingLinks(CModelDoc& doc, int nLinks, Point ptCross)
+{
+    const double dFar = 1 << 30;
+    for (int i = 0; i < nLinks; i++) {
+        const double dAngle = 6.283185307179586 * i / nLinks;
+        const int dx = static_cast<int>(dFar * std::cos(dAngle)), dy = static_cast<int>(dFar * std::sin(dAngle));
+        CLinkUnit* pLink = new CLinkUnit(ptCross.x + dx, ptCross.y + dy);
+        pLink->AddPoint(ptCross.x - dx, ptCross.y - dy);
+        doc.m_lLinkLst.push_back(pLink);
+    }
+    doc.AddBlock(BLOCK_SUBSYSTEM, ptCross.x - 50, ptCross.y - 30);
+    doc.m_pBlockCurr->m_rcBlock = Rect{ptCross.x - 50, ptCross.y - 30, 100, 60};
+    doc.AddBlock(BLOCK_FUNCTION, 20, 20);
+    doc.m_pBlockCurr->m_rcBlock = Rect{20, 20, 100, 60};
+}
+
+int Brightness(ARGB c) { return ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF); }
+
+// However many links cross, blocks keep their bodies and the canvas is no
+// darker than a crowded link; a few links keep their full colour.
+TEST_F(RenderTest, CrossingLinksLeaveTheBlocksReadableAndTheCanvasLight)
+{
+    const Rect rcView{0, 0, 400, 300};
+    const Point ptCross{200, 150};
+    struct Case {
+        int nLinks;
+        bool bLight;
+    } cases[] = {{10000, true}, {100, false}};
+    for (const Case& c : cases) {
+        CModelDoc doc;
+        BuildCrossingLinks(doc, c.nLinks, ptCross);
+        const auto pView = DrawView(doc, rcView);
+        // Below each block's title, clear of its outline.
+        EXPECT_EQ(Hex(pView->GetPixel(ptCross.x + 30, ptCross.y + 20)), Hex(0xFFFFDCDC)) << c.nLinks;
+        EXPECT_EQ(Hex(pView->GetPixel(100, 70)), Hex(0xFFDCDCFF)) << c.nLinks;
+        // The blocks' outlines and titles are black either way; the links
+        // alone cover the view's lower left.
+        int nDarkestLink = 3 * 255;
+        for (int y = 100; y < rcView.height; y++)
+            for (int x = 0; x < 140; x++) nDarkestLink = std::min(nDarkestLink, Brightness(pView->GetPixel(x, y)));
+        if (c.bLight) {
+            EXPECT_GE(nDarkestLink, 3 * 0xA0) << c.nLinks;
+            EXPECT_LT(nDarkestLink, 3 * 0xE0) << c.nLinks << ": the links still show";
+        } else {
+            EXPECT_LT(nDarkestLink, 3 * 0x40) << c.nLinks;
+        }
     }
 }
 

@@ -196,12 +196,18 @@ TEST_F(ModalTest, SendFromWorkerRunsOnTheUiThreadWhileItWaitsForTheWorker)
     EXPECT_EQ(Modal::Log()[0].sText, "from the worker");
 }
 
-TEST_F(ModalTest, WebAddressOpenIsLoggedWhileScripted)
+// The scripted answer stands for whether the desktop took the address; with
+// none queued nothing did.
+TEST_F(ModalTest, WebAddressOpenIsLoggedWhileScriptedAndSaysWhetherItWasTaken)
 {
+    Modal::Push({TRUE, "", {}});
     EXPECT_TRUE(ShellExecute(nullptr, "open", "https://example.org/", nullptr, nullptr, SW_SHOWNORMAL));
-    ASSERT_EQ(Modal::Log().size(), 1u);
+    EXPECT_FALSE(ShellExecute(nullptr, "open", "/usr/share/doc/corvane/guide.md", nullptr, nullptr, SW_SHOWNORMAL));
+    ASSERT_EQ(Modal::Log().size(), 2u);
     EXPECT_EQ(Modal::Log()[0].nKind, Modal::Kind::OpenUrl);
     EXPECT_EQ(Modal::Log()[0].sText, "https://example.org/");
+    EXPECT_EQ(Modal::Log()[1].sText, "/usr/share/doc/corvane/guide.md");
+    EXPECT_EQ(Modal::Unanswered(), 1);
 }
 
 }  // namespace

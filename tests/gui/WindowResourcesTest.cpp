@@ -43,6 +43,7 @@ TEST_F(ResourcesTest, MenusLoadWithTheirTextsAndCommandIds)
         {IDR_MAIN_MENU, {3}, 4, "仿真参数配置(&P)", 40035},
         {IDR_MAIN_MENU, {}, 5, "窗口(&W)", -1},
         {IDR_MAIN_MENU, {5}, 2, "纵向平铺(&V)", 40030},
+        {IDR_MAIN_MENU, {6}, 0, "帮助内容(&C)\tF1", 40047},
         {IDR_MAIN_MENU, {6}, 1, "实验室主页(&H)", 40008},
         {IDR_MAIN_MENU, {6}, 3, "关于(&A)", 40034},
         {IDR_CANVAS_MENU, {0}, 0, "创建", -1},

@@ -3,7 +3,8 @@
 # or by unpacking the .deb CPack makes, and checks the installed programs work
 # from there and not from the build tree: check and run an installed example,
 # include from the installed library, answer --help and --version with no
-# display. The .deb must depend on Debian packages only.
+# display; the guides come with every picture and page they link to. The .deb
+# must depend on Debian packages only.
 # Usage: check-install.sh BUILD_DIR destdir|deb
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -48,6 +49,18 @@ examples=$prefix/share/doc/corvane/examples
 for f in bin/corvane-sim share/man/man1/corvane-sim.1 "${examples#"$prefix"/}/pid-loop.crv"; do
     [ -f "$prefix/$f" ] || fail "$f is not installed"
 done
+
+# Links to files beside the page: pictures and the other guide, not web
+# addresses or places in the page.
+local_links() { grep -oE '\]\([^)#:]+' "$1" | cut -c3- | sort -u; }
+docs=$prefix/share/doc/corvane
+for page in guide.md language.md; do
+    [ -f "$docs/$page" ] || fail "share/doc/corvane/$page is not installed"
+    for target in $(local_links "$docs/$page"); do
+        [ -f "$docs/$target" ] || fail "share/doc/corvane/$page links to $target, which is not installed"
+    done
+done
+[ -n "$(local_links "$docs/guide.md" | grep '\.png$')" ] || fail "the installed guide shows no pictures"
 
 # Away from the source and build trees, so nothing is found there.
 mkdir "$root/work" "$root/data"

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "script/IncludeSearch.h"
 #include "script/RunFlag.h"
 #include "model/CModelDoc.h"
 #include "platform/afx.h"
@@ -17,6 +18,8 @@
 #include "windows/DocumentHistory.h"
 #include "windows/FileErrorBox.h"
 #include "app/CAboutDlg.h"
+#include "app/RunStatus.h"
+#include "app/UserGuide.h"
 #include "app/WindowPlacement.h"
 #include "app/resources/ResourceTables.h"
 
@@ -70,7 +73,9 @@ void FillWhenDefault(Rect& rcView, HWND hDocumentArea)
 
 void OpenHomePage(HWND hOwner)
 {
-    ShellExecute(hOwner, "open", CORVANE_HOME_PAGE, nullptr, nullptr, SW_SHOWNORMAL);
+    if (ShellExecute(hOwner, "open", CORVANE_HOME_PAGE, nullptr, nullptr, SW_SHOWNORMAL)) return;
+    MessageBox(hOwner, "无法打开实验室主页: 没有浏览器响应。\n地址: " CORVANE_HOME_PAGE, "实验室主页",
+               MB_OK | MB_ICONWARNING);
 }
 
 CMainFrame::CMainFrame() : m_settings(ProgramSettings::UserFile()) {}
@@ -235,6 +240,7 @@ void CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
     case ID_COMPILE: OnCompile(wParam, lParam); break;
     case ID_START: OnStart(wParam, lParam); break;
     case ID_STOP: OnStop(wParam, lParam); break;
+    case ID_HELP_CONTENTS: OpenUserGuide(m_hWnd, UserGuidePlaces(ExecutableDir())); break;
     case ID_HOME_PAGE: OpenHomePage(m_hWnd); break;
     case ID_ARRANGE_ICONS: SendMessage(m_hMDIClient, WM_MDIICONARRANGE, 0, 0); break;
     case ID_TILE_VERTICAL: SendMessage(m_hMDIClient, WM_MDITILE, MDITILE_VERTICAL, 0); break;
@@ -323,8 +329,8 @@ void CMainFrame::ShowUndoItems()
 
 void CMainFrame::OnTimer()
 {
-    if (g_bRun) {
-        SetStatus("Running ...");
+    if (g_bRun && m_pRootView) {
+        SetStatus(RunStatusText(*m_pRootView->m_pDocument).c_str());
         return;
     }
     KillTimer(m_hWnd, TIMER_RUN);

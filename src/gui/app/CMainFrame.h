@@ -93,5 +93,6 @@ private:
     void SetStatus(const char* pText);
 };
 
-// Opens the home page in the system's browser.
+// Opens the home page in the system's browser; says the address when no
+// browser takes it.
 void OpenHomePage(HWND hOwner);

@@ -1,12 +1,15 @@
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/CommandLine.h"
 #include "app/CModelApp.h"
 
 namespace {
 
+constexpr int kExitNoDisplay = 1;
 constexpr int kExitUsage = 64;
 
 // Checked before the window system starts, so these need no display.
@@ -26,6 +29,7 @@ void PrintHelp()
         "\n"
         "Exit status:\n"
         "  0    the program ended normally, or --help or --version\n"
+        "  1    no display could be opened (DISPLAY or QT_QPA_PLATFORM)\n"
         "  64   wrong command line\n");
 }
 
@@ -58,6 +62,25 @@ int HandleCommandLine(int argc, char** argv)
     return -1;
 }
 
+std::string DisplayTried()
+{
+    const char* pDisplay = std::getenv("DISPLAY");
+    std::string sTried = pDisplay && *pDisplay ? "'" + std::string(pDisplay) + "'" : "(DISPLAY is not set)";
+    const char* pPlatform = std::getenv("QT_QPA_PLATFORM");
+    if (pPlatform && *pPlatform) sTried += " with QT_QPA_PLATFORM '" + std::string(pPlatform) + "'";
+    return sTried;
+}
+
+// Called from inside the window system's start, which cannot be left in
+// order: the process ends here, without running anyone's destructors.
+[[noreturn]] void ExitWithoutDisplay()
+{
+    std::fprintf(stderr, "corvane: cannot open the display %s; set DISPLAY or QT_QPA_PLATFORM\n",
+                 DisplayTried().c_str());
+    std::fflush(stderr);
+    std::_Exit(kExitNoDisplay);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -67,6 +90,6 @@ int main(int argc, char** argv)
     // A save past the file-size limit (ulimit -f) fails like any write and
     // keeps the old file, instead of ending the program with unsaved work.
     std::signal(SIGXFSZ, SIG_IGN);
-    InitWindowSystem(argc, argv);
+    InitWindowSystem(argc, argv, ExitWithoutDisplay);
     return theApp.Run();
 }

@@ -3,8 +3,20 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <cstdio>
 
 namespace {
+
+void (*g_pfnNoDisplay)() = nullptr;
+QStringList* g_pStartMessages = nullptr;
+
+// The window system ends the process with a fatal message when no platform
+// can open its display; what it says before that only explains the fatal one.
+void StartMessageHandler(QtMsgType nType, const QMessageLogContext& context, const QString& sText)
+{
+    if (nType == QtFatalMsg) g_pfnNoDisplay();
+    g_pStartMessages->append(qFormatLogMessage(nType, context, sText));
+}
 
 std::vector<std::string>& Args()
 {
@@ -14,10 +26,18 @@ std::vector<std::string>& Args()
 
 }  // namespace
 
-void InitWindowSystem(int& argc, char** argv)
+void InitWindowSystem(int& argc, char** argv, void (*pfnNoDisplay)())
 {
+    QStringList vMessages;
+    g_pfnNoDisplay = pfnNoDisplay;
+    g_pStartMessages = &vMessages;
+    const QtMessageHandler pfnBefore = qInstallMessageHandler(StartMessageHandler);
     // Lives until the process ends, as the window system does.
     new QApplication(argc, argv);
+    qInstallMessageHandler(pfnBefore);
+    g_pStartMessages = nullptr;
+    // A start that went well says what it had to say after all.
+    for (const QString& sMessage : vMessages) std::fprintf(stderr, "%s\n", qPrintable(sMessage));
     LoadToolkitTranslations();
     Args().assign(argv + (argc > 0 ? 1 : 0), argv + argc);
 }

@@ -267,6 +267,5 @@ bool AskFilePath(bool bSave, HWND hOwner, const char* pFilter, const char* pDefE
 BOOL ShellExecute(HWND, const char* pVerb, const char* pFile, const char*, const char*, int)
 {
     if (!pFile || (pVerb && std::string(pVerb) != "open")) return FALSE;
-    Modal::OpenUrl(pFile);
-    return TRUE;
+    return Modal::OpenUrl(pFile) ? TRUE : FALSE;
 }

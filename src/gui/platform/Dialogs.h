@@ -42,6 +42,7 @@ BOOL GetSaveFileName(OPENFILENAME* pOfn);
 // The open or save dialog with a path buffer of its own; false on cancel.
 bool AskFilePath(bool bSave, HWND hOwner, const char* pFilter, const char* pDefExt, UINT nFlags, std::string& sPath);
 
-// Opens a web address ("open" verb) in the system's browser.
+// Opens a web address ("open" verb) in the system's browser, or an absolute
+// path with the desktop's handler of its type; FALSE when nothing takes it.
 BOOL ShellExecute(HWND hWnd, const char* pVerb, const char* pFile, const char* pParameters, const char* pDirectory,
                   int nShowCmd);

@@ -168,13 +168,13 @@ int RunDialog(QDialog* pDialog, HWND hDlg, const std::string& sCaption, const st
     return fnEnded() ? pDialog->result() : pDialog->exec();
 }
 
-void OpenUrl(const std::string& sUrl)
+// A path goes to the desktop's handler of its file type, an address to the browser.
+bool OpenUrl(const std::string& sUrl)
 {
-    if (g_bScripted) {
-        g_log.push_back({Kind::OpenUrl, sUrl, "", 0, {}});
-        return;
-    }
-    QDesktopServices::openUrl(QUrl(QString::fromUtf8(sUrl.c_str())));
+    Answer answer;
+    if (Scripted({Kind::OpenUrl, sUrl, "", 0, {}}, answer)) return answer.nResult != 0;
+    const QString sText = QString::fromUtf8(sUrl.c_str());
+    return QDesktopServices::openUrl(sText.startsWith('/') ? QUrl::fromLocalFile(sText) : QUrl(sText));
 }
 
 }  // namespace Modal

@@ -25,7 +25,9 @@ struct Shown {
 };
 
 // One answer: the button (IDOK, IDCANCEL, IDYES, IDNO) or the command id of
-// a chosen menu item (0 for none); the path of a file dialog (empty cancels);
+// a chosen menu item (0 for none); for an address or file to open, whether
+// the desktop took it (non-zero; 0: nothing answered); the path of a file
+// dialog (empty cancels);
 // for a modal dialog, what the user does in it once it is initialised.
 struct Answer {
     int nResult = 0;

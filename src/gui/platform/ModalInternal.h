@@ -18,6 +18,7 @@ bool RunFileDialog(bool bSave, HWND hOwner, const std::string& sFilter, const st
 int RunPopupMenu(QMenu* pMenu, int x, int y);
 // Runs an initialised dialog until it ends; returns its result.
 int RunDialog(QDialog* pDialog, HWND hDlg, const std::string& sCaption, const std::function<bool()>& fnEnded);
-void OpenUrl(const std::string& sUrl);
+// False when nothing on the desktop takes the address or file.
+bool OpenUrl(const std::string& sUrl);
 
 }  // namespace Modal

@@ -67,6 +67,7 @@ const std::vector<Command>& Table()
         {ID_ARRANGE_ICONS, "整理图标(&A)", nullptr, kNoKey, kNoKey, -1},
         {ID_NEXT_WINDOW, nullptr, nullptr, {VK_F6, KEY_CTRL}, {VK_TAB, KEY_CTRL}, -1},
         {ID_PREVIOUS_WINDOW, nullptr, nullptr, {VK_F6, KEY_CTRL | KEY_SHIFT}, {VK_TAB, KEY_CTRL | KEY_SHIFT}, -1},
+        {ID_HELP_CONTENTS, "帮助内容(&C)", nullptr, Plain(VK_F1), kNoKey, -1},
         {ID_HOME_PAGE, "实验室主页(&H)", nullptr, kNoKey, kNoKey, -1},
         {ID_ABOUT, "关于(&A)", nullptr, kNoKey, kNoKey, -1},
         {ID_NEW_LINK, "创建连接", nullptr, kNoKey, kNoKey, -1},
@@ -153,7 +154,7 @@ unsigned HeldModifiers()
 unsigned FrameCommandOfKey(WPARAM nKey)
 {
     return CommandOfKey({ID_FILE_SAVE_AS, ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_PREVIOUS_WINDOW, ID_NEXT_WINDOW,
-                         ID_COMPILE, ID_START, ID_STOP, ID_GENERATE},
+                         ID_HELP_CONTENTS, ID_COMPILE, ID_START, ID_STOP, ID_GENERATE},
                         nKey, HeldModifiers());
 }
 

@@ -24,7 +24,8 @@ unsigned CommandOfKey(std::initializer_list<unsigned> vIds, WPARAM nKey, unsigne
 unsigned HeldModifiers();
 // The keys every window passes on to the frame: Ctrl+N, Ctrl+O, Ctrl+S,
 // Ctrl+Shift+S, Ctrl+Tab and Ctrl+F6 (Shift: backwards) to go to the next
-// window, and F5 to F8 (compile, start, stop, generate); 0 for any other key.
+// window, F1 for the user's guide and F5 to F8 (compile, start, stop,
+// generate); 0 for any other key.
 unsigned FrameCommandOfKey(WPARAM nKey);
 
 // The toolbar's commands in their slots, 0 for a separator.

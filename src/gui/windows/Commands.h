@@ -45,4 +45,5 @@ enum : unsigned {
     ID_SELECT_ALL = 40044,
     ID_NEXT_WINDOW = 40045,
     ID_PREVIOUS_WINDOW = 40046,
+    ID_HELP_CONTENTS = 40047,
 };

@@ -22,6 +22,12 @@ constexpr ARGB kLightRed = 0xFFFF6464;
 constexpr ARGB kLinkedLabel = 0xFF0000C8;
 constexpr ARGB kPortLink = 0xFF6464FF;
 constexpr ARGB kHandle = 0xFF969696;
+// More links reaching the visible part than a screenful of a real network
+// holds ink it over, black where they cross: plain links are drawn light and
+// thin then, so however many cross, the canvas stays no darker than they are.
+// A count, not a density, so that a small view of a plain network draws
+// what a large one draws there.
+constexpr size_t kCrowdedLinks = 500;
 // The fonts the core's block font table was measured from
 // (tools/block-font-table), so the text fits the space laid out for it.
 constexpr const char* kFace = "Tahoma";
@@ -155,32 +161,37 @@ RectF DrawnBounds(const CLinkUnit& link)
     return Bounds(nLeft, nTop, nRight, nBottom);
 }
 
-}  // namespace
-
-void DrawDocument(const CModelDoc& doc, Graphics& graphics)
+// Two thirds of the way to white.
+ARGB Lighter(ARGB nColor)
 {
-    const Sheet sheet(graphics);
-    for (const CLinkUnit* pLink : doc.m_lLinkLst)
-        if (!pLink->m_vPoint.empty() && sheet.Shows(DrawnBounds(*pLink))) DrawLink(*pLink, graphics);
-    for (const CBlockUnit* pBlock : doc.m_lBlockLst) DrawBlockOn(*pBlock, sheet);
-}
-
-void DrawBlock(const CBlockUnit& block, Graphics& graphics)
-{
-    const Sheet sheet(graphics);
-    DrawBlockOn(block, sheet);
-}
-
-void DrawLink(const CLinkUnit& link, Graphics& graphics)
-{
-    Pen pen(kBlack, link.m_bSelected ? 2.0f : 1.0f);
-    if (link.m_bError) {
-        pen.SetColor(kLightRed);
-        pen.SetWidth(2.0f);
-    } else if (link.m_pPortStart || link.m_pPortEnd) {
-        pen.SetColor(kPortLink);
-        pen.SetWidth(2.0f);
+    ARGB nLighter = nColor & 0xFF000000;
+    for (int nShift = 0; nShift < 24; nShift += 8) {
+        const ARGB nPart = (nColor >> nShift) & 0xFF;
+        nLighter |= (nPart + (0xFF - nPart) * 2 / 3) << nShift;
     }
+    return nLighter;
+}
+
+struct LinkStyle {
+    ARGB nColor;
+    float fWidth;
+};
+
+// A selected link and a faulty one keep their pens in a crowd: they are what
+// the user looks for.
+LinkStyle StyleOf(const CLinkUnit& link, bool bCrowded)
+{
+    if (link.m_bError) return {kLightRed, 2.0f};
+    const bool bPorted = link.m_pPortStart || link.m_pPortEnd;
+    const ARGB nColor = bPorted ? kPortLink : kBlack;
+    if (bCrowded && !link.m_bSelected) return {Lighter(nColor), 1.0f};
+    return {nColor, bPorted || link.m_bSelected ? 2.0f : 1.0f};
+}
+
+void PaintLink(const CLinkUnit& link, Graphics& graphics, bool bCrowded)
+{
+    const LinkStyle style = StyleOf(link, bCrowded);
+    Pen pen(style.nColor, style.fWidth);
     const std::vector<Point>& vPoint = link.m_vPoint;
     for (size_t i = 1; i < vPoint.size(); i++)
         graphics.DrawLine(&pen, vPoint[i - 1].x, vPoint[i - 1].y, vPoint[i].x, vPoint[i].y);
@@ -197,4 +208,28 @@ void DrawLink(const CLinkUnit& link, Graphics& graphics)
     if (vPoint.empty()) return;
     if (link.m_pLinkStart && link.m_pPortStart) DrawDot(graphics, &brush, vPoint.front());
     if (link.m_pLinkEnd && link.m_pPortEnd) DrawDot(graphics, &brush, vPoint.back());
+}
+
+}  // namespace
+
+void DrawDocument(const CModelDoc& doc, Graphics& graphics)
+{
+    const Sheet sheet(graphics);
+    std::vector<const CLinkUnit*> vShown;
+    for (const CLinkUnit* pLink : doc.m_lLinkLst)
+        if (!pLink->m_vPoint.empty() && sheet.Shows(DrawnBounds(*pLink))) vShown.push_back(pLink);
+    const bool bCrowded = vShown.size() > kCrowdedLinks;
+    for (const CLinkUnit* pLink : vShown) PaintLink(*pLink, graphics, bCrowded);
+    for (const CBlockUnit* pBlock : doc.m_lBlockLst) DrawBlockOn(*pBlock, sheet);
+}
+
+void DrawBlock(const CBlockUnit& block, Graphics& graphics)
+{
+    const Sheet sheet(graphics);
+    DrawBlockOn(block, sheet);
+}
+
+void DrawLink(const CLinkUnit& link, Graphics& graphics)
+{
+    PaintLink(link, graphics, false);
 }

@@ -8,7 +8,8 @@ class CLinkUnit;
 class CModelDoc;
 class Graphics;
 
-// Links first, then blocks, so blocks cover links.
+// Links first, then blocks, so blocks cover links. Links too many for the
+// visible part to show apart are drawn lighter and thinner.
 void DrawDocument(const CModelDoc& doc, Graphics& graphics);
 
 // The block with the ports it shows, where the layout placed them.

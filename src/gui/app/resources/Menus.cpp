@@ -47,7 +47,7 @@ const std::vector<MenuRes>& MenuTable()
                                 Inactive("目标配置(&F)")}),
              Popup("窗口(&W)", {Item(ID_CASCADE), Item(ID_TILE_HORIZONTAL), Item(ID_TILE_VERTICAL),
                                 Item(ID_ARRANGE_ICONS)}),
-             Popup("帮助(&H)", {Inactive("帮助内容(&C)"), Item(ID_HOME_PAGE), kSeparator, Item(ID_ABOUT)}),
+             Popup("帮助(&H)", {Item(ID_HELP_CONTENTS), Item(ID_HOME_PAGE), kSeparator, Item(ID_ABOUT)}),
          }},
         {IDR_CANVAS_MENU,
          {
