@@ -20,6 +20,7 @@
 #include "model/CBlockUnit.h"
 #include "model/CLinkUnit.h"
 #include "model/CModelDoc.h"
+#include "model/CVariable.h"
 #include "ProcessRunner.h"
 #include "TestHooks.h"
 
@@ -309,6 +310,25 @@ TEST_F(SimTool, CheckNamesWhatFails)
     EXPECT_EQ(out.nExit, 1);
     EXPECT_NE(out.sErr.find(":1:29: Error: syntax error"), std::string::npos) << out.sErr;
     EXPECT_EQ(out.sErr.find("not connected"), std::string::npos) << out.sErr;
+    // The root's links replaced by one from Peak's input down to nothing.
+    Point ptLoose;
+    std::string sLoose = Changed("loose.crv", [&ptLoose](CModelDoc& doc) {
+        doc.Prepare();
+        for (CLinkUnit* pLink : doc.m_lLinkLst) delete pLink;
+        doc.m_lLinkLst.clear();
+        for (const CBlockUnit* pBlock : doc.m_lBlockLst) {
+            if (pBlock->m_sName != "Peak") continue;
+            const CVariable* pIn = pBlock->m_vInput.front();
+            ptLoose = {pIn->m_nPortX, pIn->m_nPortY + 100};
+            doc.AddLink(pIn->m_nPortX, pIn->m_nPortY);
+            doc.AddCurrLinkPoint(ptLoose.x, ptLoose.y);
+        }
+    });
+    out = Sim("check " + sLoose);
+    EXPECT_EQ(out.nExit, 1);
+    const std::string sFault = "link to Peak.x: its end at (" + std::to_string(ptLoose.x) + ", " +
+                               std::to_string(ptLoose.y) + ") is on no output\n";
+    EXPECT_NE(out.sErr.find(sFault), std::string::npos) << out.sErr;
     for (const char* pExample : {"pid-loop.crv", "subsystem.crv", "branches.crv"}) {
         out = Sim("check " + Example(pExample));
         EXPECT_EQ(out.nExit, 0) << pExample << "\n" << out.sErr;
