@@ -11,7 +11,7 @@ class CModelDoc;
 
 struct CheckFailure {
     std::string sWhere;  // the block's path (BlockPath.h); for a link, its document's path (empty at the root)
-    std::string sText;   // "input 'u' is not connected", "link from Src.y to Dst.y joins two outputs"
+    std::string sText;   // "input 'u' is not connected", "link between Src.y and Two.y joins two outputs"
     // A link's place in its document's link list, which finds it again; -1
     // for the rest.
     int nLink = -1;
