@@ -637,6 +637,9 @@ HWND CreateStatusWindow(UINT nStyle, const char* pText, HWND hParent, UINT nId)
     pStatus->addWidget(pFirst, 1);
     auto* pSecond = new QLabel;
     pSecond->setObjectName("part1");
+    // Wide enough from the start for what the editor puts there, so the text
+    // neither waits for a new layout nor shifts it as it changes.
+    pSecond->setMinimumWidth(pSecond->fontMetrics().horizontalAdvance("行 00000, 列 0000"));
     pStatus->addPermanentWidget(pSecond);
     HWND hStatus = Register(pStatus, "msctls_statusbar32", nStyle, static_cast<int>(nId), StatusBarProc, hParent);
     if (nStyle & WS_VISIBLE) pStatus->show();
