@@ -100,6 +100,24 @@ TEST_F(BlockPaths, EveryVariableIsFoundByTheOnePathWrittenForIt)
     EXPECT_EQ(setSeen.count("P/Q/K.DTIME"), 1u) << "the walk missed the deepest blocks";
 }
 
+// What a message row keeps of its block finds that block again, names with
+// escapes and numbered ones among the blocks of one name included.
+TEST_F(BlockPaths, EveryBlockIsFoundByItsPath)
+{
+    std::vector<const CModelDoc*> vDocs{&m_doc};
+    size_t nBlocks = 0;
+    for (size_t i = 0; i < vDocs.size(); i++) {
+        for (const CBlockUnit* pBlock : vDocs[i]->m_lBlockLst) {
+            if (pBlock->m_pSubDoc != nullptr) vDocs.push_back(pBlock->m_pSubDoc);
+            EXPECT_EQ(BlockAtPath(m_doc, BlockPath(*pBlock)), pBlock) << BlockPath(*pBlock);
+            nBlocks++;
+        }
+    }
+    EXPECT_GT(nBlocks, m_doc.m_lBlockLst.size()) << "nested blocks were looked for too";
+    for (const char* pOther : {"", "A", "P/Q/K.DTIME", "P/Q/Nothing", "P/", "K"})
+        EXPECT_EQ(BlockAtPath(m_doc, pOther), nullptr) << pOther;
+}
+
 TEST_F(BlockPaths, AnyOtherTextIsRefusedWithTheFormMeant)
 {
     struct Case {

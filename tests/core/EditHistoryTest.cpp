@@ -199,7 +199,7 @@ TEST_F(HistoryTest, AStateThatCannotBeLoadedLeavesTheHistoryAsItWas)
     m_history.Reset(m_doc);
     Edit(7);
     EXPECT_EQ(m_history.Undo("", m_refused), nullptr);
-    EXPECT_EQ(m_refused.sWhy, "Too many links in file (more than 10000)");
+    EXPECT_EQ(m_refused.sWhy, "文件中的连线超过 20000 条");
     EXPECT_TRUE(m_history.CanUndo());
     EXPECT_FALSE(m_history.CanRedo());
     EXPECT_FALSE(m_history.IsSaved());

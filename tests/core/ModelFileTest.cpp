@@ -221,11 +221,11 @@ TEST(ModelFile, LoadRefusesBrokenFilesSayingWhy)
     };
     std::string sHuge = Bytes().Header().Int(2).Int(0).Int(0x7fffffff).Raw("abc").str();
     std::string sNested = Bytes().Header().Block(1, "S").Int(3).str();
-    const char* const kEnd = "Unexpected end of file";
-    const char* const kRecord = "Wrong record in file";
-    const char* const kText = "Wrong text in file";
-    const char* const kType = "Wrong block type in file";
-    const char* const kCoordinate = "Coordinate out of range in file";
+    const char* const kEnd = "文件意外结束";
+    const char* const kRecord = "文件中有错误的记录";
+    const char* const kText = "文件中有错误的文本";
+    const char* const kType = "文件中有错误的模块类型";
+    const char* const kCoordinate = "文件中的坐标超出范围";
     const Case kCases[] = {
         {"empty stream", "", "Wrong file format"},
         {"short signature", "DaDo", "Wrong file format"},
@@ -356,8 +356,8 @@ TEST(ModelFile, RunParametersWithoutMeaningAreRefused)
     };
     const double kNaN = std::numeric_limits<double>::quiet_NaN();
     const double kInf = std::numeric_limits<double>::infinity();
-    const char* const kLength = "Wrong simulation length in file";
-    const char* const kStep = "Wrong step time in file";
+    const char* const kLength = "文件中的仿真时长无效";
+    const char* const kStep = "文件中的步进时长无效";
     const Case kCases[] = {
         {"NaN length", kNaN, 0.001, kLength},   {"infinite length", kInf, 0.001, kLength},
         {"negative length", -1.0, 0.001, kLength}, {"NaN step", 10.0, kNaN, kStep},
@@ -428,7 +428,7 @@ TEST(ModelFile, LinksHaveALimitPerFile)
             EXPECT_EQ(loaded.sWhy, "") << c.pName;
             EXPECT_EQ(doc.CountLinks(), c.nRoot + c.nNested) << c.pName;
         } else {
-            EXPECT_EQ(loaded.sWhy, "Too many links in file (more than 10000)") << c.pName;
+            EXPECT_EQ(loaded.sWhy, "文件中的连线超过 20000 条") << c.pName;
         }
     }
 }
@@ -475,7 +475,7 @@ TEST(ModelFile, NestingHasALimit)
     CModelDoc deep;
     EXPECT_TRUE(LoadFromString(deep, Nested(100)).Ok());
     CModelDoc tooDeep;
-    EXPECT_EQ(LoadFromString(tooDeep, Nested(101)).sWhy, "Subsystems nested too deeply in file");
+    EXPECT_EQ(LoadFromString(tooDeep, Nested(101)).sWhy, "文件中的子系统嵌套过深");
 }
 
 TEST(ModelFile, NullStreamIsAnAssertion)
@@ -652,7 +652,7 @@ TEST_F(LoadFromPath, ReadsWhatSaveWrote)
 }
 
 // Nothing but a regular file within the size limit is read, and nothing waits
-// on a pipe without a writer.
+// on a pipe without a writer; a refusal names the file.
 TEST_F(LoadFromPath, RefusesWhatIsNoModelFileSayingWhy)
 {
     std::filesystem::path missing = m_dir / "none.crv";
@@ -663,18 +663,29 @@ TEST_F(LoadFromPath, RefusesWhatIsNoModelFileSayingWhy)
     std::filesystem::path huge = m_dir / "huge.crv";
     std::ofstream(huge).close();
     ASSERT_EQ(truncate(huge.c_str(), static_cast<off_t>(CModelDoc::kMaxFileBytes) + 1), 0);
+    auto write = [this](const char* pName, const std::string& sBytes) {
+        std::filesystem::path path = m_dir / pName;
+        std::ofstream(path, std::ios::binary) << sBytes;
+        return path;
+    };
+    const std::string sGood = Bytes().Header().Block(0, "F").Int(4).str();
     const struct {
         std::filesystem::path path;
         const char* pWhy;
     } kCases[] = {
-        {missing, "No such file or directory"},
-        {folder, "not a regular file"},
-        {pipe, "not a regular file"},
-        {huge, "larger than 64 MiB"},
+        {missing, "文件不存在"},
+        {folder, "不是普通文件"},
+        {pipe, "不是普通文件"},
+        {huge, "大于 64 MiB"},
+        {write("text.crv", "hello, world\n"), "Wrong file format"},
+        {write("v101.crv", Bytes().Header(101).Int(4).str()), "File version not match !"},
+        {write("cut.crv", sGood.substr(0, sGood.size() - 6)), "文件意外结束"},
+        {write("type.crv", Bytes().Header().Block(7, "F").Int(4).str()), "文件中有错误的模块类型"},
+        {write("tag.crv", Bytes().Header().Int(9).str()), "文件中有错误的记录"},
     };
     for (const auto& c : kCases) {
         CModelDoc doc;
-        EXPECT_EQ(doc.Load(c.path.c_str()).sWhy, "Cannot open '" + c.path.string() + "': " + c.pWhy) << c.path;
+        EXPECT_EQ(doc.Load(c.path.c_str()).sWhy, "无法打开 '" + c.path.string() + "': " + c.pWhy) << c.path;
     }
 }
 

@@ -20,6 +20,7 @@
 #include "model/CBlockUnit.h"
 #include "model/CLinkUnit.h"
 #include "model/CModelDoc.h"
+#include "model/CVariable.h"
 #include "ProcessRunner.h"
 #include "TestHooks.h"
 
@@ -168,8 +169,8 @@ TEST_F(SimTool, RunExitStatuses)
         {"run-time error", "run " + sBad, 2,
          "corvane-sim: run failed at simulated time 0 s: Bad: Error: Function 'nowhere' not implemented.\n"},
         {"timeout", "run " + sEndless + " --timeout 0.3", 3, "corvane-sim: timed out: stopped after 0.3 s at simulated time 0 s\n"},
-        {"missing file", "run " + (m_dir / "none.crv").string(), 4, "No such file or directory"},
-        {"other version", "run " + sVersion, 4, "cannot load '" + sVersion + "': File version not match !\n"},
+        {"missing file", "run " + (m_dir / "none.crv").string(), 4, "文件不存在"},
+        {"other version", "run " + sVersion, 4, "无法打开 '" + sVersion + "': File version not match !\n"},
         {"unknown probe", "run " + sClock + " --probe Clock.nothing", 64, "Clock.nothing"},
         {"unknown block in probe", "run " + sClock + " --probe Missing/Clock.t", 64, "Missing/Clock.t"},
         {"zero step", "run " + sClock + " --step 0", 64, "bad step '0': give a finite number of seconds above zero"},
@@ -230,14 +231,13 @@ TEST_F(SimTool, ReadsOnlyRegularFilesUpToTheLimit)
         bool bStopsRoot;   // root reads it anyway
     };
     const Case kCases[] = {
-        {"folder", m_dir.string(), "'" + m_dir.string() + "' is not a regular file", true},
-        {"endless device", "/dev/zero", "'/dev/zero' is not a regular file", true},
-        {"FIFO without a writer", fifo.string(), "'" + fifo.string() + "' is not a regular file", true},
-        {"over the limit", large.string(), "'" + large.string() + "' is larger than 64 MiB", true},
-        {"missing", (m_dir / "none").string(), "cannot read '" + (m_dir / "none").string() +
-                                                   "': No such file or directory", true},
-        {"read fails midway", "/proc/self/mem", "cannot read '/proc/self/mem': Input/output error", true},
-        {"unreadable", locked.string(), "cannot read '" + locked.string() + "': Permission denied", false},
+        {"folder", m_dir.string(), "无法打开 '" + m_dir.string() + "': 不是普通文件", true},
+        {"endless device", "/dev/zero", "无法打开 '/dev/zero': 不是普通文件", true},
+        {"FIFO without a writer", fifo.string(), "无法打开 '" + fifo.string() + "': 不是普通文件", true},
+        {"over the limit", large.string(), "无法打开 '" + large.string() + "': 大于 64 MiB", true},
+        {"missing", (m_dir / "none").string(), "无法打开 '" + (m_dir / "none").string() + "': 文件不存在", true},
+        {"read fails midway", "/proc/self/mem", "无法打开 '/proc/self/mem': Input/output error", true},
+        {"unreadable", locked.string(), "无法打开 '" + locked.string() + "': 没有读取权限", false},
     };
     for (const Case& c : kCases) {
         if (!c.bStopsRoot && geteuid() == 0) continue;
@@ -257,7 +257,7 @@ TEST_F(SimTool, FileOfTheLimitIsRead)
     ASSERT_EQ(truncate(limit.c_str(), off_t{64} << 20), 0);
     Outcome out = Sim("check " + limit.string());
     EXPECT_EQ(out.nExit, 4);
-    EXPECT_EQ(out.sErr, "corvane-sim: cannot load '" + limit.string() + "': Wrong file format\ncorvane-sim: '" +
+    EXPECT_EQ(out.sErr, "corvane-sim: 无法打开 '" + limit.string() + "': Wrong file format\ncorvane-sim: '" +
                             limit.string() + "': the file does not begin with the signature of a model file\n");
 }
 
@@ -310,6 +310,25 @@ TEST_F(SimTool, CheckNamesWhatFails)
     EXPECT_EQ(out.nExit, 1);
     EXPECT_NE(out.sErr.find(":1:29: Error: syntax error"), std::string::npos) << out.sErr;
     EXPECT_EQ(out.sErr.find("not connected"), std::string::npos) << out.sErr;
+    // The root's links replaced by one from Peak's input down to nothing.
+    Point ptLoose;
+    std::string sLoose = Changed("loose.crv", [&ptLoose](CModelDoc& doc) {
+        doc.Prepare();
+        for (CLinkUnit* pLink : doc.m_lLinkLst) delete pLink;
+        doc.m_lLinkLst.clear();
+        for (const CBlockUnit* pBlock : doc.m_lBlockLst) {
+            if (pBlock->m_sName != "Peak") continue;
+            const CVariable* pIn = pBlock->m_vInput.front();
+            ptLoose = {pIn->m_nPortX, pIn->m_nPortY + 100};
+            doc.AddLink(pIn->m_nPortX, pIn->m_nPortY);
+            doc.AddCurrLinkPoint(ptLoose.x, ptLoose.y);
+        }
+    });
+    out = Sim("check " + sLoose);
+    EXPECT_EQ(out.nExit, 1);
+    const std::string sFault = "link to Peak.x: its end at (" + std::to_string(ptLoose.x) + ", " +
+                               std::to_string(ptLoose.y) + ") is on no output\n";
+    EXPECT_NE(out.sErr.find(sFault), std::string::npos) << out.sErr;
     for (const char* pExample : {"pid-loop.crv", "subsystem.crv", "branches.crv"}) {
         out = Sim("check " + Example(pExample));
         EXPECT_EQ(out.nExit, 0) << pExample << "\n" << out.sErr;
@@ -405,7 +424,7 @@ TEST_F(SimTool, StoredStepAndLengthMustBeUsable)
     std::string sNan = Changed("nan.crv", [](CModelDoc& doc) { doc.m_dSimLength = std::nan(""); });
     out = Sim("run " + sNan + " --length 1");
     EXPECT_EQ(out.nExit, 4);
-    EXPECT_EQ(out.sErr, "corvane-sim: cannot load '" + sNan + "': Wrong simulation length in file\ncorvane-sim: '" +
+    EXPECT_EQ(out.sErr, "corvane-sim: 无法打开 '" + sNan + "': 文件中的仿真时长无效\ncorvane-sim: '" +
                             sNan + "': the stored simulation length is nan at byte 30; it must be a finite number of "
                                    "seconds, zero or more\n");
 }
@@ -469,20 +488,20 @@ TEST_F(SimTool, LoadRefusalsSayWhyOnASecondLine)
         std::string sWhy;
     };
     const Case kCases[] = {
-        {Write("cut.crv", sGood.substr(0, 300)), "Unexpected end of file",
+        {Write("cut.crv", sGood.substr(0, 300)), "文件意外结束",
          "the file ends at byte 300 inside a record: it is damaged or cut short"},
         {Write("empty.crv", ""), "Wrong file format", "the file is empty"},
         {Write("text.crv", "hello, world\n"), "Wrong file format",
          "the file does not begin with the signature of a model file"},
-        {sDeep, "Subsystems nested too deeply in file", "subsystems nest deeper than the limit of 100 levels at byte "},
-        {sFar, "Coordinate out of range in file", "a coordinate lies beyond +-2^30 (1073741824) in the record ending"},
+        {sDeep, "文件中的子系统嵌套过深", "subsystems nest deeper than the limit of 100 levels at byte "},
+        {sFar, "文件中的坐标超出范围", "a coordinate lies beyond +-2^30 (1073741824) in the record ending"},
     };
     for (const Case& c : kCases) {
         Outcome out = Sim("check " + c.sPath);
         EXPECT_EQ(out.nExit, 4) << c.sPath;
         std::vector<std::string> vLines = Lines(out.sErr);
         ASSERT_EQ(vLines.size(), 2u) << out.sErr;
-        EXPECT_EQ(vLines[0], "corvane-sim: cannot load '" + c.sPath + "': " + c.sError);
+        EXPECT_EQ(vLines[0], "corvane-sim: 无法打开 '" + c.sPath + "': " + c.sError);
         EXPECT_EQ(vLines[1].rfind("corvane-sim: '" + c.sPath + "': " + c.sWhy, 0), 0u) << vLines[1];
     }
 }

@@ -261,7 +261,7 @@ TEST_F(CanvasCommandTest, LoadingANonModelFileEmptiesTheSubsystemAndClosesItsVie
     Command(ID_LOAD_SUBSYSTEM);
     const Modal::Shown* pBox = LastBox();
     ASSERT_NE(pBox, nullptr);
-    EXPECT_EQ(pBox->sText, "Wrong file format");
+    EXPECT_EQ(pBox->sText, "无法打开 '" + sPath + "': Wrong file format");
     EXPECT_FALSE(IsWindow(hInner));
     EXPECT_EQ(BlockWindowsOpen().View(pSub), nullptr);
     ASSERT_NE(pSub->m_pSubDoc, nullptr);

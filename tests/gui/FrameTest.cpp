@@ -97,7 +97,7 @@ TEST_F(FrameTest, CommandLineOpensExactlyOneArgument)
         {"missing file",
          {TempPath("no-such-network.crv")},
          false,
-         {"Error: Cannot open '" + TempPath("no-such-network.crv") + "': No such file or directory"}},
+         {"Error: 无法打开 '" + TempPath("no-such-network.crv") + "': 文件不存在"}},
     };
     for (const Case& c : cases) {
         Modal::Reset();
@@ -166,9 +166,9 @@ TEST_F(FrameTest, AFailedOpenKeepsTheOpenDocument)
         std::string sPath;
         std::string sBox;
     } cases[] = {
-        {"wrong format", sWrong, "Error: Wrong file format"},
-        {"truncated", sTruncated, "Error: Unexpected end of file"},
-        {"missing", TempPath("no-such.crv"), "Error: Cannot open '" + TempPath("no-such.crv") + "': No such file or directory"},
+        {"wrong format", sWrong, "Error: 无法打开 '" + sWrong + "': Wrong file format"},
+        {"truncated", sTruncated, "Error: 无法打开 '" + sTruncated + "': 文件意外结束"},
+        {"missing", TempPath("no-such.crv"), "Error: 无法打开 '" + TempPath("no-such.crv") + "': 文件不存在"},
     };
     for (const Case& c : cases) {
         Modal::Reset();

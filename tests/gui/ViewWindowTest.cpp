@@ -6,6 +6,7 @@
 
 #include "platform/Modal.h"
 #include "ViewTestSupport.h"
+#include "windows/CMessageWnd.h"
 #include "windows/BlockWindowTable.h"
 
 namespace {
@@ -410,12 +411,15 @@ TEST_F(ViewWindowTest, RefusedStartNamesEveryUnconnectedInput)
 
     Command(ID_START);
     EXPECT_FALSE(g_bRun);
+    // The check's rows go to the frame's list, which keeps where they lead.
+    ASSERT_NE(m_frame.m_pMessageWnd, nullptr);
     std::vector<std::string> vCheckRows;
-    for (const std::string& sRow : g_vRows)
-        if (sRow.find(":0:0: ") != std::string::npos) vCheckRows.push_back(sRow);
-    EXPECT_EQ(vCheckRows, (std::vector<std::string>{"Gain:0:0: input 'u' is not connected",
-                                                    "Sub/Lag:0:0: input 'x' is not connected",
-                                                    "Sub/Lag:0:0: input 'w' is not connected"}));
-    ASSERT_EQ(g_vRows.size(), vCheckRows.size() + 1);
+    for (const Message& row : m_frame.m_pMessageWnd->m_vMessage)
+        vCheckRows.push_back(row.m_sBlockName + ":" + std::to_string(row.m_nLine) + ":" + std::to_string(row.m_nColumn) +
+                             ": " + row.m_sText + " -> " + row.m_place.sPath);
+    EXPECT_EQ(vCheckRows, (std::vector<std::string>{"Gain:0:0: input 'u' is not connected -> Gain",
+                                                    "Sub/Lag:0:0: input 'x' is not connected -> Sub/Lag",
+                                                    "Sub/Lag:0:0: input 'w' is not connected -> Sub/Lag"}));
+    ASSERT_EQ(g_vRows.size(), 1u);
     EXPECT_NE(g_vRows.front().find(":1:26: Error: syntax error"), std::string::npos) << g_vRows.front();
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "model/CModelDoc.h"
+#include "model/FileResult.h"
 #include "model/NumberText.h"
 
 namespace {
@@ -40,20 +41,20 @@ std::string StoredSeconds(const char* pWhat, const std::string& sBytes, std::siz
 std::string ExplainLoadFailure(const std::string& sError, const std::string& sBytes, std::size_t nStop)
 {
     if (sBytes.empty()) return "the file is empty";
-    if (sError == "Wrong file format")
+    if (sError == LoadRefusal::kWrongFormat)
         return nStop <= 6 ? "the file does not begin with the signature of a model file"
                           : "a nested document lacks the signature of a model file" + At(nStop);
-    if (sError == "Unexpected end of file")
+    if (sError == LoadRefusal::kEndOfFile)
         return "the file ends" + At(sBytes.size()) + " inside a record: it is damaged or cut short";
-    if (sError == "Subsystems nested too deeply in file") {
+    if (sError == LoadRefusal::kTooDeep) {
         const std::string sLimit = std::to_string(CModelDoc::kMaxNesting);
         return "subsystems nest deeper than the limit of " + sLimit + " levels" + At(nStop);
     }
-    if (sError == "Coordinate out of range in file")
+    if (sError == LoadRefusal::kWrongCoordinate)
         return "a coordinate lies beyond " + CoordinateLimit() + " in the record ending" + At(nStop);
-    if (sError == "Wrong simulation length in file")
+    if (sError == LoadRefusal::kWrongLength)
         return StoredSeconds("simulation length", sBytes, nStop, kLengthBeforeEnd);
-    if (sError == "Wrong step time in file") return StoredSeconds("step time", sBytes, nStop, kStepBeforeEnd);
-    if (sError == "File version not match !") return "";
+    if (sError == LoadRefusal::kWrongStep) return StoredSeconds("step time", sBytes, nStop, kStepBeforeEnd);
+    if (sError == LoadRefusal::kWrongVersion) return "";
     return "reading stopped" + At(nStop) + " of " + std::to_string(sBytes.size());
 }

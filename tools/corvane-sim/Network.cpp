@@ -57,7 +57,7 @@ bool LoadNetwork(const char* pPath, CModelDoc& doc)
         doc.SetFilePath(pPath);
         return true;
     }
-    std::fprintf(stderr, "corvane-sim: cannot load '%s': %s\n", pPath, loaded.sWhy.c_str());
+    std::fprintf(stderr, "corvane-sim: %s\n", CannotOpen(pPath, loaded.sWhy).sWhy.c_str());
     std::string sDetail = ExplainLoadFailure(loaded.sWhy, sBytes, buffer.Consumed());
     if (!sDetail.empty()) std::fprintf(stderr, "corvane-sim: '%s': %s\n", pPath, sDetail.c_str());
     return false;

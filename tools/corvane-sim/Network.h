@@ -5,7 +5,8 @@
 class CModelDoc;
 
 // Loads a model file of at most kMaxModelBytes; on failure says why on
-// stderr: the loader's own text, then a line with more when there is more.
+// stderr in the desktop program's words, then a line with more when there is
+// more.
 bool LoadNetwork(const char* pPath, CModelDoc& doc);
 
 // What the start command does before a run: compile, update and check the

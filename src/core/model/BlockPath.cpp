@@ -243,6 +243,20 @@ std::string BlockPath(const CBlockUnit& block)
     return sPath;
 }
 
+CBlockUnit* BlockAtPath(const CModelDoc& doc, const std::string& sPath)
+{
+    const std::vector<std::string> vSegments = PathSegments(doc);
+    size_t nIndex = 0;
+    for (CBlockUnit* pBlock : doc.m_lBlockLst) {
+        const std::string& sSegment = vSegments[nIndex++];
+        if (sPath == sSegment) return pBlock;
+        const bool bInside = pBlock->m_pSubDoc != nullptr && sPath.size() > sSegment.size() &&
+                             sPath.compare(0, sSegment.size(), sSegment) == 0 && sPath[sSegment.size()] == '/';
+        if (bInside) return BlockAtPath(*pBlock->m_pSubDoc, sPath.substr(sSegment.size() + 1));
+    }
+    return nullptr;
+}
+
 CVariable* VariableAtPath(const CModelDoc& doc, const std::string& sPath, std::string& sWhy)
 {
     ParsedPath parsed;

@@ -23,6 +23,10 @@ std::vector<std::string> PathSegments(const CModelDoc& doc);
 // "Sub/Deep#2": the parts of the subsystems holding the block, then its own.
 std::string BlockPath(const CBlockUnit& block);
 
+// The block of that path, as BlockPath writes it, in the document or below;
+// null when there is none.
+CBlockUnit* BlockAtPath(const CModelDoc& doc, const std::string& sPath);
+
 // The variable of that path. Null, with the reason in sWhy, for any other
 // text; the reason then shows the path of the variable it seems to mean, if
 // any.

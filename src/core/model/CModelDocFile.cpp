@@ -1,7 +1,6 @@
 // The file form of a document: little-endian integers and doubles, strings
 // with their NUL, links before blocks, nested documents inline.
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <istream>
@@ -15,6 +14,8 @@
 #include "model/CLinkUnit.h"
 #include "model/CModelDoc.h"
 #include "model/CVariable.h"
+
+using namespace LoadRefusal;
 
 namespace {
 
@@ -31,20 +32,6 @@ const size_t kStringChunk = 64 * 1024;
 const int32_t kMaxWindowExtent = 8192;
 // The choices of the parameter dialog's load list.
 const int32_t kCpuLoads = 4;
-
-// Why a file is refused, said once by Load.
-const char* const kWrongFormat = "Wrong file format";
-const char* const kWrongVersion = "File version not match !";
-const char* const kCannotRead = "Cannot read file";
-const char* const kEndOfFile = "Unexpected end of file";
-const char* const kWrongRecord = "Wrong record in file";
-const char* const kWrongBlockType = "Wrong block type in file";
-const char* const kWrongText = "Wrong text in file";
-const char* const kWrongCoordinate = "Coordinate out of range in file";
-const char* const kTooDeep = "Subsystems nested too deeply in file";
-const char* const kTooManyLinks = "Too many links in file (more than 10000)";
-const char* const kWrongLength = "Wrong simulation length in file";
-const char* const kWrongStep = "Wrong step time in file";
 
 void PutInt(std::ostream& file, int32_t nValue)
 {
@@ -259,28 +246,15 @@ FileResult CModelDoc::Load(std::istream* pFile)
     return {pFile->bad() ? kCannotRead : pError};
 }
 
-namespace {
-
-std::string WhyUnread(FileRead result)
-{
-    switch (result) {
-    case FileRead::kNotRegular: return "not a regular file";
-    case FileRead::kTooLarge: return "larger than " + std::to_string(CModelDoc::kMaxFileBytes >> 20) + " MiB";
-    default: return std::strerror(errno);
-    }
-}
-
-}  // namespace
-
 // A folder, device or pipe is refused before anything waits on it.
 FileResult CModelDoc::Load(const char* pPath)
 {
     std::string sBytes;
-    FileRead read = ReadRegularFile(pPath, kMaxFileBytes, sBytes);
-    if (read != FileRead::kRead) return {std::string("Cannot open '") + pPath + "': " + WhyUnread(read)};
+    if (FileResult unread = ReadWholeFile(pPath, kMaxFileBytes, sBytes); !unread.Ok()) return unread;
     std::istringstream file(std::move(sBytes));
-    FileResult result = Load(&file);
-    if (result.Ok()) m_sFilePath = pPath;
+    const FileResult result = Load(&file);
+    if (!result.Ok()) return CannotOpen(pPath, result.sWhy);
+    m_sFilePath = pPath;
     return result;
 }
 

@@ -43,6 +43,7 @@ struct MessageRow {
     unsigned nLine;
     unsigned nColumn;
     const char* pText;
+    const MessagePlace* pPlace;
 };
 
 // Both scroll bars, so that a window moved past the client's edge can be reached.
@@ -522,9 +523,10 @@ void CMainFrame::OnParameters()
     delete pDlg;
 }
 
-void CMainFrame::AddMessage(const char* pBlock, unsigned nLine, unsigned nColumn, const char* pText)
+void CMainFrame::AddMessage(const char* pBlock, unsigned nLine, unsigned nColumn, const char* pText,
+                            const MessagePlace& place)
 {
-    MessageRow row{pBlock, nLine, nColumn, pText};
+    MessageRow row{pBlock, nLine, nColumn, pText, &place};
     SendMessage(m_hWnd, WM_ADDMESSAGE, 0, reinterpret_cast<LPARAM>(&row));
 }
 
@@ -532,7 +534,7 @@ void CMainFrame::OnAddMessage(LPARAM lParam)
 {
     const MessageRow* pRow = reinterpret_cast<const MessageRow*>(lParam);
     if (!m_pMessageWnd) SendMessage(m_hWnd, WM_COMMAND, ID_MESSAGES, 0);
-    m_pMessageWnd->AddMessage(pRow->pBlock, pRow->nLine, pRow->nColumn, pRow->pText);
+    m_pMessageWnd->AddMessage(pRow->pBlock, pRow->nLine, pRow->nColumn, pRow->pText, *pRow->pPlace);
 }
 
 void CMainFrame::ClrMessage()
@@ -555,6 +557,10 @@ CSourceEditor* CMainFrame::ActiveEditor() const
 }
 
 void CMainFrame::ShowNotStarted(const std::string& sWhy) { SetStatus(("Not started: " + sWhy).c_str()); }
+
+void CMainFrame::ShowStatus(const std::string& sText) { SetStatus(sText.c_str()); }
+
+void CMainFrame::ShowEditorPlace(const std::string& sPlace) { StatusBar_SetText(m_hStatusBar, 1, sPlace.c_str()); }
 
 void CMainFrame::SetStatus(const char* pText)
 {

@@ -26,7 +26,8 @@ public:
 
     // Callable from the simulation thread: the row is added on the UI thread
     // before the call returns.
-    void AddMessage(const char* pBlock, unsigned nLine, unsigned nColumn, const char* pText);
+    void AddMessage(const char* pBlock, unsigned nLine, unsigned nColumn, const char* pText,
+                    const MessagePlace& place = MessagePlace()) override;
     void ClrMessage();
 
     HWND FrameWindow() const override;
@@ -40,6 +41,9 @@ public:
     void EndGesture() override;
     void ChangedWithoutEdit() override;
     void ShowNotStarted(const std::string& sWhy) override;
+    void ShowStatus(const std::string& sText) override;
+    void ShowEditorPlace(const std::string& sPlace) override;
+    CModelView* RootView() const override { return m_pRootView; }
 
     HICON m_hIcon = nullptr;
     HMENU m_hMenu = nullptr;

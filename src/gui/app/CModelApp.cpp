@@ -1,5 +1,7 @@
 #include "app/CModelApp.h"
 
+#include "model/BlockPath.h"
+#include "model/CBlockUnit.h"
 #include "model/CoreHooks.h"
 #include "platform/Dialogs.h"
 #include "platform/DrawingStartup.h"
@@ -25,6 +27,14 @@ void FrameAddMessage(const char* pBlock, unsigned nLine, unsigned nColumn, const
     if (theApp.m_pMainFrame) theApp.m_pMainFrame->AddMessage(pBlock, nLine, nColumn, pText);
 }
 
+// The row keeps the block's path, which finds it again when double-clicked.
+void FrameAddBlockMessage(const CBlockUnit& block, unsigned nLine, unsigned nColumn, const char* pText)
+{
+    if (!theApp.m_pMainFrame) return;
+    MessagePlace place{MessagePlace::Kind::kBlock, BlockPath(block)};
+    theApp.m_pMainFrame->AddMessage(block.m_sName.c_str(), nLine, nColumn, pText, place);
+}
+
 void FrameClearMessages()
 {
     if (theApp.m_pMainFrame) theApp.m_pMainFrame->ClrMessage();
@@ -41,6 +51,7 @@ void InstallFrameHooks()
 {
     InstallCoreMessageBox();
     g_hooks.AddMessage = FrameAddMessage;
+    g_hooks.AddBlockMessage = FrameAddBlockMessage;
     g_hooks.ClearMessages = FrameClearMessages;
     InstallBlockWindowHooks();
 }

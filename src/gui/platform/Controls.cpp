@@ -10,8 +10,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTextBlock>
@@ -89,11 +92,11 @@ LRESULT StatusBarProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-QLabel* StatusPart(HWND hStatus)
+QLabel* StatusPart(HWND hStatus, int nPart = 0)
 {
     WindowInfo* pInfo = FindWindowInfo(hStatus);
-    if (!pInfo || pInfo->sClass != "msctls_statusbar32") return nullptr;
-    return hStatus->findChild<QLabel*>();
+    if (!pInfo || pInfo->sClass != "msctls_statusbar32" || nPart < 0 || nPart > 1) return nullptr;
+    return hStatus->findChild<QLabel*>(nPart == 0 ? "part0" : "part1");
 }
 
 // ---- report list -----------------------------------------------------------
@@ -108,6 +111,13 @@ QTableWidget* ListOf(HWND hWnd)
 QTableWidget* CreateReportList(UINT nStyle)
 {
     auto* pList = new QTableWidget(0, 0);
+    QObject::connect(pList, &QTableWidget::cellDoubleClicked, [pList](int nRow, int nColumn) {
+        NMITEMACTIVATE item;
+        item.hdr = {pList, static_cast<UINT>(ControlId(pList)), NM_DBLCLK};
+        item.iItem = nRow;
+        item.iSubItem = nColumn;
+        NotifyParent(pList, WM_NOTIFY, ControlId(pList), reinterpret_cast<LPARAM>(&item));
+    });
     if (!(nStyle & WS_BORDER)) pList->setFrameShape(QFrame::NoFrame);
     pList->verticalHeader()->hide();
     pList->setShowGrid(false);
@@ -120,11 +130,121 @@ QTableWidget* CreateReportList(UINT nStyle)
 
 // ---- edit and rich text ----------------------------------------------------
 
+class RichEditWidget;
+
+// The line numbers along a rich-text control's left edge, drawn by the control.
+class LineNumberMargin : public QWidget {
+public:
+    explicit LineNumberMargin(RichEditWidget* pEdit);
+
+protected:
+    void paintEvent(QPaintEvent* pEvent) override;
+
+private:
+    RichEditWidget* m_pEdit;
+};
+
 class RichEditWidget : public QTextEdit {
 public:
     bool m_bFormatting = false;  // colouring is no edit and reports no change
-    void SetMargins(int nLeft, int nRight) { setViewportMargins(nLeft, 0, nRight, 0); }
+
+    void SetMargins(int nLeft, int nRight)
+    {
+        m_nLeft = nLeft;
+        m_nRight = nRight;
+        LayOutMargins();
+    }
+
+    void ShowLineNumbers(bool bShow)
+    {
+        if (bShow == (m_pNumbers != nullptr)) return;
+        if (bShow) {
+            m_pNumbers = new LineNumberMargin(this);
+            m_pNumbers->setObjectName("lineNumbers");
+            m_pNumbers->show();
+        } else {
+            delete m_pNumbers;
+            m_pNumbers = nullptr;
+        }
+        LayOutMargins();
+    }
+
+    // As wide as the number of the last line needs, two digits at least.
+    int NumbersWidth() const
+    {
+        if (!m_pNumbers) return 0;
+        const int nDigits = std::max(2, static_cast<int>(QString::number(document()->blockCount()).size()));
+        return QFontMetrics(document()->defaultFont()).horizontalAdvance(QLatin1Char('9')) * nDigits + 2 * kNumberPad;
+    }
+
+    void PaintNumbers(QPainter& painter, const QRect& rcDirty)
+    {
+        painter.fillRect(rcDirty, QColor(0xF0, 0xF0, 0xF0));
+        painter.setPen(QColor(0x80, 0x80, 0x80));
+        painter.setFont(document()->defaultFont());
+        const int nScroll = verticalScrollBar()->value();
+        const int nWidth = m_pNumbers->width() - kNumberPad;
+        const int nLineHeight = QFontMetrics(document()->defaultFont()).height();
+        QAbstractTextDocumentLayout* pLayout = document()->documentLayout();
+        for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+            const QRectF rc = pLayout->blockBoundingRect(block).translated(0, -nScroll);
+            if (rc.top() > rcDirty.bottom()) break;
+            if (rc.bottom() < rcDirty.top()) continue;
+            painter.drawText(QRect(0, static_cast<int>(rc.top()), nWidth, nLineHeight), Qt::AlignRight | Qt::AlignVCenter,
+                             QString::number(block.blockNumber() + 1));
+        }
+    }
+
+    // The numbers follow the text: its lines, their count and the scrolling.
+    void Follow()
+    {
+        connect(document(), &QTextDocument::blockCountChanged, this, [this] { LayOutMargins(); });
+        connect(document(), &QTextDocument::contentsChanged, this, [this] { UpdateNumbers(); });
+        connect(verticalScrollBar(), &QAbstractSlider::valueChanged, this, [this] { UpdateNumbers(); });
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* pEvent) override
+    {
+        QTextEdit::resizeEvent(pEvent);
+        LayOutMargins();
+    }
+
+    void changeEvent(QEvent* pEvent) override
+    {
+        QTextEdit::changeEvent(pEvent);
+        if (pEvent->type() == QEvent::FontChange) LayOutMargins();
+    }
+
+private:
+    static constexpr int kNumberPad = 4;
+    int m_nLeft = 0;
+    int m_nRight = 0;
+    LineNumberMargin* m_pNumbers = nullptr;
+
+    void LayOutMargins()
+    {
+        const int nNumbers = NumbersWidth();
+        setViewportMargins(m_nLeft + nNumbers, 0, m_nRight, 0);
+        if (!m_pNumbers) return;
+        const QRect rc = contentsRect();
+        m_pNumbers->setGeometry(rc.left(), rc.top(), nNumbers, rc.height());
+        m_pNumbers->update();
+    }
+
+    void UpdateNumbers()
+    {
+        if (m_pNumbers) m_pNumbers->update();
+    }
 };
+
+LineNumberMargin::LineNumberMargin(RichEditWidget* pEdit) : QWidget(pEdit), m_pEdit(pEdit) {}
+
+void LineNumberMargin::paintEvent(QPaintEvent* pEvent)
+{
+    QPainter painter(this);
+    m_pEdit->PaintNumbers(painter, pEvent->rect());
+}
 
 RichEditWidget* RichOf(HWND hWnd)
 {
@@ -271,6 +391,10 @@ LRESULT EditProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
     case EM_CANUNDO:
     case EM_CANREDO: return History(hWnd, nMsg);
     case EM_SETSEL: Select(hWnd, static_cast<int>(wParam), static_cast<int>(lParam)); return 0;
+    case EM_SCROLLCARET:
+        if (auto* pRich = qobject_cast<QTextEdit*>(hWnd)) pRich->ensureCursorVisible();
+        if (auto* pPlain = qobject_cast<QPlainTextEdit*>(hWnd)) pPlain->ensureCursorVisible();
+        return 0;
     default: return DefWindowProc(hWnd, nMsg, wParam, lParam);
     }
 }
@@ -278,6 +402,15 @@ LRESULT EditProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
 void ReportChange(HWND hEdit)
 {
     NotifyParent(hEdit, WM_COMMAND, MAKEWPARAM(ControlId(hEdit), EN_CHANGE), reinterpret_cast<LPARAM>(hEdit));
+}
+
+void ReportSelection(RichEditWidget* pRich)
+{
+    const QTextCursor cursor = pRich->textCursor();
+    SELCHANGE change;
+    change.nmhdr = {pRich, static_cast<UINT>(ControlId(pRich)), EN_SELCHANGE};
+    change.chrg = {cursor.selectionStart(), cursor.selectionEnd()};
+    NotifyParent(pRich, WM_NOTIFY, ControlId(pRich), reinterpret_cast<LPARAM>(&change));
 }
 
 HWND CreateEdit(const QString& sText, UINT nStyle, HWND hParent, int nId)
@@ -317,6 +450,10 @@ HWND CreateRichEdit(const QString& sText, UINT nStyle, HWND hParent, int nId)
     QObject::connect(pRich->document(), &QTextDocument::contentsChange, [pRich](int, int nRemoved, int nAdded) {
         if (!pRich->m_bFormatting && (nRemoved || nAdded) && (EventMaskOf(pRich) & ENM_CHANGE)) ReportChange(pRich);
     });
+    QObject::connect(pRich, &QTextEdit::cursorPositionChanged, [pRich] {
+        if (EventMaskOf(pRich) & ENM_SELCHANGE) ReportSelection(pRich);
+    });
+    pRich->Follow();
     FilterEvents(pRich, pRich->viewport());
     return Register(pRich, "RICHEDIT", nStyle, nId, EditProc, hParent);
 }
@@ -495,7 +632,15 @@ HWND CreateStatusWindow(UINT nStyle, const char* pText, HWND hParent, UINT nId)
     auto* pStatus = new QStatusBar;
     pStatus->setSizeGripEnabled(true);
     pStatus->setAutoFillBackground(true);  // nothing behind it is erased
-    pStatus->addWidget(new QLabel(QString::fromUtf8(pText ? pText : "")), 1);
+    auto* pFirst = new QLabel(QString::fromUtf8(pText ? pText : ""));
+    pFirst->setObjectName("part0");
+    pStatus->addWidget(pFirst, 1);
+    auto* pSecond = new QLabel;
+    pSecond->setObjectName("part1");
+    // Wide enough from the start for what the editor puts there, so the text
+    // neither waits for a new layout nor shifts it as it changes.
+    pSecond->setMinimumWidth(pSecond->fontMetrics().horizontalAdvance("行 00000, 列 0000"));
+    pStatus->addPermanentWidget(pSecond);
     HWND hStatus = Register(pStatus, "msctls_statusbar32", nStyle, static_cast<int>(nId), StatusBarProc, hParent);
     if (nStyle & WS_VISIBLE) pStatus->show();
     return hStatus;
@@ -503,16 +648,16 @@ HWND CreateStatusWindow(UINT nStyle, const char* pText, HWND hParent, UINT nId)
 
 BOOL StatusBar_SetText(HWND hStatus, int nPart, const char* pText)
 {
-    QLabel* pLabel = StatusPart(hStatus);
-    if (!pLabel || nPart != 0) return FALSE;
+    QLabel* pLabel = StatusPart(hStatus, nPart);
+    if (!pLabel) return FALSE;
     pLabel->setText(QString::fromUtf8(pText ? pText : ""));
     return TRUE;
 }
 
 std::string StatusBar_GetText(HWND hStatus, int nPart)
 {
-    QLabel* pLabel = StatusPart(hStatus);
-    return pLabel && nPart == 0 ? pLabel->text().toStdString() : std::string();
+    QLabel* pLabel = StatusPart(hStatus, nPart);
+    return pLabel ? pLabel->text().toStdString() : std::string();
 }
 
 // ---- report list -----------------------------------------------------------
@@ -608,6 +753,11 @@ void RichEdit_SetTabStops(HWND hEdit, int nDialogUnits)
 void RichEdit_SetMargins(HWND hEdit, int nLeft, int nRight)
 {
     if (RichEditWidget* pRich = RichOf(hEdit)) pRich->SetMargins(nLeft, nRight);
+}
+
+void RichEdit_ShowLineNumbers(HWND hEdit, BOOL bShow)
+{
+    if (RichEditWidget* pRich = RichOf(hEdit)) pRich->ShowLineNumbers(bShow);
 }
 
 void RichEdit_GetSel(HWND hEdit, int* pStart, int* pEnd)

@@ -20,12 +20,14 @@ BOOL Toolbar_Click(HWND hToolbar, int nIndex);
 // Rebar: one band holding a child; sized to the parent on WM_SIZE.
 BOOL Rebar_InsertBand(HWND hRebar, HWND hChild, int cxMinChild, int cyMinChild, BOOL bGripperAlways);
 
-// Status bar with one text part, along the parent's bottom on WM_SIZE.
+// Status bar along the parent's bottom on WM_SIZE: part 0 takes the width,
+// part 1 on its right only what its text needs.
 HWND CreateStatusWindow(UINT nStyle, const char* pText, HWND hParent, UINT nId);
 BOOL StatusBar_SetText(HWND hStatus, int nPart, const char* pText);
 std::string StatusBar_GetText(HWND hStatus, int nPart);
 
-// Report list.
+// Report list. A double-click on a row sends its parent WM_NOTIFY with an
+// NMITEMACTIVATE of code NM_DBLCLK.
 void ListView_SetExtendedListViewStyle(HWND hList, UINT nExStyle);
 int ListView_InsertColumn(HWND hList, int nCol, const char* pText, int nWidth, int nFormat);
 BOOL ListView_SetColumnWidth(HWND hList, int nCol, int nWidth);
@@ -40,15 +42,18 @@ BOOL ListView_DeleteAllItems(HWND hList);
 // WM_COPY, WM_PASTE and WM_CLEAR sent to the control; undo and redo EM_UNDO
 // and EM_REDO, which EM_CANUNDO and EM_CANREDO say are possible; EM_SETSEL
 // selects from wParam to lParam, -1 meaning the end of the text.
-// The events the control reports to its parent: EN_CHANGE (rich text only)
-// and EN_MSGFILTER for key and mouse presses, which a non-zero answer
-// swallows.
+// The events the control reports to its parent: EN_CHANGE (rich text only),
+// EN_MSGFILTER for key and mouse presses, which a non-zero answer swallows,
+// and EN_SELCHANGE (rich text only) with a SELCHANGE when the caret or the
+// selection moved. EM_SCROLLCARET scrolls the caret into view.
 void Edit_SetEventMask(HWND hEdit, UINT nMask);
 
 // Rich text. Positions count characters, a line break as one; nEnd -1 means
 // the end of the text.
 void RichEdit_SetTabStops(HWND hEdit, int nDialogUnits);
 void RichEdit_SetMargins(HWND hEdit, int nLeft, int nRight);
+// Numbers the lines in a margin left of the text.
+void RichEdit_ShowLineNumbers(HWND hEdit, BOOL bShow);
 void RichEdit_GetSel(HWND hEdit, int* pStart, int* pEnd);
 void RichEdit_SetSel(HWND hEdit, int nStart, int nEnd);
 // Colours the range; formatting is no change of the text.

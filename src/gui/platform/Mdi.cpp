@@ -16,7 +16,10 @@ class MdiClient : public QMdiArea {
 public:
     MdiClient(HMENU hWindowMenu, UINT nFirstId) : m_hWindowMenu(hWindowMenu), m_nFirstId(nFirstId)
     {
-        connect(this, &QMdiArea::subWindowActivated, [this] { RefreshWindowMenu(); });
+        connect(this, &QMdiArea::subWindowActivated, [this] {
+            RefreshWindowMenu();
+            TellActivation();
+        });
     }
 
     // Live children, by default in creation order; the window menu numbers them from the first id.
@@ -53,6 +56,20 @@ public:
         setActiveSubWindow(pSub);
         RefreshWindowMenu();
         return true;
+    }
+
+    // WM_MDIACTIVATE to the child that lost the activation and to the one
+    // that gained it, lParam naming the second (null for none).
+    void TellActivation()
+    {
+        HWND hActive = Active(nullptr);
+        HWND hLost = m_hActive;
+        if (hActive == hLost) return;
+        m_hActive = hActive;
+        const LPARAM lGained = reinterpret_cast<LPARAM>(hActive);
+        WindowInfo* pLost = FindWindowInfo(hLost);
+        if (pLost && !pLost->bDestroying) SendMessage(hLost, WM_MDIACTIVATE, 0, lGained);
+        if (hActive) SendMessage(hActive, WM_MDIACTIVATE, 0, lGained);
     }
 
     void RefreshWindowMenu()
@@ -162,6 +179,7 @@ private:
 
     HMENU m_hWindowMenu;
     UINT m_nFirstId;
+    HWND m_hActive = nullptr;  // the child last told it is active
     std::vector<QAction*> m_vListed;
 };
 
@@ -247,6 +265,8 @@ HWND CreateMDIWindow(const char* pClassName, const char* pWindowName, UINT nStyl
         pSub->show();
     pClient->setActiveSubWindow(pSub);
     pClient->RefreshWindowMenu();
+    // Added, it became active before it was a window to be told so.
+    pClient->TellActivation();
     return pWnd;
 }
 

@@ -103,6 +103,24 @@ struct MSGFILTER {
     LPARAM lParam = 0;
 };
 
+// A new selection or caret position of a rich-text control, reported to its
+// parent.
+struct CHARRANGE {
+    int cpMin = 0;
+    int cpMax = 0;
+};
+struct SELCHANGE {
+    NMHDR nmhdr;
+    CHARRANGE chrg;
+};
+
+// A double-click on a row of a report list, reported to its parent.
+struct NMITEMACTIVATE {
+    NMHDR hdr;
+    int iItem = -1;
+    int iSubItem = 0;
+};
+
 // One toolbar button descriptor.
 struct TBBUTTON {
     int iBitmap = 0;
@@ -314,9 +332,16 @@ enum : WPARAM { ICON_SMALL = 0, ICON_BIG = 1 };
 enum : uint8_t { TBSTATE_ENABLED = 0x04, TBSTYLE_BUTTON = 0x00, TBSTYLE_SEP = 0x01 };
 
 // Notifications.
-enum : UINT { EN_CHANGE = 0x0300, EN_MSGFILTER = 0x0700 };
-enum : UINT { EM_SETSEL = 0x00B1, EM_CANUNDO = 0x00C6, EM_UNDO = 0x00C7, EM_REDO = 0x0454, EM_CANREDO = 0x0455 };
-enum : UINT { ENM_CHANGE = 0x00000001, ENM_KEYEVENTS = 0x00010000, ENM_MOUSEEVENTS = 0x00020000 };
+enum : UINT { EN_CHANGE = 0x0300, EN_MSGFILTER = 0x0700, EN_SELCHANGE = 0x0702, NM_DBLCLK = static_cast<UINT>(-3) };
+enum : UINT {
+    EM_SETSEL = 0x00B1,
+    EM_SCROLLCARET = 0x00B7,
+    EM_CANUNDO = 0x00C6,
+    EM_UNDO = 0x00C7,
+    EM_REDO = 0x0454,
+    EM_CANREDO = 0x0455
+};
+enum : UINT { ENM_CHANGE = 0x00000001, ENM_KEYEVENTS = 0x00010000, ENM_MOUSEEVENTS = 0x00020000, ENM_SELCHANGE = 0x00080000 };
 
 // List view extended styles and column alignment.
 enum : UINT { LVS_EX_GRIDLINES = 0x01, LVS_EX_FULLROWSELECT = 0x20, LVCFMT_LEFT = 0 };

@@ -2,6 +2,7 @@
 
 #include "model/CoreHooks.h"
 #include "windows/FrameServices.h"
+#include "windows/MessageTarget.h"
 
 namespace {
 
@@ -42,6 +43,8 @@ LRESULT CMessageWnd::MsgProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_NCHITTEST:
         return OnNCHitTest(wParam, lParam);
+    case WM_NOTIFY:
+        return OnNotify(lParam);
     case WM_KEYDOWN:
         // Part of the frame: its keys are the frame's.
         return SendMessage(m_pParent->FrameWindow(), WM_KEYDOWN, wParam, lParam);
@@ -61,14 +64,15 @@ void CMessageWnd::OnCreate()
     for (int i = 0; i < 4; ++i) ListView_InsertColumn(m_hListView, i, kColumns[i].pTitle, kColumns[i].nWidth, LVCFMT_LEFT);
 }
 
-void CMessageWnd::AddMessage(const char* pBlockName, unsigned nLine, unsigned nColumn, const char* pText)
+void CMessageWnd::AddMessage(const char* pBlockName, unsigned nLine, unsigned nColumn, const char* pText,
+                             const MessagePlace& place)
 {
     int nRow = static_cast<int>(m_vMessage.size());
     ListView_InsertItem(m_hListView, nRow, pBlockName);
     ListView_SetItemText(m_hListView, nRow, 1, std::to_string(nLine).c_str());
     ListView_SetItemText(m_hListView, nRow, 2, std::to_string(nColumn).c_str());
     ListView_SetItemText(m_hListView, nRow, 3, pText);
-    m_vMessage.push_back({pBlockName, nLine, nColumn, pText});
+    m_vMessage.push_back({pBlockName, nLine, nColumn, pText, place});
 }
 
 void CMessageWnd::ClrMessage()
@@ -84,6 +88,15 @@ void CMessageWnd::OnSize()
     GetClientRect(m_hWnd, &rc);
     MoveWindow(m_hListView, 0, 0, rc.right - rc.left, rc.bottom - rc.top, TRUE);
     ListView_SetColumnWidth(m_hListView, 3, rc.right - rc.left - kFixedColumns);
+}
+
+LRESULT CMessageWnd::OnNotify(LPARAM lParam)
+{
+    const auto* pItem = reinterpret_cast<const NMITEMACTIVATE*>(lParam);
+    const bool bRow = pItem->hdr.hwndFrom == m_hListView && pItem->hdr.code == NM_DBLCLK;
+    if (bRow && pItem->iItem >= 0 && pItem->iItem < static_cast<int>(m_vMessage.size()))
+        GoToMessage(Message(m_vMessage[pItem->iItem]), *m_pParent);
+    return 0;
 }
 
 // Pinned to the frame's bottom: only the top edge resizes it, and the caption

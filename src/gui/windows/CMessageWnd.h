@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/CWnd.h"
+#include "windows/MessagePlace.h"
 
 class FrameServices;
 
@@ -13,6 +14,7 @@ struct Message {
     uint32_t m_nLine;
     uint32_t m_nColumn;
     std::string m_sText;
+    MessagePlace m_place;
 };
 
 class CMessageWnd : public CWnd {
@@ -20,7 +22,8 @@ public:
     explicit CMessageWnd(FrameServices* pParent);
 
     HWND Create();
-    void AddMessage(const char* pBlockName, unsigned nLine, unsigned nColumn, const char* pText);
+    void AddMessage(const char* pBlockName, unsigned nLine, unsigned nColumn, const char* pText,
+                    const MessagePlace& place = MessagePlace());
     void ClrMessage();
     LRESULT MsgProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override;
 
@@ -33,4 +36,5 @@ private:
     void OnDestroy();
     void OnSize();
     LRESULT OnNCHitTest(WPARAM wParam, LPARAM lParam);
+    LRESULT OnNotify(LPARAM lParam);
 };

@@ -52,6 +52,18 @@ CModelDoc* RootOf(CModelDoc* pDoc)
     return pDoc;
 }
 
+Rect BoundsOf(const std::vector<Point>& vPoints)
+{
+    int nLeft = INT32_MAX, nTop = INT32_MAX, nRight = INT32_MIN, nBottom = INT32_MIN;
+    for (const Point& pt : vPoints) {
+        nLeft = std::min(nLeft, pt.x);
+        nTop = std::min(nTop, pt.y);
+        nRight = std::max(nRight, pt.x);
+        nBottom = std::max(nBottom, pt.y);
+    }
+    return vPoints.empty() ? Rect{} : Rect{nLeft, nTop, nRight - nLeft, nBottom - nTop};
+}
+
 }  // namespace
 
 CModelView::CModelView(FrameServices* pFrame, CModelDoc* pDoc) : m_pFrame(pFrame), m_pDocument(pDoc)
@@ -261,6 +273,21 @@ void CModelView::ScrollTo(int nBar, int nPos)
     SetScrollInfo(m_hWnd, nBar, &si, TRUE);
 }
 
+// Scrolls as little as shows rc, of document coordinates; its top left
+// corner where the window is smaller.
+void CModelView::ScrollToShow(const Rect& rc)
+{
+    RECT rcClient;
+    GetClientRect(m_hWnd, &rcClient);
+    auto show = [this](int nBar, int nFrom, int nExtent, int nPage, int nOffset) {
+        int nPos = std::max(nOffset, nFrom + nExtent - nPage);
+        nPos = std::max(std::min(nPos, nFrom), 0);
+        if (nPos != nOffset) ScrollTo(nBar, nPos);
+    };
+    show(SB_HORZ, rc.x, rc.width, rcClient.right, m_pDocument->m_nScrollX);
+    show(SB_VERT, rc.y, rc.height, rcClient.bottom, m_pDocument->m_nScrollY);
+}
+
 // Only the thumb moves the view; arrows and page clicks do nothing.
 void CModelView::OnHScroll(WPARAM wParam, LPARAM)
 {
@@ -287,6 +314,26 @@ void CModelView::OnMouseWheel(WPARAM wParam, LPARAM)
 }
 
 void CModelView::Repaint() { InvalidateRect(m_hWnd, nullptr, TRUE); }
+
+void CModelView::SelectOnly(CBlockUnit* pBlock, CLinkUnit* pLink)
+{
+    m_pDocument->CleanSelection();
+    m_pDocument->m_pBlockCurr = pBlock;
+    m_pDocument->m_pLinkCurr = pLink;
+    Rect rcShown;
+    if (pBlock) {
+        pBlock->m_bSelected = 1;
+        rcShown = pBlock->m_rcBlock;
+    }
+    if (pLink) {
+        pLink->m_bSelected = 1;
+        pLink->m_nCurrPoint = 0;
+        rcShown = BoundsOf(pLink->m_vPoint);
+    }
+    SetFocus(m_hWnd);
+    ScrollToShow(rcShown);
+    Repaint();
+}
 
 void CModelView::RepaintAtOnce()
 {
@@ -826,11 +873,25 @@ std::string CModelView::WhyNotStarted(CModelDoc::Failed failed) const
         vWhy = SilentCheckFailures(*m_pDocument, {});
     else if (!m_pDocument->ScheduleCanRun())
         vWhy.push_back({"", CParameterDlg::kZeroFixedTime});
-    for (const CheckFailure& failure : vWhy) g_hooks.AddMessage(failure.sWhere.c_str(), 0, 0, failure.sText.c_str());
+    for (const CheckFailure& failure : vWhy) SayWhy(failure);
     if (failed == CModelDoc::Failed::kCompile) return "the compile failed (see the messages)";
     if (vWhy.empty()) return failed == CModelDoc::Failed::kNone ? "" : "the check failed (see the messages)";
     const CheckFailure& first = vWhy.front();
     return first.sWhere.empty() ? first.sText : first.sWhere + ": " + first.sText;
+}
+
+// A row of the frame's message list leads to the block or link at fault.
+void CModelView::SayWhy(const CheckFailure& failure)
+{
+    FrameServices* pFrame = GetFrameServices();
+    if (!pFrame) {
+        g_hooks.AddMessage(failure.sWhere.c_str(), 0, 0, failure.sText.c_str());
+        return;
+    }
+    MessagePlace place;
+    if (failure.nLink >= 0) place = {MessagePlace::Kind::kLink, failure.sWhere, failure.nLink};
+    else if (!failure.sWhere.empty()) place = {MessagePlace::Kind::kBlock, failure.sWhere};
+    pFrame->AddMessage(failure.sWhere.c_str(), 0, 0, failure.sText.c_str(), place);
 }
 
 void CModelView::DeleteSelection()

@@ -11,7 +11,9 @@
 #include "platform/CWnd.h"
 #include "windows/Commands.h"
 
+struct CheckFailure;
 class CBlockUnit;
+class CLinkUnit;
 class CModelDoc;
 class FrameServices;
 
@@ -50,6 +52,9 @@ public:
     void ShowDocument(CModelDoc* pDoc);
     // Whether a mouse button is held in a drag that is not yet an edit.
     bool IsDragging() const;
+    // Selects pBlock or pLink (the other null) of the document shown, and
+    // nothing else, scrolled into view in the view brought to the front.
+    void SelectOnly(CBlockUnit* pBlock, CLinkUnit* pLink);
 
     int m_nState = VS_IDLE;
     HWND m_hEdit = nullptr;
@@ -89,6 +94,7 @@ private:
     void RepaintAtOnce();
     void SetScrollRanges(int nWidth, int nHeight, bool bWithPositions);
     void ScrollTo(int nBar, int nPos);
+    void ScrollToShow(const Rect& rc);
     void StorePlacement();
     HWND MainFrameWindow() const;
 
@@ -117,6 +123,7 @@ private:
     void Compile();
     void CompileAndStart();
     std::string WhyNotStarted(CModelDoc::Failed failed) const;
+    static void SayWhy(const CheckFailure& failure);
     void Copy();
     void Cut();
     void Paste();

@@ -1,5 +1,8 @@
 #include "windows/CSourceEditor.h"
 
+#include <string>
+#include <utility>
+
 #include "script/BuiltIns.h"
 #include "model/CBlockUnit.h"
 #include "model/CModelDoc.h"
@@ -17,6 +20,52 @@ constexpr UINT kEditStyle =
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 constexpr COLORREF kRed = RGB(255, 0, 0);
+
+// The control counts positions in UTF-16 units, the compiler columns in bytes
+// of UTF-8: a character of four bytes is two units, any other one.
+size_t SequenceBytes(unsigned char cLead)
+{
+    return cLead >= 0xF0 ? 4 : cLead >= 0xE0 ? 3 : cLead >= 0xC0 ? 2 : 1;
+}
+
+// Walks the text a character at a time, counting both ways and the lines.
+struct TextWalk {
+    const std::string& sText;
+    size_t i = 0;
+    size_t nLineStart = 0;
+    unsigned nLine = 1;
+    int nPos = 0;
+
+    bool AtEnd() const { return i >= sText.size(); }
+    unsigned Column() const { return static_cast<unsigned>(i - nLineStart + 1); }
+    void Step()
+    {
+        if (sText[i] == '\n') {
+            ++nLine;
+            nLineStart = i + 1;
+        }
+        const size_t nBytes = SequenceBytes(static_cast<unsigned char>(sText[i]));
+        i += nBytes;
+        nPos += nBytes == 4 ? 2 : 1;
+    }
+};
+
+// The position before the character at byte nColumn of line nLine, both from
+// 1; the end of a line or of the text where they lie beyond it.
+int PositionOfPlace(const std::string& sText, unsigned nLine, unsigned nColumn)
+{
+    TextWalk walk{sText};
+    while (!walk.AtEnd() && !(walk.nLine == nLine && (sText[walk.i] == '\n' || walk.Column() >= nColumn))) walk.Step();
+    return walk.nPos;
+}
+
+// Line and byte column, from 1, of the character after position nPos.
+std::pair<unsigned, unsigned> PlaceOfPosition(const std::string& sText, int nPos)
+{
+    TextWalk walk{sText};
+    while (!walk.AtEnd() && walk.nPos < nPos) walk.Step();
+    return {walk.nLine, walk.Column()};
+}
 
 }  // namespace
 
@@ -51,6 +100,7 @@ LRESULT CSourceEditor::MsgProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
     case WM_SIZE: OnSize(lParam); break;
     case WM_SETFOCUS: OnSetFocus(); break;
     case WM_NOTIFY: return OnNotify(lParam);
+    case WM_MDIACTIVATE: OnMdiActivate(lParam); break;
     case WM_COMMAND: OnCommand(wParam); break;
     default: break;
     }
@@ -68,9 +118,10 @@ void CSourceEditor::OnCreate()
     SendMessage(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
     RichEdit_SetTabStops(m_hEdit, 8);
     RichEdit_SetMargins(m_hEdit, 3, 3);
+    RichEdit_ShowLineNumbers(m_hEdit, TRUE);
     Render(0, -1);
     m_sSavedText = GetWindowTextString(m_hEdit);
-    Edit_SetEventMask(m_hEdit, ENM_CHANGE | ENM_KEYEVENTS | ENM_MOUSEEVENTS);
+    Edit_SetEventMask(m_hEdit, ENM_CHANGE | ENM_KEYEVENTS | ENM_MOUSEEVENTS | ENM_SELCHANGE);
 }
 
 void CSourceEditor::Render(int nStart, int nEnd)
@@ -168,6 +219,10 @@ void CSourceEditor::OnCommand(WPARAM wParam)
 
 LRESULT CSourceEditor::OnNotify(LPARAM lParam)
 {
+    const NMHDR* pHeader = reinterpret_cast<const NMHDR*>(lParam);
+    // Colouring moves the caret of editors in the background too.
+    const bool bActive = reinterpret_cast<HWND>(SendMessage(GetParent(m_hWnd), WM_MDIGETACTIVE, 0, 0)) == m_hWnd;
+    if (pHeader->code == EN_SELCHANGE && bActive) ShowCaretPlace();
     const MSGFILTER* pFilter = reinterpret_cast<const MSGFILTER*>(lParam);
     if (pFilter->nmhdr.code != EN_MSGFILTER) return 0;
     if (pFilter->msg == WM_KEYDOWN) return OnKeyDown(pFilter->wParam);
@@ -214,6 +269,36 @@ bool CSourceEditor::CanUndoText(bool bUndo) const
     return SendMessage(m_hEdit, bUndo ? EM_CANUNDO : EM_CANREDO, 0, 0) != 0;
 }
 
+void CSourceEditor::ShowPlace(unsigned nLine, unsigned nColumn)
+{
+    const int nPos = PositionOfPlace(GetWindowTextString(m_hEdit), nLine, nColumn);
+    RichEdit_SetSel(m_hEdit, nPos, nPos);
+    SendMessage(m_hEdit, EM_SCROLLCARET, 0, 0);
+    SetFocus(m_hWnd);
+}
+
+std::string CSourceEditor::CaretPlace() const
+{
+    int nStart = 0, nEnd = 0;
+    RichEdit_GetSel(m_hEdit, &nStart, &nEnd);
+    const auto [nLine, nColumn] = PlaceOfPosition(GetWindowTextString(m_hEdit), nEnd);
+    return "行 " + std::to_string(nLine) + ", 列 " + std::to_string(nColumn);
+}
+
+// Only the active editor's caret is shown; another child taking over clears it.
+void CSourceEditor::OnMdiActivate(LPARAM lParam)
+{
+    FrameServices* pFrame = GetFrameServices();
+    if (!pFrame) return;
+    if (reinterpret_cast<HWND>(lParam) == m_hWnd) ShowCaretPlace();
+    else pFrame->ShowEditorPlace("");
+}
+
+void CSourceEditor::ShowCaretPlace()
+{
+    if (FrameServices* pFrame = GetFrameServices()) pFrame->ShowEditorPlace(CaretPlace());
+}
+
 void CSourceEditor::StorePlacement()
 {
     RECT rc, rcParent;
@@ -240,6 +325,7 @@ void CSourceEditor::OnSetFocus()
 
 void CSourceEditor::OnDestroy()
 {
+    if (FrameServices* pFrame = GetFrameServices()) pFrame->ShowEditorPlace("");
     m_opener.ReturnFocus(m_hWnd);
     BlockWindowsOpen().SetEditor(m_pBlock, nullptr);
     DestroyIcon(m_hIcon);

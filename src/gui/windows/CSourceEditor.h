@@ -31,6 +31,12 @@ public:
     // Undoes (or, with bUndo false, redoes) the last edit of the text.
     void UndoText(bool bUndo);
     bool CanUndoText(bool bUndo) const;
+    // Puts the caret before the character at nColumn of line nLine (both
+    // from 1, columns counted in bytes as the compiler's messages count
+    // them), scrolled into view, and gives the editor the focus.
+    void ShowPlace(unsigned nLine, unsigned nColumn);
+    // "行 3, 列 14": the caret's line and column, counted the same way.
+    std::string CaretPlace() const;
 
     CBlockUnit* m_pBlock;
     HWND m_hEdit = nullptr;
@@ -53,6 +59,8 @@ private:
     void OnSize(LPARAM lParam);
     void OnSetFocus();
     LRESULT OnNotify(LPARAM lParam);
+    void OnMdiActivate(LPARAM lParam);
+    void ShowCaretPlace();
     LRESULT OnKeyDown(WPARAM nKey);
     void ShowContextMenu();
     void OnCommand(WPARAM wParam);

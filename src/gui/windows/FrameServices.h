@@ -5,8 +5,10 @@
 #include <string>
 
 #include "platform/WindowTypes.h"
+#include "windows/MessagePlace.h"
 
 class CModelDoc;
+class CModelView;
 
 class FrameServices {
 public:
@@ -36,6 +38,17 @@ public:
     virtual void ChangedWithoutEdit() = 0;
     // Says in the status bar why a run did not start.
     virtual void ShowNotStarted(const std::string& sWhy) = 0;
+    // Says in the status bar what became of a command.
+    virtual void ShowStatus(const std::string& sText) = 0;
+    // Shows the caret's line and column of the active script editor in a part
+    // of the status bar of its own; an empty text clears it.
+    virtual void ShowEditorPlace(const std::string& sPlace) = 0;
+    // The view of the root document, which message rows lead into; null
+    // while there is none.
+    virtual CModelView* RootView() const = 0;
+    // A row of the message window, with where a double-click on it leads.
+    virtual void AddMessage(const char* pBlock, unsigned nLine, unsigned nColumn, const char* pText,
+                            const MessagePlace& place) = 0;
 
 protected:
     ~FrameServices() = default;
