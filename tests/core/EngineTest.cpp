@@ -55,6 +55,19 @@ struct ScriptedDoc {
 
     // Reads an output; a running worker must be held in a RunPause.
     double Output(size_t nBlock, const char* pName) const { return OutputOf(*vBlocks[nBlock], pName); }
+
+    // A whole fixed-step run on this thread, the hook called after each cycle.
+    void RunFixedStep(double dLength, double dStep, void (*AfterCycle)(void*, double, int), void* pContext)
+    {
+        doc.m_nSimMode = 1;
+        doc.m_dSimLength = dLength;
+        doc.m_dStepTime = dStep;
+        doc.m_simHooks.AfterCycle = AfterCycle;
+        doc.m_simHooks.pContext = pContext;
+        g_bRun = true;
+        EXPECT_EQ(SimuThread(&doc), 0);
+        EXPECT_FALSE(g_bRun) << "the run ends by itself";
+    }
 };
 
 const char kClock[] = "module [t, dt, n] = Clock() { t = TIME; dt = DTIME; n += 1; }";
@@ -119,17 +132,10 @@ TEST(Engine, FixedStepTimeIsTheStepTimesTheCycles)
     MessageLog messages;
     for (const Case& c : kCases) {
         ScriptedDoc net({kClock});
-        net.doc.m_nSimMode = 1;
-        net.doc.m_dSimLength = c.dLength;
-        net.doc.m_dStepTime = c.dStep;
         StepTimesCycles check;
         check.pDoc = &net;
         check.dStep = c.dStep;
-        net.doc.m_simHooks.AfterCycle = StepTimesCycles::Check;
-        net.doc.m_simHooks.pContext = &check;
-        g_bRun = true;
-        EXPECT_EQ(SimuThread(&net.doc), 0);
-        EXPECT_FALSE(g_bRun) << c.pName << ": the run ends by itself";
+        net.RunFixedStep(c.dLength, c.dStep, StepTimesCycles::Check, &check);
         EXPECT_EQ(check.sFirstWrong, "") << c.pName;
         EXPECT_EQ(check.nCycles, c.nCycles) << c.pName;
         EXPECT_EQ(net.Output(0, "n"), c.nCycles) << c.pName;
@@ -184,14 +190,8 @@ TEST(Engine, AStepChangedDuringARunCountsFromTheCycleBefore)
     MessageLog messages;
     for (const Case& c : kCases) {
         ScriptedDoc net({kClock});
-        net.doc.m_nSimMode = 1;
-        net.doc.m_dSimLength = c.dLength;
-        net.doc.m_dStepTime = c.dStep;
         StepChangeLog changes{CycleLog{&net, {}}, &net.doc, c.vChanges};
-        net.doc.m_simHooks.AfterCycle = StepChangeLog::Record;
-        net.doc.m_simHooks.pContext = &changes;
-        g_bRun = true;
-        SimuThread(&net.doc);
+        net.RunFixedStep(c.dLength, c.dStep, StepChangeLog::Record, &changes);
         const std::vector<Cycle>& vCycles = changes.log.vCycles;
         ASSERT_EQ(vCycles.size(), c.vTimes.size()) << c.pName;
         for (size_t i = 0; i < vCycles.size(); i++) {
@@ -216,9 +216,6 @@ TEST(Engine, SwitchesHappenAtTheCycleOfTheirTime)
     }
     MessageLog messages;
     ScriptedDoc net(vScripts);
-    net.doc.m_nSimMode = 1;
-    net.doc.m_dSimLength = 4.0005;
-    net.doc.m_dStepTime = 0.001;
     struct FirstOn {
         const ScriptedDoc* pDoc;
         int nCycle = 0;
@@ -232,10 +229,7 @@ TEST(Engine, SwitchesHappenAtTheCycleOfTheirTime)
             on.nCycle++;
         }
     } on{&net, 0, std::vector<int>(kSwitches, -1)};
-    net.doc.m_simHooks.AfterCycle = FirstOn::Record;
-    net.doc.m_simHooks.pContext = &on;
-    g_bRun = true;
-    SimuThread(&net.doc);
+    net.RunFixedStep(4.0005, 0.001, FirstOn::Record, &on);
     for (int k = 1; k <= kSwitches; k++)
         EXPECT_EQ(on.vCycles[k - 1], 100 * k + 1) << "the switch at " << k / 10.0 << " s";
 }
