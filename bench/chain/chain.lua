@@ -32,18 +32,17 @@ for i = 1, stages do
   inputs[i], outputs[i] = 0, 0
 end
 
-local cycles, last, nxt, simtime = 0, 0, 0, 0
+-- the first two cycles stand at 0; then cycle n runs at (n - 1) * step
+local cycles, simtime, dt = 0, 0, 0
 repeat
-  if last == 0 then last = nxt end
-  local dt = nxt - last
-  simtime = simtime + dt
+  if cycles >= 2 then
+    dt = step
+    simtime = (cycles - 1) * step
+  end
   -- links first: each stage reads what its predecessor produced last cycle
   inputs[1] = outputs[stages]
   for i = 2, stages do inputs[i] = outputs[i - 1] end
   for i = 1, stages do outputs[i] = blocks[i](inputs[i], simtime, dt) end
-  last = nxt
   cycles = cycles + 1
-  if simtime > length then break end
-  nxt = nxt + step
-until false
+until simtime > length
 print(string.format("cycles=%d y=%.17g", cycles, outputs[stages]))

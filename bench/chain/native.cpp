@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "model/FixedStepClock.h"
+
 namespace {
 
 struct Stage {
@@ -42,18 +44,15 @@ double RunRing(int nStages, double dLength, double dStep, long& nCycles)
     std::vector<Stage> vStages(nStages);
     std::vector<double> vIn(nStages, 0), vOut(nStages, 0);
     nCycles = 0;
-    double dLast = 0, dNext = 0, dSimTime = 0;
+    cv_fixed_clock clock = CV_FIXED_CLOCK_START;
     for (;;) {
-        if (dLast == 0) dLast = dNext;
-        double dt = dNext - dLast;
-        dSimTime += dt;
+        double dt = cv_clock_begin(&clock);
         vIn[0] = vOut[nStages - 1];
         for (int i = 1; i < nStages; i++) vIn[i] = vOut[i - 1];
-        for (int i = 0; i < nStages; i++) vOut[i] = vStages[i].Run(vIn[i], dSimTime, dt);
-        dLast = dNext;
+        for (int i = 0; i < nStages; i++) vOut[i] = vStages[i].Run(vIn[i], clock.time, dt);
         nCycles++;
-        if (dSimTime > dLength) break;
-        dNext += dStep;
+        if (clock.time > dLength) break;
+        cv_clock_end(&clock, dStep);
     }
     return vOut[nStages - 1];
 }

@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -31,12 +33,12 @@ struct ScriptedDoc {
     CModelDoc doc;
     std::vector<CBlockUnit*> vBlocks;
 
-    explicit ScriptedDoc(std::initializer_list<const char*> scripts)
+    explicit ScriptedDoc(const std::vector<std::string>& vScripts)
     {
         int x = 0;
-        for (const char* pScript : scripts) {
+        for (const std::string& sScript : vScripts) {
             doc.AddBlock(BLOCK_FUNCTION, x += 100, 0);
-            doc.m_pBlockCurr->m_sScript = pScript;
+            doc.m_pBlockCurr->m_sScript = sScript;
             vBlocks.push_back(doc.m_pBlockCurr);
         }
         EXPECT_EQ(doc.Compile(), 1);
@@ -53,6 +55,19 @@ struct ScriptedDoc {
 
     // Reads an output; a running worker must be held in a RunPause.
     double Output(size_t nBlock, const char* pName) const { return OutputOf(*vBlocks[nBlock], pName); }
+
+    // A whole fixed-step run on this thread, the hook called after each cycle.
+    void RunFixedStep(double dLength, double dStep, void (*AfterCycle)(void*, double, int), void* pContext)
+    {
+        doc.m_nSimMode = 1;
+        doc.m_dSimLength = dLength;
+        doc.m_dStepTime = dStep;
+        doc.m_simHooks.AfterCycle = AfterCycle;
+        doc.m_simHooks.pContext = pContext;
+        g_bRun = true;
+        EXPECT_EQ(SimuThread(&doc), 0);
+        EXPECT_FALSE(g_bRun) << "the run ends by itself";
+    }
 };
 
 const char kClock[] = "module [t, dt, n] = Clock() { t = TIME; dt = DTIME; n += 1; }";
@@ -75,32 +90,148 @@ struct CycleLog {
     }
 };
 
-TEST(Engine, FixedStepTimeSequenceAndLastCycle)
-{
-    MessageLog messages;
-    ScriptedDoc net({kClock});
-    net.doc.m_nSimMode = 1;
-    net.doc.m_dSimLength = 0.01;
-    net.doc.m_dStepTime = 0.001;
-    CycleLog log{&net, {}};
-    net.doc.m_simHooks.AfterCycle = CycleLog::Record;
-    net.doc.m_simHooks.pContext = &log;
-    g_bRun = true;
-    EXPECT_EQ(SimuThread(&net.doc), 0);
-    EXPECT_FALSE(g_bRun) << "the run ends by itself";
+// Checks every cycle of a fixed-step run as it ends, so that a long run
+// needs no log: TIME must be (n - 1) * step at cycle n >= 2, one product,
+// and DTIME the step itself.
+struct StepTimesCycles {
+    const ScriptedDoc* pDoc = nullptr;
+    double dStep = 0;
+    long long nCycles = 0;
+    std::string sFirstWrong;
 
-    ASSERT_EQ(log.vCycles.size(), 12u);
-    EXPECT_EQ(log.vCycles[0].dSeen, 0);
-    EXPECT_EQ(log.vCycles[1].dSeen, 0);
-    EXPECT_EQ(log.vCycles[1].dSeenStep, 0) << "the second cycle still has no step";
-    for (size_t i = 2; i < log.vCycles.size(); i++) {
-        EXPECT_DOUBLE_EQ(log.vCycles[i].dSeenStep, 0.001) << "cycle " << i;
-        EXPECT_EQ(log.vCycles[i].dSeen, log.vCycles[i - 1].dSeen + log.vCycles[i].dSeenStep) << "cycle " << i;
-        EXPECT_EQ(log.vCycles[i].dTime, log.vCycles[i].dSeen) << "cycle " << i;
+    static void Check(void* pContext, double dTime, int)
+    {
+        StepTimesCycles& check = *static_cast<StepTimesCycles*>(pContext);
+        const long long n = check.nCycles++;
+        const double dExpected = n < 2 ? 0.0 : static_cast<double>(n - 1) * check.dStep;
+        const double dExpectedStep = n < 2 ? 0.0 : check.dStep;
+        const double dSeen = check.pDoc->Output(0, "t"), dSeenStep = check.pDoc->Output(0, "dt");
+        if (!check.sFirstWrong.empty() || (dTime == dExpected && dSeen == dExpected && dSeenStep == dExpectedStep)) return;
+        std::ostringstream text;
+        text.precision(17);
+        text << "cycle " << n << ": TIME " << dSeen << " (passed " << dTime << "), DTIME " << dSeenStep
+             << "; expected " << dExpected << " and " << dExpectedStep;
+        check.sFirstWrong = text.str();
     }
-    EXPECT_EQ(log.vCycles.back().dSeen, 0.010000000000000002);
-    EXPECT_EQ(net.doc.m_dSimTime.Get(), 0.010000000000000002);
-    EXPECT_EQ(net.Value(0, "n"), 12);
+};
+
+TEST(Engine, FixedStepTimeIsTheStepTimesTheCycles)
+{
+    struct Case {
+        const char* pName;
+        double dLength, dStep;
+        long long nCycles;
+        double dLastTime;
+    };
+    const Case kCases[] = {
+        {"1 ms over 10 ms: 10 x 0.001 is 0.01, not beyond it", 0.01, 0.001, 13, 0.011},
+        {"0.25 s over 1 s lands on the length", 1, 0.25, 7, 1.25},
+        {"0.5 s over 2 s lands on the length", 2, 0.5, 7, 2.5},
+        {"1 ms for a million cycles", 999.9985, 0.001, 1000001, 999.999},
+    };
+    MessageLog messages;
+    for (const Case& c : kCases) {
+        ScriptedDoc net({kClock});
+        StepTimesCycles check;
+        check.pDoc = &net;
+        check.dStep = c.dStep;
+        net.RunFixedStep(c.dLength, c.dStep, StepTimesCycles::Check, &check);
+        EXPECT_EQ(check.sFirstWrong, "") << c.pName;
+        EXPECT_EQ(check.nCycles, c.nCycles) << c.pName;
+        EXPECT_EQ(net.Output(0, "n"), c.nCycles) << c.pName;
+        EXPECT_EQ(net.Output(0, "t"), c.dLastTime) << c.pName;
+        EXPECT_EQ(net.doc.m_dSimTime.Get(), c.dLastTime) << c.pName;
+    }
+}
+
+// A step the parameter dialog sets while the run goes on, after the cycle
+// of that index.
+struct StepChange {
+    size_t nAfterCycle;
+    double dStep;
+};
+
+struct StepChangeLog {
+    CycleLog log;
+    CModelDoc* pDoc;
+    std::vector<StepChange> vChanges;
+
+    static void Record(void* pContext, double dTime, int bOk)
+    {
+        StepChangeLog& changes = *static_cast<StepChangeLog*>(pContext);
+        CycleLog::Record(&changes.log, dTime, bOk);
+        for (const StepChange& change : changes.vChanges)
+            if (change.nAfterCycle + 1 == changes.log.vCycles.size()) changes.pDoc->m_dStepTime = change.dStep;
+    }
+};
+
+// A new step counts from the TIME of the last cycle before it took effect.
+TEST(Engine, AStepChangedDuringARunCountsFromTheCycleBefore)
+{
+    struct Case {
+        const char* pName;
+        double dStep, dLength;
+        std::vector<StepChange> vChanges;
+        std::vector<double> vTimes, vSteps;
+    };
+    const double dBack = 0.001 + 3 * 0.002;
+    const Case kCases[] = {
+        {"a longer step after cycle 5", 0.001, 0.03, {{5, 0.01}},
+         {0, 0, 0.001, 0.002, 0.003, 0.004, 0.004 + 0.01, 0.004 + 2 * 0.01, 0.004 + 3 * 0.01},
+         {0, 0, 0.001, 0.001, 0.001, 0.001, 0.01, 0.01, 0.01}},
+        {"there and back again", 0.001, 0.0095, {{2, 0.002}, {5, 0.001}},
+         {0, 0, 0.001, 0.001 + 0.002, 0.001 + 2 * 0.002, dBack, dBack + 0.001, dBack + 2 * 0.001,
+          dBack + 3 * 0.001},
+         {0, 0, 0.001, 0.002, 0.002, 0.002, 0.001, 0.001, 0.001}},
+        {"a step set before the third cycle is the first", 0.001, 1, {{0, 0.5}},
+         {0, 0, 0.5, 1, 1.5},
+         {0, 0, 0.5, 0.5, 0.5}},
+    };
+    MessageLog messages;
+    for (const Case& c : kCases) {
+        ScriptedDoc net({kClock});
+        StepChangeLog changes{CycleLog{&net, {}}, &net.doc, c.vChanges};
+        net.RunFixedStep(c.dLength, c.dStep, StepChangeLog::Record, &changes);
+        const std::vector<Cycle>& vCycles = changes.log.vCycles;
+        ASSERT_EQ(vCycles.size(), c.vTimes.size()) << c.pName;
+        for (size_t i = 0; i < vCycles.size(); i++) {
+            EXPECT_EQ(vCycles[i].dSeen, c.vTimes[i]) << c.pName << ", cycle " << i;
+            EXPECT_EQ(vCycles[i].dTime, c.vTimes[i]) << c.pName << ", cycle " << i;
+            EXPECT_EQ(vCycles[i].dSeenStep, c.vSteps[i]) << c.pName << ", cycle " << i;
+        }
+    }
+}
+
+// Blocks that switch at 0.1 s, 0.2 s, ... 4 s, run at 1 ms: each switches at
+// the cycle whose TIME is its switching time counted in steps, where sums of
+// steps would fall short of it in 30 of the 40.
+TEST(Engine, SwitchesHappenAtTheCycleOfTheirTime)
+{
+    const int kSwitches = 40;
+    std::vector<std::string> vScripts;
+    for (int k = 1; k <= kSwitches; k++) {
+        char sScript[80];
+        std::snprintf(sScript, sizeof sScript, "module [y] = S() { y = 0; if (TIME >= %.1f) y = 1; }", k / 10.0);
+        vScripts.push_back(sScript);
+    }
+    MessageLog messages;
+    ScriptedDoc net(vScripts);
+    struct FirstOn {
+        const ScriptedDoc* pDoc;
+        int nCycle = 0;
+        std::vector<int> vCycles;
+
+        static void Record(void* pContext, double, int)
+        {
+            FirstOn& on = *static_cast<FirstOn*>(pContext);
+            for (size_t i = 0; i < on.vCycles.size(); i++)
+                if (on.vCycles[i] < 0 && on.pDoc->Output(i, "y") == 1) on.vCycles[i] = on.nCycle;
+            on.nCycle++;
+        }
+    } on{&net, 0, std::vector<int>(kSwitches, -1)};
+    net.RunFixedStep(4.0005, 0.001, FirstOn::Record, &on);
+    for (int k = 1; k <= kSwitches; k++)
+        EXPECT_EQ(on.vCycles[k - 1], 100 * k + 1) << "the switch at " << k / 10.0 << " s";
 }
 
 // A clock that advances only when asked: every cycle's work takes s_dWork
@@ -378,8 +509,8 @@ TEST(Engine, EveryScriptSeesTheTimeAndStepItReads)
             doc.m_dStepTime = 0.001;
             ASSERT_EQ(doc.Start(), 1);
             doc.WaitForWorker();
-            EXPECT_EQ(OutputOf(*pBlock, "t"), 0.010000000000000002) << pScript << (bNested ? " nested" : "");
-            EXPECT_DOUBLE_EQ(OutputOf(*pBlock, "dt"), 0.001) << pScript << (bNested ? " nested" : "");
+            EXPECT_EQ(OutputOf(*pBlock, "t"), 0.011) << pScript << (bNested ? " nested" : "");
+            EXPECT_EQ(OutputOf(*pBlock, "dt"), 0.001) << pScript << (bNested ? " nested" : "");
         }
     }
 }

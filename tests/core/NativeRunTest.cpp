@@ -63,6 +63,14 @@ std::vector<std::string> AllProbes(const std::string& sModel)
     return vArgs;
 }
 
+std::vector<std::string> Lines(const std::string& sText)
+{
+    std::vector<std::string> vLines;
+    std::istringstream lines(sText);
+    for (std::string sLine; std::getline(lines, sLine);) vLines.push_back(sLine);
+    return vLines;
+}
+
 // "a1, a2, ..." up to nCount names, joined by sSeparator.
 std::string Names(const char* pPrefix, int nCount, const char* pSeparator = ", ")
 {
@@ -214,6 +222,18 @@ protected:
     bool HaveCompiler()
     {
         return NativeLibrary::CompilerPresent();
+    }
+
+    // A clock block and a block that switches to 1 at 1.1 s, unlinked.
+    std::string ClockAndSwitch(const char* pName)
+    {
+        MessageLog quiet;
+        CModelDoc doc;
+        doc.AddBlock(BLOCK_FUNCTION, 100, 0);
+        doc.m_pBlockCurr->m_sScript = "module [t, d, n] = Clock() { t = TIME; d = DTIME; n += 1; }";
+        doc.AddBlock(BLOCK_FUNCTION, 200, 0);
+        doc.m_pBlockCurr->m_sScript = "module [s] = Switch() { s = 0; if (TIME >= 1.1) s = 1; }";
+        return Saved(doc, pName);
     }
 
     // The network of names that read alike, short enough to run in full.
@@ -373,6 +393,73 @@ TEST_F(NativeRun, GeneratedProgramWritesTheCsvOfRun)
     ProcessResult bad = Sim({"generate", sModel, "-o", (m_dir / "no" / "such" / "net.c").string()});
     EXPECT_EQ(bad.nStatus, 5);
     EXPECT_NE(bad.sErr.find("cannot write"), std::string::npos) << bad.sErr;
+}
+
+// Fixed-step time is the step times the cycles in the engine, in run
+// --native and in the generated program alike: the rows, the last of them,
+// each row's time and the cycle where the switch at 1.1 s turns on, so that
+// ways which drift alike cannot pass by agreeing.
+TEST_F(NativeRun, FixedStepTimeIsTheStepTimesTheCyclesEverywhere)
+{
+    if (!HaveCompiler()) GTEST_SKIP() << "no C compiler ('cc' or $CC) to compile networks with";
+    const std::string sModel = ClockAndSwitch("clock.crv"), sProgram = Program(sModel);
+    ASSERT_FALSE(sProgram.empty());
+    struct Case {
+        const char* pLength;
+        const char* pStep;
+        size_t nRows;
+        const char* pLastRow;
+        size_t nSwitchRow;  // 0: it never switches
+    };
+    const Case kCases[] = {
+        {"0.01", "0.001", 13, "0.011,0.011,0.001,13,0", 0},
+        {"1", "0.25", 7, "1.25,1.25,0.25,7,1", 6},
+        {"2", "0.5", 7, "2.5,2.5,0.5,7,1", 4},
+        {"1.2", "0.001", 1203, "1.201,1.201,0.001,1203,1", 1101},
+    };
+    const std::vector<std::string> vProbes = {"Clock.t", "Clock.d", "Clock.n", "Switch.s"};
+    for (const Case& c : kCases) {
+        std::vector<std::string> vProgramArgs = {"--length", c.pLength, "--step", c.pStep};
+        std::vector<std::string> vArgs = {"run", sModel, "--length", c.pLength, "--step", c.pStep};
+        for (const std::string& sProbe : vProbes) {
+            vProgramArgs.push_back(sProbe);
+            vArgs.insert(vArgs.end(), {"--probe", sProbe});
+        }
+        ProcessResult program = RunProcess(sProgram, vProgramArgs);
+        ProcessResult engine = Sim(vArgs);
+        vArgs.push_back("--native");
+        ProcessResult native = Sim(vArgs);
+        ASSERT_EQ(engine.nStatus, 0) << engine.sErr;
+        EXPECT_TRUE(native.sOut == engine.sOut) << c.pStep << " over " << c.pLength << ": run --native differs";
+        EXPECT_TRUE(program.sOut == engine.sOut) << c.pStep << " over " << c.pLength << ": the program differs";
+
+        const std::vector<std::string> vRows = Lines(engine.sOut);
+        ASSERT_EQ(vRows.size(), c.nRows + 1) << c.pStep << " over " << c.pLength;
+        EXPECT_EQ(vRows.back(), c.pLastRow);
+        const double dStep = std::strtod(c.pStep, nullptr);
+        size_t nSwitchRow = 0;
+        for (size_t n = 0; n < c.nRows; n++) {
+            const std::string& sRow = vRows[n + 1];
+            const double dTime = n < 2 ? 0.0 : static_cast<double>(n - 1) * dStep;
+            EXPECT_EQ(std::strtod(sRow.c_str(), nullptr), dTime) << c.pStep << " over " << c.pLength << ", row " << n;
+            if (nSwitchRow == 0 && sRow.back() == '1') nSwitchRow = n;
+        }
+        EXPECT_EQ(nSwitchRow, c.nSwitchRow) << c.pStep << " over " << c.pLength;
+    }
+}
+
+// After a million cycles of 1 ms TIME is 999999 x 0.001 as one product; sums
+// of steps would be 1.7e-8 s off. The generated program runs the C of run
+// --native and would spend its time writing a million rows.
+TEST_F(NativeRun, AMillionCyclesEndAtTheProductOfTheirSteps)
+{
+    if (!HaveCompiler()) GTEST_SKIP() << "no C compiler ('cc' or $CC) to compile networks with";
+    std::vector<std::string> vArgs = {"run",     ClockAndSwitch("clock.crv"), "--length", "999.9985", "--probe",
+                                      "Clock.t", "--probe", "Clock.d", "--probe", "Clock.n", "--every", "1000000"};
+    const std::string sRows = "time,Clock.t,Clock.d,Clock.n\n0,0,0,1\n999.999,999.999,0.001,1000001\n";
+    EXPECT_EQ(Sim(vArgs).sOut, sRows);
+    vArgs.push_back("--native");
+    EXPECT_EQ(Sim(vArgs).sOut, sRows);
 }
 
 // Names that read alike, or once made C names alike, run natively as the

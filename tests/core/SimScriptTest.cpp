@@ -54,7 +54,7 @@ TEST(SimScript, RunsCyclesWithTheFixedStepTimeSequence)
     ProcessResult result = Sim("module [t, d, n] = M() { t = TIME; d = DTIME; n += 1; }",
                                {"--cycles", "12", "--print", "t", "--print", "n", "--print", "d"});
     EXPECT_EQ(result.nStatus, 0);
-    EXPECT_EQ(result.sOut.substr(result.sOut.find("t=")), "t=0.010000000000000002\nn=12\nd=0.0010000000000000009\n");
+    EXPECT_EQ(result.sOut.substr(result.sOut.find("t=")), "t=0.01\nn=12\nd=0.001\n");
     result = Sim("module [t] = M() { t = TIME + DTIME; }", {"--cycles", "2", "--step", "5", "--print", "t"});
     EXPECT_NE(result.sOut.find("t=0\n"), std::string::npos);
 }

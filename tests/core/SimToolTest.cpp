@@ -134,12 +134,13 @@ TEST_F(SimTool, RunWritesOneCsvRowPerCycle)
     std::vector<std::string> vLines;
     std::istringstream lines(out.sOut);
     for (std::string sLine; std::getline(lines, sLine);) vLines.push_back(sLine);
-    ASSERT_EQ(vLines.size(), 13u) << out.sOut;
+    ASSERT_EQ(vLines.size(), 14u) << out.sOut;
     EXPECT_EQ(vLines[0], "time,Clock.n,Clock.t");
     EXPECT_EQ(vLines[1], "0,1,0");
     EXPECT_EQ(vLines[2], "0,2,0");
     EXPECT_EQ(vLines[3], "0.001,3,0.001");
-    EXPECT_EQ(vLines[12], "0.010000000000000002,12,0.010000000000000002");
+    EXPECT_EQ(vLines[12], "0.01,12,0.01") << "ten steps are the length, not beyond it";
+    EXPECT_EQ(vLines[13], "0.011,13,0.011");
 
     fs::path csv = m_dir / "every.csv";
     out = Sim("run " + sNet + " --length 0.01 --probe Clock.n --csv " + csv.string() + " --every 5");
@@ -575,7 +576,7 @@ TEST_F(SimTool, OutputFailuresAreSaidOrQuietForAClosedPipe)
                 Network("short.crv", {kClock}) + " --probe Clock.n --every 6 --csv " + fifo.string() + "; wait");
     EXPECT_EQ(out.nExit, 0) << out.sErr;
     EXPECT_TRUE(fs::is_fifo(fifo));
-    EXPECT_EQ(ReadAll(m_dir / "got"), "time,Clock.n\n0,1\n0.005,7\n");
+    EXPECT_EQ(ReadAll(m_dir / "got"), "time,Clock.n\n0,1\n0.005,7\n0.011,13\n");
 }
 
 TEST_F(SimTool, HelpListsCommandsOptionsAndExitStatuses)

@@ -13,6 +13,7 @@
 #include "model/CBlockUnit.h"
 #include "model/CModelDoc.h"
 #include "model/CVariable.h"
+#include "model/FixedStepClock.h"
 #include "InputFile.h"
 
 namespace {
@@ -113,23 +114,19 @@ int CheckNames(const CBlockUnit& block, const ScriptOptions& options)
     return kExitOk;
 }
 
-// Runs the cycles with the fixed-step engine's TIME sequence: the first two
-// cycles see TIME 0 and DTIME 0, later ones advance by the step.
+// Runs the cycles on the fixed-step engine's clock.
 bool RunCycles(CBlockUnit& block, const ScriptOptions& options)
 {
     CVariable* pTime = block.GetVariable("TIME");
     CVariable* pDTime = block.GetVariable("DTIME");
-    double dLast = 0, dNext = 0, dSimTime = 0;
+    cv_fixed_clock clock = CV_FIXED_CLOCK_START;
     for (long long n = 0; n < options.nCycles && g_bRun; n++) {
         for (const Assignment& set : options.vSet) BlockVariable(block, set.sName)->m_dValue = set.dValue;
-        if (dLast == 0) dLast = dNext;
-        double dStep = dNext - dLast;
-        dSimTime += dStep;
-        pTime->m_dValue = dSimTime;
+        double dStep = cv_clock_begin(&clock);
+        pTime->m_dValue = clock.time;
         pDTime->m_dValue = dStep;
-        if (!block.Execute(dSimTime, dStep)) return false;
-        dLast = dNext;
-        dNext += options.dStep;
+        if (!block.Execute(clock.time, dStep)) return false;
+        cv_clock_end(&clock, options.dStep);
     }
     return true;
 }

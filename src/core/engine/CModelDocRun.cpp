@@ -158,7 +158,7 @@ int SimuThread(CModelDoc* pDoc)
     const SimHooks& hooks = pDoc->m_simHooks;
     g_bWatchRun = true;
     double dLast = 0.0;
-    cv_fixed_clock clock = {0.0, 0.0, 0.0};
+    cv_fixed_clock clock = CV_FIXED_CLOCK_START;
     pDoc->m_dSimTime = 0.0;
     while (g_bRun) {
         double dNow = hooks.Now();

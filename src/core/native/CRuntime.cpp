@@ -147,7 +147,7 @@ int corvane_step(corvane_net *net, double time, double dtime)
 int corvane_run(corvane_net *net, double length, double step,
                 int (*after_cycle)(void *context, double time, int ok), void *context)
 {
-    cv_fixed_clock clock = {0.0, 0.0, 0.0};
+    cv_fixed_clock clock = CV_FIXED_CLOCK_START;
     double dtime;
     int ok;
     net->sim_time = 0.0;
