@@ -142,6 +142,7 @@ stmt* Statement(int kind, expr* e1, expr* e2, expr* e3, expr* e4, stmt* b1, stmt
 %parse-param {ScriptHost& host}
 %define api.token.prefix {TOK_}
 %locations
+%define parse.error custom
 %expect 0
 
 %union {
@@ -347,7 +348,19 @@ arg_list
 
 int yylex(YYSTYPE* pValue, YYLTYPE* pLocation, Scanner& scanner) { return scanner.Next(*pValue, *pLocation); }
 
-void yyerror(YYLTYPE*, Scanner& scanner, ScriptHost&, const char* pText) { scanner.ReportSyntaxError(pText); }
+void yyerror(YYLTYPE*, Scanner& scanner, ScriptHost&, const char* pText) { scanner.ReportSyntaxError(pText, false); }
+
+// A token on a line after the one before it most often means the earlier
+// line lacks its ';', if one could stand there.
+static int yyreport_syntax_error(const yypcontext_t* pContext, Scanner& scanner, ScriptHost&)
+{
+    yysymbol_kind_t vExpected[YYNTOKENS];
+    const int nExpected = yypcontext_expected_tokens(pContext, vExpected, YYNTOKENS);
+    bool bSemicolonFits = false;
+    for (int i = 0; i < nExpected; i++) bSemicolonFits = bSemicolonFits || vExpected[i] == YYTRANSLATE(';');
+    scanner.ReportSyntaxError("syntax error", bSemicolonFits);
+    return 0;
+}
 
 bool ParseScript(const char* pText, ScriptHost& host)
 {
