@@ -417,7 +417,8 @@ TEST_F(NativeRun, NamesThatReadAlikeFindTheSameVariablesEverywhere)
     }
 }
 
-// A failure names the block by its path alike in all three.
+// A failure names the block by its path, the place in its script and the
+// time alike in all three.
 TEST_F(NativeRun, AFailedBlockIsNamedByItsPath)
 {
     if (!HaveCompiler()) GTEST_SKIP() << "no C compiler ('cc' or $CC) to compile networks with";
@@ -429,8 +430,11 @@ TEST_F(NativeRun, AFailedBlockIsNamedByItsPath)
     });
     ExpectSameRuns(sModel, {"--probe", "P\\/Q/K.y"}, 2);
     const std::string sFailure =
-        "run failed at simulated time 0.001 s: P\\/Q/K: Error: Function 'nowhere' not implemented.\n";
-    EXPECT_EQ(Sim({"run", sModel}).sErr, "corvane-sim: " + sFailure);
+        "run failed: P\\/Q/K:1:56: Error: Function 'nowhere' not implemented at simulated time 0.001 s.\n";
+    const std::string sWarning =
+        "P\\/Q/K:1:56: Warning: Function 'nowhere' is not defined; the run stops with an error if it gets here.\n";
+    EXPECT_EQ(Sim({"run", sModel}).sErr, sWarning + "corvane-sim: " + sFailure);
+    EXPECT_EQ(Sim({"run", sModel, "--native"}).sErr, sWarning + "corvane-sim: " + sFailure);
     const std::string sProgram = Program(sModel);
     EXPECT_EQ(RunProcess(sProgram, {}).sErr, sProgram + ": " + sFailure);
 }

@@ -44,7 +44,8 @@ std::string ParseStatement(const std::string& sStatement)
     MessageLog log;
     std::unique_ptr<CBlockUnit> pBlock = CompileScript("module [y] = M(a, b, c, p, q, r, s, x) { " + sStatement + " }");
     EXPECT_EQ(pBlock->m_bError, 0) << sStatement;
-    EXPECT_TRUE(log.Messages().empty()) << sStatement;
+    for (const RecordedMessage& msg : log.Messages())
+        EXPECT_EQ(msg.sText.rfind("Warning: ", 0), 0u) << sStatement << ": " << msg.sText;
     if (pBlock->m_pStmt == nullptr) return "<no body>";
     return Print(pBlock->m_pStmt->expr1);
 }

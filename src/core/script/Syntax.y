@@ -57,6 +57,15 @@ int DeclareColored(ScriptHost& host, char* pName, int nColor, const YYLTYPE& loc
     return 1;
 }
 
+// A variable or call node of the name at that place.
+expr* Named(int kind, char* pName, expr* left, const YYLTYPE& loc)
+{
+    expr* e = expr_new(kind, 0, pName, left, nullptr);
+    e->line = loc.first_line;
+    e->column = loc.first_column;
+    return e;
+}
+
 bool IsConst(const expr* e) { return e != nullptr && e->kind == EXPR_CONST; }
 
 expr* Binary(int kind, expr* left, expr* right)
@@ -214,13 +223,13 @@ program
     ;
 
 result_name
-    : IDENTIFIER { $$ = expr_new(EXPR_VAR, 0, $1, nullptr, nullptr); }
+    : IDENTIFIER { $$ = Named(EXPR_VAR, $1, nullptr, @1); }
     ;
 
 param_list
     : %empty { $$ = nullptr; }
-    | IDENTIFIER { $$ = expr_new(EXPR_VAR, 0, $1, nullptr, nullptr); }
-    | IDENTIFIER ',' param_list { $$ = expr_new(EXPR_VAR, 0, $1, $3, nullptr); }
+    | IDENTIFIER { $$ = Named(EXPR_VAR, $1, nullptr, @1); }
+    | IDENTIFIER ',' param_list { $$ = Named(EXPR_VAR, $1, $3, @1); }
     ;
 
 input_list
@@ -313,9 +322,9 @@ var_list
     ;
 
 expr
-    : IDENTIFIER { $$ = expr_new(EXPR_VAR, 0, $1, nullptr, nullptr); }
+    : IDENTIFIER { $$ = Named(EXPR_VAR, $1, nullptr, @1); }
     | NUMBER { $$ = expr_new(EXPR_CONST, $1, nullptr, nullptr, nullptr); }
-    | IDENTIFIER '(' arg_list ')' { $$ = expr_new(EXPR_CALL, 0, $1, $3, nullptr); }
+    | IDENTIFIER '(' arg_list ')' { $$ = Named(EXPR_CALL, $1, $3, @1); }
     | expr '=' expr { $$ = Assign(host, EXPR_ASSIGN, $1, $3, @1); ABANDON_IF_NULL($$); }
     | expr '+' expr { $$ = Binary(EXPR_ADD, $1, $3); }
     | expr '-' expr { $$ = Binary(EXPR_SUB, $1, $3); }
