@@ -11,6 +11,9 @@
 
 namespace {
 
+const char kUnknownVariable[] = "Warning: Variable '%s' is not declared; the run stops with an error if it gets here.\n";
+const char kUnknownFunction[] = "Warning: Function '%s' is not defined; the run stops with an error if it gets here.\n";
+
 // What one routine declares itself and the variable and call nodes it uses.
 struct RoutineNames {
     std::unordered_set<int> setDeclared;
@@ -82,9 +85,7 @@ void WarnUndeclaredNames(ScriptHost& host)
     // In the order of the text, whichever routine comes first.
     std::stable_sort(vUnknown.begin(), vUnknown.end(), Before);
     for (const expr* e : vUnknown) {
-        const char* pFormat = e->kind == EXPR_CALL
-                                  ? "Warning: Function '%s' is not defined; the run stops with an error if it gets here.\n"
-                                  : "Warning: Variable '%s' is not declared; the run stops with an error if it gets here.\n";
+        const char* pFormat = e->kind == EXPR_CALL ? kUnknownFunction : kUnknownVariable;
         host.FormattedMessage(static_cast<unsigned>(e->line), static_cast<unsigned>(e->column), pFormat, e->name);
     }
 }
