@@ -261,7 +261,13 @@ TEST_F(NativeRun, FailuresEndTheRunWithTheSameRowAndMessage)
     for (const Case& c : kCases) {
         const std::string sModel = WithLag(c.pScript, "fails.crv");
         ExpectSameRuns(sModel, {"--probe", "Filter/Lag.y", "--probe", "Peak.peak"}, 2);
-        EXPECT_NE(Sim({"run", sModel, "--native"}).sErr.find(c.pMessage), std::string::npos) << c.pScript;
+        const std::string sErr = Sim({"run", sModel, "--native"}).sErr;
+        EXPECT_NE(sErr.find(c.pMessage), std::string::npos) << c.pScript;
+        // The generated program says the same place and time.
+        const size_t nFailure = sErr.find("corvane-sim: run failed: ");
+        ASSERT_NE(nFailure, std::string::npos) << sErr;
+        const std::string sProgram = Program(sModel);
+        EXPECT_EQ(RunProcess(sProgram, {}).sErr, sProgram + sErr.substr(nFailure + std::strlen("corvane-sim"))) << c.pScript;
     }
     // Blocks of one script run in a loop, which must end at the failing
     // block and leave the later ones unrun.
