@@ -487,6 +487,28 @@ TEST_F(SimTool, LoadRefusalsSayWhyOnASecondLine)
     }
 }
 
+// A name nothing provides is a warning: the check passes, and a fault
+// the check refuses for is still named for the block that warned.
+TEST_F(SimTool, CheckWarnsAboutUndeclaredNamesAndStillNamesFaults)
+{
+    const std::string sWarning = "Filter/Lag:1:41: Warning: Variable 'gain' is not declared; the run stops with an "
+                                 "error if it gets here.\n";
+    std::string sWarned = Changed("warned.crv", [](CModelDoc& doc) {
+        BlockNamed(*BlockNamed(doc, "Filter")->m_pSubDoc, "Lag")->m_sScript = "module [y] = Lag(u) { y = u * gain; }";
+    });
+    Outcome out = Sim("check " + sWarned);
+    EXPECT_EQ(out.nExit, 0);
+    EXPECT_EQ(out.sErr, "Filter/Lag:1:34: Warning: Variable 'gain' is not declared; the run stops with an error if it "
+                        "gets here.\n");
+    std::string sOpen = Changed("warned-open.crv", [](CModelDoc& doc) {
+        CModelDoc& inner = *BlockNamed(doc, "Filter")->m_pSubDoc;
+        BlockNamed(inner, "Lag")->m_sScript = "module [y] = Lag(u, v) { y = u + v * gain; }";
+    });
+    out = Sim("check " + sOpen);
+    EXPECT_EQ(out.nExit, 1);
+    EXPECT_EQ(out.sErr, sWarning + "Filter/Lag: input 'v' is not connected\n");
+}
+
 // The check names every fault it refuses for, each with its path, however
 // deep: here the subsystem's own input and two inputs inside it.
 TEST_F(SimTool, CheckNamesEveryUnconnectedInputByPath)
