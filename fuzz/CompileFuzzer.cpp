@@ -72,7 +72,7 @@ Outcome RunCycle(CBlockUnit& block, int nCycle, bool bReference)
     s_vMessages.clear();
     Outcome o;
     if (bReference) {
-        o.nResult = ReferenceExecuteBlock(&block);
+        o.nResult = ReferenceExecuteBlock(&block, nCycle * 0.001);
         block.m_bError = !o.nResult;
     } else {
         o.nResult = block.Execute(nCycle * 0.001, 0.001);

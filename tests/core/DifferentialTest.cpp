@@ -97,7 +97,7 @@ Outcome RunReference(CBlockUnit& block, const StepInputs& in, MessageLog& log)
 {
     SetInputs(block, in);
     log.Clear();
-    int nResult = ReferenceExecuteBlock(&block);
+    int nResult = ReferenceExecuteBlock(&block, in.dTime);
     block.m_bError = !nResult;
     return Capture(block, nResult, log);
 }
@@ -130,7 +130,8 @@ void ExpectSameRuns(const std::string& sScript, std::vector<Outcome>* pOutcomes 
     std::unique_ptr<CBlockUnit> pOwn = CompileScript(sScript);
     std::unique_ptr<CBlockUnit> pReference = CompileScript(sScript);
     ASSERT_EQ(pOwn->m_bError, 0) << sScript;
-    ASSERT_TRUE(log.Messages().empty()) << sScript << "\n" << log.Messages()[0].sText;
+    // Names nothing provides are warned about, and still run as the reference runs them.
+    for (const RecordedMessage& msg : log.Messages()) ASSERT_EQ(msg.sText.rfind("Warning: ", 0), 0u) << sScript << "\n" << msg.sText;
     ASSERT_EQ(pOwn->m_vInput.size(), 2u) << sScript;
     for (size_t nStep = 0; nStep < std::size(kSteps); nStep++) {
         Outcome own = RunEvaluator(*pOwn, kSteps[nStep], log);

@@ -447,6 +447,7 @@ TEST(EngineThread, FailingBlockEndsTheRunMidCycle)
 {
     MessageLog messages;
     ScriptedDoc net({kClock, "module [y] = Bad() { y = missing(1); }", kClock});
+    messages.Clear();  // of the compile's warning about missing
     net.doc.m_nSimMode = 1;
     ASSERT_EQ(net.doc.Start(), 1);
     net.doc.WaitForWorker();
@@ -455,7 +456,7 @@ TEST(EngineThread, FailingBlockEndsTheRunMidCycle)
     EXPECT_EQ(net.Value(2, "n"), 0) << "blocks after it did not";
     EXPECT_TRUE(net.vBlocks[1]->m_bError);
     ASSERT_EQ(messages.Messages().size(), 1u);
-    EXPECT_EQ(messages.Messages()[0].sText, "Error: Function 'missing' not implemented.\n");
+    EXPECT_EQ(messages.Messages()[0].sText, "Error: Function 'missing' not implemented at simulated time 0 s.\n");
 }
 
 TEST(EngineThread, WorkerHasStackForTheDeepestCalls)

@@ -50,8 +50,9 @@ void ExpectRun(const RunCase& c)
     ASSERT_EQ(log.Messages().size(), 1u) << c.pBody;
     const RecordedMessage& msg = log.Messages()[0];
     EXPECT_EQ(msg.sText, c.pMessage) << c.pBody;
-    EXPECT_EQ(msg.nLine, 0u) << c.pBody;
-    EXPECT_EQ(msg.nColumn, 0u) << c.pBody;
+    // RunTimeLocationTest checks the exact places.
+    EXPECT_GT(msg.nLine, 0u) << c.pBody;
+    EXPECT_GT(msg.nColumn, 0u) << c.pBody;
     EXPECT_EQ(msg.sBlock, "M") << c.pBody;
 }
 
@@ -63,15 +64,15 @@ const char* const kDigits = "function r = one() { g = g * 10 + 1; r = 1; }\n"
 TEST(Exec, ExpressionsAndCalls)
 {
     const RunCase vCases[] = {
-        {"y = sin();", "", 0, 0, "Error: Function sin takes 1 parameter.\n"},
-        {"y = log10();", "", 0, 0, "Error: Function log10 takes 1 parameter.\n"},
+        {"y = sin();", "", 0, 0, "Error: Function sin takes 1 parameter at simulated time 0 s.\n"},
+        {"y = log10();", "", 0, 0, "Error: Function log10 takes 1 parameter at simulated time 0 s.\n"},
         {"y = sin(0, 5);", "", 1, 0, ""},
         {"y = abs(- 2.5) + floor(1.5) * 10 + ceil(1.2) * 100;", "", 1, 212.5, ""},
-        {"y = g2(1);", "", 0, 0, "Error: Function 'g2' not implemented.\n"},
-        {"y = g2(q);", "", 0, 0, "Error: Variable 'q' not defined.\n"},
-        {"y = g2(h(1));", "", 0, 0, "Error: Function 'h' not implemented.\n"},
-        {"y = two(1);", kTwo, 0, 0, "Error: Function 'two' parameter mismatch.\n"},
-        {"y = two(1, 2, 3);", kTwo, 0, 0, "Error: Function 'two' parameter mismatch.\n"},
+        {"y = g2(1);", "", 0, 0, "Error: Function 'g2' not implemented at simulated time 0 s.\n"},
+        {"y = g2(q);", "", 0, 0, "Error: Variable 'q' not defined at simulated time 0 s.\n"},
+        {"y = g2(h(1));", "", 0, 0, "Error: Function 'h' not implemented at simulated time 0 s.\n"},
+        {"y = two(1);", kTwo, 0, 0, "Error: Function 'two' parameter mismatch at simulated time 0 s.\n"},
+        {"y = two(1, 2, 3);", kTwo, 0, 0, "Error: Function 'two' parameter mismatch at simulated time 0 s.\n"},
         {"y = two(1, 2);", kTwo, 1, 3, ""},
         {"y = 1 / 0;", "", 1, kInf, ""},
         {"y = (0/0) == (0/0);", "", 1, 0, ""},
@@ -82,7 +83,7 @@ TEST(Exec, ExpressionsAndCalls)
         {"y = 2 ^ 0.5;", "", 1, std::pow(2, 0.5), ""},
         {"y = -2 ^ 2;", "", 1, 4, ""},
         {"x = 2; y = -x ^ 2;", "", 1, -4, ""},
-        {"q = 5;", "", 0, 0, "Error: Variable 'q' not defined.\n"},
+        {"q = 5;", "", 0, 0, "Error: Variable 'q' not defined at simulated time 0 s.\n"},
         {"y = fact(5);", kFact, 1, 120, ""},
         {"y = z = 3; y = y + z;", "", 1, 6, ""},
         {"y = 10; y += 2; y -= 4; y *= 3; y /= 8;", "", 1, 3, ""},
@@ -90,8 +91,8 @@ TEST(Exec, ExpressionsAndCalls)
         {"y = sin(0);", "function r = sin(a) { r = 7; }", 1, 0, ""},
         {"y = one() + two(); y = g;", kDigits, 1, 21, ""},
         {"y = 0 && one(); y = g;", kDigits, 1, 1, ""},
-        {"var t = 1; y = f();", "function r = f() { r = t; }", 0, 0, "Error: Variable 't' not defined.\n"},
-        {"y = f(1);", "function r = f(r) { r = 1; }", 0, 0, "error: redefinition of variable 'r'.\n"},
+        {"var t = 1; y = f();", "function r = f() { r = t; }", 0, 0, "Error: Variable 't' not defined at simulated time 0 s.\n"},
+        {"y = f(1);", "function r = f(r) { r = 1; }", 0, 0, "error: redefinition of variable 'r' at simulated time 0 s.\n"},
         {"k = 4; y = f(2); y = y + k;", "function r = f(a) { a = a * 10; k = a; r = a; }", 1, 40, ""},
         {"var a = 3; y = f(a) + a;", "function r = f(a) { a = a + 1; r = a; }", 1, 7, ""},
         {"u = 3; y = f(1);", "function r = f(a) { r = u + a; }", 1, 4, ""},
@@ -111,13 +112,13 @@ TEST(Exec, StatementsAndScopes)
     const RunCase vCases[] = {
         {"", "", 1, 0, ""},
         {"for (k = 0; k < 3; k += 1) { var t = k; y += 1; }", "", 1, 3, ""},
-        {"var x1; var x1;", "", 0, 0, "error: redefinition of variable 'x1'.\n"},
-        {"var y;", "", 0, 0, "error: redefinition of variable 'y'.\n"},
-        {"var k;", "", 0, 0, "error: redefinition of variable 'k'.\n"},
-        {"var TIME;", "", 0, 0, "error: redefinition of variable 'TIME'.\n"},
+        {"var x1; var x1;", "", 0, 0, "error: redefinition of variable 'x1' at simulated time 0 s.\n"},
+        {"var y;", "", 0, 0, "error: redefinition of variable 'y' at simulated time 0 s.\n"},
+        {"var k;", "", 0, 0, "error: redefinition of variable 'k' at simulated time 0 s.\n"},
+        {"var TIME;", "", 0, 0, "error: redefinition of variable 'TIME' at simulated time 0 s.\n"},
         {"y = 5; { var y = 1; y = 2; }", "", 1, 5, ""},
         {"var a = 1; { var a = 2; y = a; } y = y * 10 + a;", "", 1, 21, ""},
-        {"{ var a = 1; } y = a;", "", 0, 0, "Error: Variable 'a' not defined.\n"},
+        {"{ var a = 1; } y = a;", "", 0, 0, "Error: Variable 'a' not defined at simulated time 0 s.\n"},
         {"if (0/0) y = 1;", "", 1, 1, ""},
         {"if (0) y = 1; else y = 2;", "", 1, 2, ""},
         {"if (1) { y = 1; } else y = 2;", "", 1, 1, ""},
@@ -127,10 +128,10 @@ TEST(Exec, StatementsAndScopes)
         {"for (k = 7; k < 3; k += 1) y = 1; y = k;", "", 1, 7, ""},
         {"k = 0; while (k < 5) k += 1; y = k;", "", 1, 5, ""},
         {"for (k = 0; k < 4; k += 1) y += k;", "", 1, 6, ""},
-        {"y = 1; z = 2; q = 3; y = 4;", "", 0, 1, "Error: Variable 'q' not defined.\n"},
+        {"y = 1; z = 2; q = 3; y = 4;", "", 0, 1, "Error: Variable 'q' not defined at simulated time 0 s.\n"},
         {"var a = 1, b = a + 1; y = b;", "", 1, 2, ""},
         {"var a = a + 1; y = a;", "", 1, 1, ""},
-        {"var a, b = 2, a;", "", 0, 0, "error: redefinition of variable 'a'.\n"},
+        {"var a, b = 2, a;", "", 0, 0, "error: redefinition of variable 'a' at simulated time 0 s.\n"},
         {"k = 0; while (k < 2) { var t = 1; k += t; } y = k;", "", 1, 2, ""},
         {"for (k = 0; k < 2; k += 1) { var k = 5; y += 1; }", "", 1, 1, ""},  // step and test see the inner k
         // Closing a scope uncovers the binding the inner one hid, also after
@@ -157,10 +158,11 @@ TEST(Exec, FailedRunLeavesNothingForTheNextStep)
     MessageLog log;
     std::unique_ptr<CBlockUnit> pBlock = CompileScript("module [y] = M(u) { var t = 5; { var s; y = f(u) + t; } }\n"
                                                        "function r = f(a) { r = 0; if (a > 0) r = a + f(a - 1); if (a > 3) r = q; }");
+    log.Clear();  // of the compile's warning about q
     pBlock->GetVariable("u")->m_dValue = 5;
     EXPECT_EQ(RunOnce(*pBlock), 0);
     ASSERT_EQ(log.Messages().size(), 1u);
-    EXPECT_EQ(log.Messages()[0].sText, "Error: Variable 'q' not defined.\n");
+    EXPECT_EQ(log.Messages()[0].sText, "Error: Variable 'q' not defined at simulated time 0 s.\n");
     pBlock->GetVariable("u")->m_dValue = 3;
     EXPECT_EQ(RunOnce(*pBlock), 1);
     EXPECT_EQ(ValueOf(*pBlock, "y"), 3 + 2 + 1 + 5);
@@ -184,7 +186,7 @@ TEST(Exec, SmallFunctionCalledAtTheDepthLimitFails)
     RunWithSimulationStack([&] { nResult = RunOnce(*pBlock); });
     EXPECT_EQ(nResult, 0);
     ASSERT_EQ(log.Messages().size(), 1u);
-    EXPECT_EQ(log.Messages()[0].sText, "Error: Function 'id' recursion too deep.\n");
+    EXPECT_EQ(log.Messages()[0].sText, "Error: Function 'id' recursion too deep at simulated time 0 s.\n");
 }
 
 TEST(Exec, DeepRecursionWorksAndEndlessRecursionFails)
@@ -203,8 +205,9 @@ TEST(Exec, DeepRecursionWorksAndEndlessRecursionFails)
     RunWithSimulationStack([&] { nResult = RunOnce(*pBlock); });
     EXPECT_EQ(nResult, 0);
     ASSERT_EQ(log.Messages().size(), 1u);
-    EXPECT_EQ(log.Messages()[0].sText, "Error: Function 'down' recursion too deep.\n");
-    EXPECT_EQ(log.Messages()[0].nLine, 0u);
+    EXPECT_EQ(log.Messages()[0].sText, "Error: Function 'down' recursion too deep at simulated time 0 s.\n");
+    EXPECT_EQ(log.Messages()[0].nLine, 2u);
+    EXPECT_EQ(log.Messages()[0].nColumn, 53u);
 }
 
 // Stop clears the run flag while a script loops forever or recurses without end.

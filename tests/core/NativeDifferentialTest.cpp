@@ -128,7 +128,8 @@ void ExpectSameCycles(Case& c, NativeNetwork& network)
         std::string sMessage;
         if (!log.Messages().empty()) {
             const RecordedMessage& message = log.Messages().front();
-            sMessage = message.sBlock + ": " + message.sText.substr(0, message.sText.find_last_not_of('\n') + 1);
+            sMessage = message.sBlock + ":" + std::to_string(message.nLine) + ":" + std::to_string(message.nColumn) +
+                       ": " + message.sText.substr(0, message.sText.find_last_not_of('\n') + 1);
         }
         ASSERT_EQ(network.Failure(), sMessage) << sWhere;
         if (!bOk) return;

@@ -281,7 +281,13 @@ TEST_F(NativeRun, FailuresEndTheRunWithTheSameRowAndMessage)
     for (const Case& c : kCases) {
         const std::string sModel = WithLag(c.pScript, "fails.crv");
         ExpectSameRuns(sModel, {"--probe", "Filter/Lag.y", "--probe", "Peak.peak"}, 2);
-        EXPECT_NE(Sim({"run", sModel, "--native"}).sErr.find(c.pMessage), std::string::npos) << c.pScript;
+        const std::string sErr = Sim({"run", sModel, "--native"}).sErr;
+        EXPECT_NE(sErr.find(c.pMessage), std::string::npos) << c.pScript;
+        // The generated program says the same place and time.
+        const size_t nFailure = sErr.find("corvane-sim: run failed: ");
+        ASSERT_NE(nFailure, std::string::npos) << sErr;
+        const std::string sProgram = Program(sModel);
+        EXPECT_EQ(RunProcess(sProgram, {}).sErr, sProgram + sErr.substr(nFailure + std::strlen("corvane-sim"))) << c.pScript;
     }
     // Blocks of one script run in a loop, which must end at the failing
     // block and leave the later ones unrun.
@@ -504,7 +510,8 @@ TEST_F(NativeRun, NamesThatReadAlikeFindTheSameVariablesEverywhere)
     }
 }
 
-// A failure names the block by its path alike in all three.
+// A failure names the block by its path, the place in its script and the
+// time alike in all three.
 TEST_F(NativeRun, AFailedBlockIsNamedByItsPath)
 {
     if (!HaveCompiler()) GTEST_SKIP() << "no C compiler ('cc' or $CC) to compile networks with";
@@ -516,8 +523,11 @@ TEST_F(NativeRun, AFailedBlockIsNamedByItsPath)
     });
     ExpectSameRuns(sModel, {"--probe", "P\\/Q/K.y"}, 2);
     const std::string sFailure =
-        "run failed at simulated time 0.001 s: P\\/Q/K: Error: Function 'nowhere' not implemented.\n";
-    EXPECT_EQ(Sim({"run", sModel}).sErr, "corvane-sim: " + sFailure);
+        "run failed: P\\/Q/K:1:56: Error: Function 'nowhere' not implemented at simulated time 0.001 s.\n";
+    const std::string sWarning =
+        "P\\/Q/K:1:56: Warning: Function 'nowhere' is not defined; the run stops with an error if it gets here.\n";
+    EXPECT_EQ(Sim({"run", sModel}).sErr, sWarning + "corvane-sim: " + sFailure);
+    EXPECT_EQ(Sim({"run", sModel, "--native"}).sErr, sWarning + "corvane-sim: " + sFailure);
     const std::string sProgram = Program(sModel);
     EXPECT_EQ(RunProcess(sProgram, {}).sErr, sProgram + ": " + sFailure);
 }

@@ -44,7 +44,8 @@ std::string ParseStatement(const std::string& sStatement)
     MessageLog log;
     std::unique_ptr<CBlockUnit> pBlock = CompileScript("module [y] = M(a, b, c, p, q, r, s, x) { " + sStatement + " }");
     EXPECT_EQ(pBlock->m_bError, 0) << sStatement;
-    EXPECT_TRUE(log.Messages().empty()) << sStatement;
+    for (const RecordedMessage& msg : log.Messages())
+        EXPECT_EQ(msg.sText.rfind("Warning: ", 0), 0u) << sStatement << ": " << msg.sText;
     if (pBlock->m_pStmt == nullptr) return "<no body>";
     return Print(pBlock->m_pStmt->expr1);
 }
@@ -122,7 +123,13 @@ TEST(Parser, CompileErrorsAndTheirPositions)
         {"module [] = M(x) { x = -3.5; }", "Error: syntax error near '.'.\n", 1, 26},
         {"module [] = M(a, b, x) { if (a) if (b) x = 1; }", "Error: syntax error near 'if'.\n", 1, 34},
         {"module [] = M(x) { x = 1;", "Error: syntax error near ''.\n", 1, 26},
-        {"module [] = M(x) {\n  x = 1;\n", "Error: syntax error near ''.\n", 3, 1},
+        {"module [] = M(x) {\n  x = 1;\n", "Error: syntax error near ''.\n", 2, 8},
+        // A token on a later line than the one before it is reported at the
+        // end of that one, with a hint where a ';' could have followed.
+        {"module [y] = M(u)\n{\n    y = u\n    q = 1;\n}", "Error: syntax error near 'q' (missing ';' at the end of line 3?).\n",
+         3, 9},
+        {"module [y] = M()\n{\n    y = 1 + 2\n}", "Error: syntax error near '}' (missing ';' at the end of line 3?).\n", 3, 13},
+        {"module [y] = M(u)\n{\n    y = (u\n    ;\n}", "Error: syntax error near ';'.\n", 3, 10},
         {"module [y] = M() { y = 1; }\nmodule [z] = N() { z = 2; }", "Error: Module 'N' already defined.\n", 1, 1},
         {"function r = f() { r = 1; }\nfunction r = f() { r = 2; }", "Error: Function 'f' already defined.\n", 1, 1},
         {"module [] = M(x) { x = a b; }", "Error: syntax error near 'b'.\n", 1, 26},

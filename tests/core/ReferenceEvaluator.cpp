@@ -63,11 +63,12 @@ std::vector<const char*> Parameters(const stmt* pDef)
 
 class Evaluator {
 public:
-    explicit Evaluator(CBlockUnit& block) : m_block(block), m_host(block), m_locals(block) {}
+    Evaluator(CBlockUnit& block, double dTime) : m_block(block), m_host(block, dTime), m_locals(block) {}
 
-    int Fail(const char* pFormat, const char* pName)
+    // Said at the name or call that failed.
+    int Fail(const char* pFormat, const char* pName, const expr* pAt)
     {
-        m_host.FormattedMessage(0, 0, pFormat, pName);
+        m_host.FormattedMessage(static_cast<unsigned>(pAt->line), static_cast<unsigned>(pAt->column), pFormat, pName);
         return 0;
     }
 
@@ -75,7 +76,7 @@ public:
     double* Find(const expr* pName)
     {
         double* pCell = m_locals.Find(pName->name, false);
-        if (pCell == nullptr) Fail("Error: Variable '%s' not defined.\n", pName->name);
+        if (pCell == nullptr) Fail("Error: Variable '%s' not defined.\n", pName->name, pName);
         return pCell;
     }
 
@@ -110,21 +111,21 @@ public:
         return 1;
     }
 
-    int CallBuiltIn(const BuiltIn& builtIn, const std::vector<double>& vArgs, double& v)
+    int CallBuiltIn(const BuiltIn& builtIn, const expr* e, const std::vector<double>& vArgs, double& v)
     {
-        if (vArgs.empty()) return Fail("Error: Function %s takes 1 parameter.\n", builtIn.pName);
+        if (vArgs.empty()) return Fail("Error: Function %s takes 1 parameter.\n", builtIn.pName, e);
         v = builtIn.apply(vArgs[0]);
         return 1;
     }
 
-    int CallScript(const char* pName, const std::vector<double>& vArgs, double& v)
+    int CallScript(const expr* e, const std::vector<double>& vArgs, double& v)
     {
         if (RunStopped()) return 0;
-        const stmt* pDef = m_block.GetLibrary(pName);
-        if (pDef == nullptr) return Fail("Error: Function '%s' not implemented.\n", pName);
+        const stmt* pDef = m_block.GetLibrary(e->name);
+        if (pDef == nullptr) return Fail("Error: Function '%s' not implemented.\n", e->name, e);
         std::vector<const char*> vParams = Parameters(pDef);
-        if (vParams.size() != vArgs.size()) return Fail("Error: Function '%s' parameter mismatch.\n", pName);
-        if (m_nCallDepth >= kMaxCallDepth) return Fail("Error: Function '%s' recursion too deep.\n", pName);
+        if (vParams.size() != vArgs.size()) return Fail("Error: Function '%s' parameter mismatch.\n", e->name, e);
+        if (m_nCallDepth >= kMaxCallDepth) return Fail("Error: Function '%s' recursion too deep.\n", e->name, e);
         m_locals.PshHeap();
         for (size_t i = 0; i < vParams.size(); i++) m_locals.AddStack(vParams[i], vArgs[i]);
         m_nCallDepth++;
@@ -139,8 +140,8 @@ public:
     {
         std::vector<double> vArgs;
         if (!EvalArguments(e->left, vArgs)) return 0;
-        if (const BuiltIn* pBuiltIn = FindBuiltIn(e->name)) return CallBuiltIn(*pBuiltIn, vArgs, v);
-        return CallScript(e->name, vArgs, v);
+        if (const BuiltIn* pBuiltIn = FindBuiltIn(e->name)) return CallBuiltIn(*pBuiltIn, e, vArgs, v);
+        return CallScript(e, vArgs, v);
     }
 
     // Operands right before left; && and || evaluate both.
@@ -200,7 +201,7 @@ public:
         for (const stmt* pDef = s; pDef != nullptr; pDef = pDef->body1) {
             const expr* pName = pDef->expr1->kind == EXPR_ASSIGN ? pDef->expr1->left : pDef->expr1;
             if (m_locals.Find(pName->name, true) != nullptr)
-                return Fail("error: redefinition of variable '%s'.\n", pName->name);
+                return Fail("error: redefinition of variable '%s'.\n", pName->name, pName);
             m_locals.AddStack(pName->name, 0);
             if (!Exec(pDef->expr1)) return 0;
         }
@@ -309,4 +310,7 @@ double* ReferenceLocals::Find(const char* pName, bool bInnermost)
     return pVar != nullptr ? &pVar->m_dValue : nullptr;
 }
 
-int ReferenceExecuteBlock(CBlockUnit* pBlock) { return Evaluator(*pBlock).RunList(pBlock->m_pStmt); }
+int ReferenceExecuteBlock(CBlockUnit* pBlock, double dTime)
+{
+    return Evaluator(*pBlock, dTime).RunList(pBlock->m_pStmt);
+}

@@ -44,5 +44,6 @@ private:
 
 // Runs a compiled function block's module body as ExecuteBlock does, by a
 // plain walk of the trees over ReferenceLocals: the oracle the evaluator's
-// values, messages and results are checked against.
-int ReferenceExecuteBlock(CBlockUnit* pBlock);
+// values, messages (with their places and time) and results are checked
+// against.
+int ReferenceExecuteBlock(CBlockUnit* pBlock, double dTime);

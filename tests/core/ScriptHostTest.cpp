@@ -157,8 +157,8 @@ TEST(ScriptHost, EveryStageReportsToTheHost)
     const StageCase vCases[] = {
         {"scanner", "module [] = M(x) { x = a b; }", false, "Error: syntax error near 'b'.\n", 1, 26},
         {"parser", "module [y, y] = M() { }", false, "Error: Output variable 'y' exists.\n", 1, 9},
-        {"machine", "module [y] = M() { y = nothere(1); }", true, "Error: Function 'nothere' not implemented.\n", 0, 0},
-        {"cut to 255", "module [y] = M() { y = " + sLongName + "(1); }", true, sCut, 0, 0},
+        {"machine", "module [y] = M() { y = nothere(1); }", true, "Error: Function 'nothere' not implemented.\n", 1, 30},
+        {"cut to 255", "module [y] = M() { y = " + sLongName + "(1); }", true, sCut, 1, 323},
     };
     for (const StageCase& c : vCases) {
         PlainHost host;

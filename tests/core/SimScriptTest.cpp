@@ -71,7 +71,8 @@ TEST(SimScript, RunTimeErrorStopsTheCyclesAndStillPrints)
 {
     ProcessResult result = Sim("module [n] = M() { n += 1; if (n > 2) n = q; }", {"--cycles", "10", "--print", "n"});
     EXPECT_EQ(result.nStatus, 2);
-    EXPECT_EQ(result.sErr, "M:0:0: Error: Variable 'q' not defined.\n");
+    EXPECT_EQ(result.sErr, "M:1:43: Warning: Variable 'q' is not declared; the run stops with an error if it gets here.\n"
+                           "M:1:43: Error: Variable 'q' not defined at simulated time 0.001 s.\n");
     EXPECT_NE(result.sOut.find("n=3\n"), std::string::npos);
 }
 

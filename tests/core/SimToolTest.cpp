@@ -168,7 +168,7 @@ TEST_F(SimTool, RunExitStatuses)
         {"reaches its length", "run " + sClock, 0, ""},
         {"compile error", "run " + sSyntax, 1, ":1:29: Error: syntax error"},
         {"run-time error", "run " + sBad, 2,
-         "corvane-sim: run failed at simulated time 0 s: Bad: Error: Function 'nowhere' not implemented.\n"},
+         "corvane-sim: run failed: Bad:1:32: Error: Function 'nowhere' not implemented at simulated time 0 s.\n"},
         {"timeout", "run " + sEndless + " --timeout 0.3", 3, "corvane-sim: timed out: stopped after 0.3 s at simulated time 0 s\n"},
         {"missing file", "run " + (m_dir / "none.crv").string(), 4, "文件不存在"},
         {"other version", "run " + sVersion, 4, "无法打开 '" + sVersion + "': File version not match !\n"},
@@ -507,6 +507,28 @@ TEST_F(SimTool, LoadRefusalsSayWhyOnASecondLine)
     }
 }
 
+// A name nothing provides is a warning: the check passes, and a fault
+// the check refuses for is still named for the block that warned.
+TEST_F(SimTool, CheckWarnsAboutUndeclaredNamesAndStillNamesFaults)
+{
+    const std::string sWarning = "Filter/Lag:1:41: Warning: Variable 'gain' is not declared; the run stops with an "
+                                 "error if it gets here.\n";
+    std::string sWarned = Changed("warned.crv", [](CModelDoc& doc) {
+        BlockNamed(*BlockNamed(doc, "Filter")->m_pSubDoc, "Lag")->m_sScript = "module [y] = Lag(u) { y = u * gain; }";
+    });
+    Outcome out = Sim("check " + sWarned);
+    EXPECT_EQ(out.nExit, 0);
+    EXPECT_EQ(out.sErr, "Filter/Lag:1:34: Warning: Variable 'gain' is not declared; the run stops with an error if it "
+                        "gets here.\n");
+    std::string sOpen = Changed("warned-open.crv", [](CModelDoc& doc) {
+        CModelDoc& inner = *BlockNamed(doc, "Filter")->m_pSubDoc;
+        BlockNamed(inner, "Lag")->m_sScript = "module [y] = Lag(u, v) { y = u + v * gain; }";
+    });
+    out = Sim("check " + sOpen);
+    EXPECT_EQ(out.nExit, 1);
+    EXPECT_EQ(out.sErr, sWarning + "Filter/Lag: input 'v' is not connected\n");
+}
+
 // The check names every fault it refuses for, each with its path, however
 // deep: here the subsystem's own input and two inputs inside it.
 TEST_F(SimTool, CheckNamesEveryUnconnectedInputByPath)
@@ -534,7 +556,8 @@ TEST_F(SimTool, CheckNamesEveryUnconnectedInputByPath)
 }
 
 // The failing cycle's row is kept, whatever --every says, with the values as
-// the failure left them; stderr names the block by its path and the time.
+// the failure left them; stderr names the block by its path, the place in
+// its script and the time, after the compile's warning about the name.
 TEST_F(SimTool, RunFailureKeepsTheRowAndNamesThePath)
 {
     std::string sNet = Changed("fails.crv", [](CModelDoc& doc) {
@@ -544,8 +567,10 @@ TEST_F(SimTool, RunFailureKeepsTheRowAndNamesThePath)
     Outcome out = Sim("run " + sNet + " --probe Filter/Lag.y --probe Filter/Lag.n --every 3");
     EXPECT_EQ(out.nExit, 2);
     EXPECT_EQ(out.sOut, "time,Filter/Lag.y,Filter/Lag.n\n0,1,1\n0.002,4,4\n");
-    EXPECT_EQ(out.sErr, "corvane-sim: run failed at simulated time 0.002 s: Filter/Lag: Error: Function 'nowhere' "
-                        "not implemented.\n");
+    EXPECT_EQ(out.sErr, "Filter/Lag:1:59: Warning: Function 'nowhere' is not defined; the run stops with an error if "
+                        "it gets here.\n"
+                        "corvane-sim: run failed: Filter/Lag:1:59: Error: Function 'nowhere' not implemented at "
+                        "simulated time 0.002 s.\n");
 }
 
 TEST_F(SimTool, OutputFailuresAreSaidOrQuietForAClosedPipe)

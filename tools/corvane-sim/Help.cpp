@@ -70,7 +70,7 @@ int PrintHelp()
         "Exit status:\n"
         "  0    success\n"
         "  1    compile or check error (each fault named on stderr)\n"
-        "  2    run-time error (the block's path and the simulated time on stderr)\n"
+        "  2    run-time error (the block's path, the line and column in its script and the simulated time on stderr)\n"
         "  3    timed out (--timeout)\n"
         "  4    the input file cannot be read or loaded\n"
         "  5    the output cannot be written (--csv, generate -o, stdout)\n"

@@ -1,6 +1,7 @@
 #include "Network.h"
 
 #include <cstdio>
+#include <cstring>
 #include <istream>
 #include <set>
 #include <streambuf>
@@ -15,14 +16,14 @@
 
 namespace {
 
-// Blocks that reported at least one message during the compile.
+// Blocks that reported at least one error during the compile.
 std::set<const CBlockUnit*> s_sTalked;
 
 // The compiler names only the block; its path tells apart blocks of the same
-// name in different subsystems.
+// name in different subsystems. A warning leaves the block's faults unsaid.
 void PrintCompileMessage(const CBlockUnit& block, unsigned nLine, unsigned nColumn, const char* pText)
 {
-    s_sTalked.insert(&block);
+    if (std::strncmp(pText, "Warning:", 8) != 0) s_sTalked.insert(&block);
     std::string sText(pText);
     if (!sText.empty() && sText.back() == '\n') sText.pop_back();
     std::fprintf(stderr, "%s:%u:%u: %s\n", BlockPath(block).c_str(), nLine, nColumn, sText.c_str());

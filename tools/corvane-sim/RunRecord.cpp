@@ -42,8 +42,8 @@ int RunRecord::ReportFailure() const
     std::string sTime;
     AppendShortest(sTime, m_dFailTime);
     if (m_vMessages.empty()) std::fprintf(stderr, "corvane-sim: the run failed at simulated time %s s\n", sTime.c_str());
-    for (const std::string& sMessage : m_vMessages)
-        std::fprintf(stderr, "corvane-sim: run failed at simulated time %s s: %s\n", sTime.c_str(), sMessage.c_str());
+    // A block's message says when itself.
+    for (const std::string& sMessage : m_vMessages) std::fprintf(stderr, "corvane-sim: run failed: %s\n", sMessage.c_str());
     return kExitRunError;
 }
 

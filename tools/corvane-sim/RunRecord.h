@@ -26,14 +26,14 @@ public:
     // The errno of a failed CSV write, which stopped the run; 0 when none.
     int WriteError() const { return m_nWriteError; }
     bool Failed() const { return m_bFailed; }
-    // Names the failing blocks by path with the simulated time; returns the
-    // exit status.
+    // Names the failing blocks by path, with the place in the script and the
+    // simulated time; returns the exit status.
     int ReportFailure() const;
 
     // What a cycle leaves: its row, and whether it failed. A run that does
     // not go through the engine reports each cycle here.
     void Cycle(double dTime, int bOk);
-    // "Sub/Deep: Error: ..." of a run that did not go through the engine.
+    // "Sub/Deep:3:9: Error: ..." of a run that did not go through the engine.
     void AddFailure(const std::string& sMessage) { m_vMessages.push_back(sMessage); }
 
     CsvFile* pCsv = nullptr;
@@ -49,6 +49,6 @@ private:
     bool m_bFailed = false;
     double m_dFailTime = 0;
     int m_nWriteError = 0;
-    std::vector<std::string> m_vMessages;  // "Sub/Deep: Error: ..."
+    std::vector<std::string> m_vMessages;  // "Sub/Deep:3:9: Error: ..."
     void (*m_pPassOn)(const CBlockUnit&, unsigned, unsigned, const char*) = nullptr;
 };

@@ -4,6 +4,24 @@
 #include "model/CModelDoc.h"
 #include "model/CVariable.h"
 #include "model/CoreHooks.h"
+#include "model/NumberText.h"
+
+namespace {
+
+// "Error: Variable 'x' not defined.\n" run at 0.25 s becomes "Error: Variable
+// 'x' not defined at simulated time 0.25 s.\n".
+std::string SaidWhen(const char* pText, double dTime)
+{
+    std::string sText(pText);
+    if (!sText.empty() && sText.back() == '\n') sText.pop_back();
+    if (!sText.empty() && sText.back() == '.') sText.pop_back();
+    sText += " at simulated time ";
+    AppendShortest(sText, dTime);
+    sText += " s.\n";
+    return sText;
+}
+
+}  // namespace
 
 bool BlockScriptHost::NameTaken(const char* pName) const { return m_block.GetVariable(pName) != nullptr; }
 
@@ -59,5 +77,9 @@ std::string BlockScriptHost::ModelFolder() const
 
 void BlockScriptHost::Message(unsigned nLine, unsigned nColumn, const char* pText)
 {
-    g_hooks.AddBlockMessage(m_block, nLine, nColumn, pText);
+    if (!m_bRun) {
+        g_hooks.AddBlockMessage(m_block, nLine, nColumn, pText);
+        return;
+    }
+    g_hooks.AddBlockMessage(m_block, nLine, nColumn, SaidWhen(pText, m_dRunTime).c_str());
 }

@@ -10,6 +10,8 @@ class CBlockUnit;
 class BlockScriptHost final : public ScriptHost {
 public:
     explicit BlockScriptHost(CBlockUnit& block) : m_block(block) {}
+    // The host of a run at simulated time dRunTime: its messages say when.
+    BlockScriptHost(CBlockUnit& block, double dRunTime) : m_block(block), m_bRun(true), m_dRunTime(dRunTime) {}
 
     bool NameTaken(const char* pName) const override;
     void AddModuleInput(const char* pName) override;
@@ -32,4 +34,6 @@ public:
 
 private:
     CBlockUnit& m_block;
+    bool m_bRun = false;
+    double m_dRunTime = 0;
 };

@@ -255,6 +255,8 @@ int CBlockUnit::CompileFunction()
     AddGlobal(new CVariable("DTIME"));
     FindTimeVariables();
     LinkBlock(this);
+    // A script cut short by an error would name what its rest declares.
+    if (m_bError == 0) WarnUnknownNames(this);
     return m_bError == 0;
 }
 
@@ -297,7 +299,7 @@ int CBlockUnit::Execute(double dTime, double dDTime)
         m_vOutput.front()->m_dValue = m_vInput.front()->m_dValue;
         break;
     case BLOCK_FUNCTION:
-        nResult = ExecuteBlock(this);
+        nResult = ExecuteBlock(this, dTime);
         m_bError = !nResult;
         break;
     case BLOCK_SUBSYSTEM:

@@ -3,6 +3,7 @@
 #include "script/Code.h"
 #include "script/CodeGenerator.h"
 #include "script/Machine.h"
+#include "script/UndeclaredNames.h"
 #include "model/BlockScriptHost.h"
 #include "model/CBlockUnit.h"
 #include "Syntax.hpp"
@@ -17,10 +18,16 @@ int CompileBlock(CBlockUnit* pBlock)
     return ParseScript(pBlock->m_sScript.c_str(), host);
 }
 
-int ExecuteBlock(CBlockUnit* pBlock)
+int ExecuteBlock(CBlockUnit* pBlock, double dTime)
 {
-    BlockScriptHost host(*pBlock);
+    BlockScriptHost host(*pBlock, dTime);
     return pBlock->m_pCode != nullptr ? RunBlockCode(*pBlock->m_pCode, host) : 1;
 }
 
 void LinkBlock(CBlockUnit* pBlock) { pBlock->m_pCode = GenerateCode(BlockScriptHost(*pBlock)); }
+
+void WarnUnknownNames(CBlockUnit* pBlock)
+{
+    BlockScriptHost host(*pBlock);
+    WarnUndeclaredNames(host);
+}

@@ -185,7 +185,8 @@ void BlockTranslator::Call(const CallSite& site, std::string& sOut)
 std::string BlockTranslator::Fail(int nMessage) const
 {
     const RunMessage& message = m_pCode->vMessages[static_cast<size_t>(nMessage)];
-    return "node, " + CString(message.pFormat) + ", " + CString(message.sName);
+    return "node, " + std::to_string(message.nLine) + ", " + std::to_string(message.nColumn) + ", " +
+           CString(message.pFormat) + ", " + CString(message.sName);
 }
 
 std::string BlockTranslator::Value(const Cell* pCell)

@@ -30,11 +30,12 @@ struct cv_net {
     double *v;             /* every port and global of the network */
     volatile int stop;     /* set by corvane_stop, maybe from another thread */
     int depth;             /* script-function calls under way in the block */
-    double sim_time;       /* of the last cycle corvane_run ran */
+    double sim_time;       /* of the last cycle run */
     const struct cv_node *nodes;
     const char *failed_block;
     char *failed_path;     /* failed_block when it holds the whole path */
-    char failure[256];
+    int failed_line, failed_column;  /* of the failing name or call in the script */
+    char failure[320];     /* a message of up to 255 characters and the time */
     struct cv_last last[13];
 };
 
@@ -79,134 +80,6 @@ static void cv_fail_path(struct cv_net *net, int node)
         memcpy(end, net->nodes[k].text, n);
     }
 }
-
-/* Keeps the run's failure: the block's path and the message without its
-   line break. */
-static int cv_fail(struct cv_net *net, int block, const char *format, const char *name)
-{
-    size_t n;
-    snprintf(net->failure, sizeof net->failure, format, name);
-    n = strlen(net->failure);
-    if (n > 0 && net->failure[n - 1] == '\n') net->failure[n - 1] = '\0';
-    cv_fail_path(net, block);
-    return 0;
-}
-
-/* Whether a call may go on: a stopped run fails without a message, a call
-   nested too deeply with one. */
-static int cv_enter(struct cv_net *net, int block, const char *format, const char *name)
-{
-    if (net->stop) return 0;
-    if (net->depth >= CV_MAX_CALL_DEPTH) return cv_fail(net, block, format, name);
-    return 1;
-}
-)C";
-
-const char* const kCRuntimeTail = R"C(
-/* ---- API ---- */
-
-typedef struct cv_net corvane_net;
-
-/* A network with every value as the model left it after compiling; NULL
-   when there is no memory for it. */
-corvane_net *corvane_create(void)
-{
-    corvane_net *net = (corvane_net *)calloc(1, sizeof *net);
-    if (net == NULL) return NULL;
-    net->v = (double *)malloc(sizeof cv_initial);
-    if (net->v == NULL) {
-        free(net);
-        return NULL;
-    }
-    memcpy(net->v, cv_initial, sizeof cv_initial);
-    net->nodes = cv_nodes;
-    return net;
-}
-
-void corvane_destroy(corvane_net *net)
-{
-    if (net == NULL) return;
-    free(net->failed_path);
-    free(net->v);
-    free(net);
-}
-
-/* One cycle at simulated time `time` after a step of `dtime`: every link
-   copies, then every block runs, in list order. 1 when every block ran to
-   its end; 0 at the first failure (see corvane_failure) or once stopped. */
-int corvane_step(corvane_net *net, double time, double dtime)
-{
-    net->depth = 0;
-    return cv_doc_root(net, time, dtime);
-}
-
-/* The fixed-step run of the engine, on the engine's own clock, until the
-   time passes `length`. after_cycle, when given, sees each cycle's time and
-   outcome and returns 0 to end the run. Returns 1 when the run reached its
-   length, 0 when a failure, a stop or after_cycle ended it. */
-int corvane_run(corvane_net *net, double length, double step,
-                int (*after_cycle)(void *context, double time, int ok), void *context)
-{
-    cv_fixed_clock clock = CV_FIXED_CLOCK_START;
-    double dtime;
-    int ok;
-    net->sim_time = 0.0;
-    while (!net->stop) {
-        dtime = cv_clock_begin(&clock);
-        net->sim_time = clock.time;
-        ok = corvane_step(net, clock.time, dtime);
-        if (after_cycle != NULL && !after_cycle(context, clock.time, ok)) return 0;
-        if (!ok) return 0;
-        if (clock.time > length) return 1;
-        cv_clock_end(&clock, step);
-    }
-    return 0;
-}
-
-/* Ends the run at the next loop, call or cycle; safe from another thread. */
-void corvane_stop(corvane_net *net) { net->stop = 1; }
-
-/* The simulated time of the last cycle corvane_run ran. */
-double corvane_time(const corvane_net *net) { return net->sim_time; }
-
-/* The value of "Block.var" or "Sub/Block.var" (NAME#N for the N-th of blocks
-   that share a name; a '\' before a '/', '.', '#' or '\' in a name); NULL
-   when the network has no variable of exactly that path. The table lists a
-   block's children after it, so one pass follows the path down. */
-double *corvane_probe(corvane_net *net, const char *path)
-{
-    const struct cv_node *p;
-    int at = -1;
-    size_t used = 0, n;
-    char next;
-    for (p = cv_nodes; p->text != NULL; p++) {
-        n = strlen(p->text);
-        if (p->parent != at || strncmp(p->text, path + used, n) != 0) continue;
-        next = path[used + n];
-        if (p->cell >= 0 && next == '\0') return &net->v[p->cell];
-        if (p->cell >= 0 || (next != '/' && next != '.')) continue;
-        at = (int)(p - cv_nodes);
-        used += n;
-    }
-    return NULL;
-}
-
-/* The path of the block whose failure ended the run, and the failure's text;
-   NULL and "" when none failed with a message. */
-const char *corvane_failed_block(const corvane_net *net) { return net->failed_block; }
-const char *corvane_failure(const corvane_net *net) { return net->failure; }
-
-/* The stack a thread running the network needs: script calls nested
-   CV_MAX_CALL_DEPTH deep below a block's module, each of at most
-   CV_FRAME_BYTES, and a MiB for the documents' cycles, the C library and
-   the caller. */
-size_t corvane_stack_size(void)
-{
-    return (size_t)(CV_MAX_CALL_DEPTH + 1) * CV_FRAME_BYTES + ((size_t)1 << 20);
-}
-
-#ifdef CORVANE_MAIN
-#include <pthread.h>
 
 /* Whether m * 10^k reads back as a. */
 static int cv_reads_back(double a, unsigned long long m, int k)
@@ -273,6 +146,147 @@ static void cv_shortest(char *out, size_t size, double x)
     else /* fixed is no longer than sci here, so at most three zeros lead */
         snprintf(out, size, "%s0.%.*s%s", sign, -exponent - 1, "0000", digits);
 }
+
+/* Keeps the run's failure: the block's path, the place in its script, and
+   the message cut to 255 characters as the engine cuts it, saying when
+   without its full stop and line break. */
+static int cv_fail(struct cv_net *net, int block, int line, int column, const char *format, const char *name)
+{
+    char time[40];
+    size_t n;
+    snprintf(net->failure, 256, format, name);
+    n = strlen(net->failure);
+    if (n > 0 && net->failure[n - 1] == '\n') net->failure[--n] = '\0';
+    if (n > 0 && net->failure[n - 1] == '.') net->failure[--n] = '\0';
+    cv_shortest(time, sizeof time, net->sim_time);
+    snprintf(net->failure + n, sizeof net->failure - n, " at simulated time %s s.", time);
+    net->failed_line = line;
+    net->failed_column = column;
+    cv_fail_path(net, block);
+    return 0;
+}
+
+/* Whether a call may go on: a stopped run fails without a message, a call
+   nested too deeply with one. */
+static int cv_enter(struct cv_net *net, int block, int line, int column, const char *format, const char *name)
+{
+    if (net->stop) return 0;
+    if (net->depth >= CV_MAX_CALL_DEPTH) return cv_fail(net, block, line, column, format, name);
+    return 1;
+}
+)C";
+
+const char* const kCRuntimeTail = R"C(
+/* ---- API ---- */
+
+typedef struct cv_net corvane_net;
+
+/* A network with every value as the model left it after compiling; NULL
+   when there is no memory for it. */
+corvane_net *corvane_create(void)
+{
+    corvane_net *net = (corvane_net *)calloc(1, sizeof *net);
+    if (net == NULL) return NULL;
+    net->v = (double *)malloc(sizeof cv_initial);
+    if (net->v == NULL) {
+        free(net);
+        return NULL;
+    }
+    memcpy(net->v, cv_initial, sizeof cv_initial);
+    net->nodes = cv_nodes;
+    return net;
+}
+
+void corvane_destroy(corvane_net *net)
+{
+    if (net == NULL) return;
+    free(net->failed_path);
+    free(net->v);
+    free(net);
+}
+
+/* One cycle at simulated time `time` after a step of `dtime`: every link
+   copies, then every block runs, in list order. 1 when every block ran to
+   its end; 0 at the first failure (see corvane_failure) or once stopped. */
+int corvane_step(corvane_net *net, double time, double dtime)
+{
+    net->depth = 0;
+    net->sim_time = time;
+    return cv_doc_root(net, time, dtime);
+}
+
+/* The fixed-step run of the engine, on the engine's own clock, until the
+   time passes `length`. after_cycle, when given, sees each cycle's time and
+   outcome and returns 0 to end the run. Returns 1 when the run reached its
+   length, 0 when a failure, a stop or after_cycle ended it. */
+int corvane_run(corvane_net *net, double length, double step,
+                int (*after_cycle)(void *context, double time, int ok), void *context)
+{
+    cv_fixed_clock clock = CV_FIXED_CLOCK_START;
+    double dtime;
+    int ok;
+    net->sim_time = 0.0;
+    while (!net->stop) {
+        dtime = cv_clock_begin(&clock);
+        net->sim_time = clock.time;
+        ok = corvane_step(net, clock.time, dtime);
+        if (after_cycle != NULL && !after_cycle(context, clock.time, ok)) return 0;
+        if (!ok) return 0;
+        if (clock.time > length) return 1;
+        cv_clock_end(&clock, step);
+    }
+    return 0;
+}
+
+/* Ends the run at the next loop, call or cycle; safe from another thread. */
+void corvane_stop(corvane_net *net) { net->stop = 1; }
+
+/* The simulated time of the last cycle run. */
+double corvane_time(const corvane_net *net) { return net->sim_time; }
+
+/* The value of "Block.var" or "Sub/Block.var" (NAME#N for the N-th of blocks
+   that share a name; a '\' before a '/', '.', '#' or '\' in a name); NULL
+   when the network has no variable of exactly that path. The table lists a
+   block's children after it, so one pass follows the path down. */
+double *corvane_probe(corvane_net *net, const char *path)
+{
+    const struct cv_node *p;
+    int at = -1;
+    size_t used = 0, n;
+    char next;
+    for (p = cv_nodes; p->text != NULL; p++) {
+        n = strlen(p->text);
+        if (p->parent != at || strncmp(p->text, path + used, n) != 0) continue;
+        next = path[used + n];
+        if (p->cell >= 0 && next == '\0') return &net->v[p->cell];
+        if (p->cell >= 0 || (next != '/' && next != '.')) continue;
+        at = (int)(p - cv_nodes);
+        used += n;
+    }
+    return NULL;
+}
+
+/* The path of the block whose failure ended the run, and the failure's text;
+   NULL and "" when none failed with a message. */
+const char *corvane_failed_block(const corvane_net *net) { return net->failed_block; }
+const char *corvane_failure(const corvane_net *net) { return net->failure; }
+
+/* Where in its block's script the failure happened: the line and column of
+   the failing name or call, as the compiler counts them. */
+int corvane_failed_line(const corvane_net *net) { return net->failed_line; }
+int corvane_failed_column(const corvane_net *net) { return net->failed_column; }
+
+/* The stack a thread running the network needs: script calls nested
+   CV_MAX_CALL_DEPTH deep below a block's module, each of at most
+   CV_FRAME_BYTES, and a MiB for the documents' cycles, the C library and
+   the caller. */
+size_t corvane_stack_size(void)
+{
+    return (size_t)(CV_MAX_CALL_DEPTH + 1) * CV_FRAME_BYTES + ((size_t)1 << 20);
+}
+
+#ifdef CORVANE_MAIN
+#include <pthread.h>
 
 /* A CSV header field, quoted when it holds a comma, a quote or a line break. */
 static void cv_field(const char *text)
@@ -398,8 +412,8 @@ int main(int argc, char **argv)
         char text[400];
         cv_shortest(text, sizeof text, corvane_time(net));
         if (corvane_failed_block(net) != NULL)
-            fprintf(stderr, "%s: run failed at simulated time %s s: %s: %s\n", argv[0], text,
-                    corvane_failed_block(net), corvane_failure(net));
+            fprintf(stderr, "%s: run failed: %s:%d:%d: %s\n", argv[0], corvane_failed_block(net),
+                    corvane_failed_line(net), corvane_failed_column(net), corvane_failure(net));
         else
             fprintf(stderr, "%s: the run failed at simulated time %s s\n", argv[0], text);
         return 2;

@@ -33,6 +33,8 @@ bool NativeNetwork::Create(const NativeLibrary& library, const std::string& sPre
     bFound = Find(library, sPrefix + "probe", m_pProbe, sWhy) && bFound;
     bFound = Find(library, sPrefix + "failed_block", m_pFailedBlock, sWhy) && bFound;
     bFound = Find(library, sPrefix + "failure", m_pFailure, sWhy) && bFound;
+    bFound = Find(library, sPrefix + "failed_line", m_pFailedLine, sWhy) && bFound;
+    bFound = Find(library, sPrefix + "failed_column", m_pFailedColumn, sWhy) && bFound;
     if (!bFound) return false;
     m_pNet = pCreate();
     if (m_pNet == nullptr) sWhy = "no memory for the network";
@@ -42,5 +44,7 @@ bool NativeNetwork::Create(const NativeLibrary& library, const std::string& sPre
 std::string NativeNetwork::Failure() const
 {
     const char* pBlock = m_pFailedBlock(m_pNet);
-    return pBlock != nullptr ? std::string(pBlock) + ": " + m_pFailure(m_pNet) : std::string();
+    if (pBlock == nullptr) return std::string();
+    return std::string(pBlock) + ":" + std::to_string(m_pFailedLine(m_pNet)) + ":" +
+           std::to_string(m_pFailedColumn(m_pNet)) + ": " + m_pFailure(m_pNet);
 }

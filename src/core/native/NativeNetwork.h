@@ -35,8 +35,8 @@ public:
     size_t StackSize() const { return m_pStackSize(); }
     // Null when the network has no variable of that path.
     double* Probe(const std::string& sPath) { return m_pProbe(m_pNet, sPath.c_str()); }
-    // "Sub/Block: Error: ..." of the failure that ended the run; empty when
-    // none said why.
+    // "Sub/Block:LINE:COLUMN: Error: ... at simulated time T s." of the
+    // failure that ended the run; empty when none said why.
     std::string Failure() const;
 
 private:
@@ -50,4 +50,6 @@ private:
     double* (*m_pProbe)(corvane_net*, const char*) = nullptr;
     const char* (*m_pFailedBlock)(const corvane_net*) = nullptr;
     const char* (*m_pFailure)(const corvane_net*) = nullptr;
+    int (*m_pFailedLine)(const corvane_net*) = nullptr;
+    int (*m_pFailedColumn)(const corvane_net*) = nullptr;
 };

@@ -31,8 +31,8 @@ public:
     // when the run's thread cannot start.
     bool Run(double dLength, double dStep, Observer& observer, std::string& sWhy);
 
-    // "Sub/Block: Error: ..." of the failure that ended the run; empty when
-    // none said why.
+    // "Sub/Block:LINE:COLUMN: Error: ..." of the failure that ended the run;
+    // empty when none said why.
     std::string Failure() const { return m_network.Failure(); }
     double SimTime() const { return m_network.Time(); }
 

@@ -116,10 +116,15 @@ struct CallSite {
     Cell* pDest = nullptr;
 };
 
-// A run-time message, formatted only when it is reported.
+// A run-time message, formatted only when it is reported. Each failing
+// instruction has one of its own, so it also keeps where in the script the
+// name or call that fails there stands: the instructions stay as small as
+// they are.
 struct RunMessage {
     const char* pFormat;  // with one %s for the name
     std::string sName;
+    int nLine;
+    int nColumn;
 };
 
 struct BlockCode {

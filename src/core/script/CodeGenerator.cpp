@@ -158,7 +158,7 @@ private:
         }
         Statements(pDef);
         m_draft.result = Resolve(pDef->expr1);
-        if (m_draft.result.space == Ref::kNone) EmitFail(NotDefined(pDef->expr1->name));
+        if (m_draft.result.space == Ref::kNone) EmitFail(NotDefined(pDef->expr1));
         Emit(OP_END);
         Finish(m_code.vFunctions[nIndex]);
     }
@@ -267,13 +267,16 @@ private:
 
     void PatchJump(size_t nJump, size_t nTarget) { m_draft.vCode[nJump].n = static_cast<int32_t>(nTarget); }
 
-    int32_t AddMessage(const char* pFormat, const char* pName)
+    // The message of a failure at the name or call pAt.
+    int32_t AddMessage(const char* pFormat, const char* pName, const expr* pAt)
     {
-        m_code.vMessages.push_back(RunMessage{pFormat, pName});
+        m_code.vMessages.push_back(RunMessage{pFormat, pName, pAt->line, pAt->column});
         return static_cast<int32_t>(m_code.vMessages.size() - 1);
     }
 
-    int32_t NotDefined(const char* pName) { return AddMessage("Error: Variable '%s' not defined.\n", pName); }
+    int32_t AddMessage(const char* pFormat, const expr* pAt) { return AddMessage(pFormat, pAt->name, pAt); }
+
+    int32_t NotDefined(const expr* pName) { return AddMessage("Error: Variable '%s' not defined.\n", pName); }
 
     void EmitFail(int32_t nMessage) { Emit(OP_FAIL, nMessage); }
 
@@ -312,7 +315,7 @@ private:
     {
         Ref ref = Resolve(e);
         if (ref.space != Ref::kNone) return ref;
-        EmitFail(NotDefined(e->name));
+        EmitFail(NotDefined(e));
         return Const(0);
     }
 
@@ -356,7 +359,7 @@ private:
         const bool bDirect = target.space != Ref::kNone && e->kind == EXPR_ASSIGN && ComputesValue(e->right);
         Ref value = Expression(e->right, bDirect ? &target : nullptr);
         if (target.space == Ref::kNone) {
-            EmitFail(NotDefined(e->left->name));
+            EmitFail(NotDefined(e->left));
             return value;
         }
         if (e->kind != EXPR_ASSIGN) Emit(OpcodeApplying(CompoundKind(e->kind), Flow::kNext), 0, target, target, value);
@@ -389,7 +392,7 @@ private:
         const size_t nArgs = m_vArgs.size() - nFirstArg;
         if (const BuiltIn* pBuiltIn = FindBuiltIn(e->sym)) {
             if (nArgs == 0) {
-                EmitFail(AddMessage(pBuiltIn->pMissing, ""));
+                EmitFail(AddMessage(pBuiltIn->pMissing, "", e));
                 return Const(0);
             }
             Ref d = Destination(nMark, pTarget);
@@ -397,15 +400,15 @@ private:
             return d;
         }
         int nCallee = m_host.FindFunction(e->sym);
-        if (nCallee < 0) return FailCall("Error: Function '%s' not implemented.\n", e->name);
+        if (nCallee < 0) return FailCall("Error: Function '%s' not implemented.\n", e);
         if (CountParameters(m_host.FunctionDefinition(static_cast<size_t>(nCallee))) != static_cast<int>(nArgs))
-            return FailCall("Error: Function '%s' parameter mismatch.\n", e->name);
+            return FailCall("Error: Function '%s' parameter mismatch.\n", e);
         if (m_vFunctions[nCallee].bInline) return Inline(e, nCallee, nFirstArg, nMark, pTarget);
         Ref d = Destination(nMark, pTarget);
         const size_t nSiteArg = m_draft.vCallArgs.size();
         m_draft.vCallArgs.insert(m_draft.vCallArgs.end(), m_vArgs.begin() + static_cast<std::ptrdiff_t>(nFirstArg),
                                  m_vArgs.end());
-        m_draft.vCalls.push_back(DraftCall{nCallee, AddMessage("Error: Function '%s' recursion too deep.\n", e->name),
+        m_draft.vCalls.push_back(DraftCall{nCallee, AddMessage("Error: Function '%s' recursion too deep.\n", e),
                                            nSiteArg, nArgs, d});
         Emit(OP_CALL, static_cast<int32_t>(m_draft.vCalls.size() - 1));
         return d;
@@ -416,7 +419,7 @@ private:
     Ref Inline(const expr* e, int nCallee, size_t nFirstArg, size_t nMark, const Ref* pTarget)
     {
         const stmt* pDef = m_host.FunctionDefinition(static_cast<size_t>(nCallee));
-        Emit(OP_ENTER, AddMessage("Error: Function '%s' recursion too deep.\n", e->name));
+        Emit(OP_ENTER, AddMessage("Error: Function '%s' recursion too deep.\n", e));
         FATAL_IF(m_pEnv != &m_routineEnv);
         m_callEnv.Reset(false);
         m_pEnv = &m_callEnv;
@@ -428,7 +431,7 @@ private:
         Ref result = Resolve(pDef->expr1);
         m_pEnv = &m_routineEnv;
         if (result.space == Ref::kNone) {
-            EmitFail(NotDefined(pDef->expr1->name));
+            EmitFail(NotDefined(pDef->expr1));
             return Const(0);
         }
         Ref d = Destination(nMark, pTarget);
@@ -448,9 +451,9 @@ private:
         return param;
     }
 
-    Ref FailCall(const char* pFormat, const char* pName)
+    Ref FailCall(const char* pFormat, const expr* pCall)
     {
-        Emit(OP_FAIL_CALL, AddMessage(pFormat, pName));
+        Emit(OP_FAIL_CALL, AddMessage(pFormat, pCall));
         return Const(0);
     }
 
@@ -542,7 +545,7 @@ private:
             const expr* e = pDef->expr1;
             const expr* pName = e->kind == EXPR_ASSIGN ? e->left : e;
             if (TakenInInnermostScope(pName->sym)) {
-                EmitFail(AddMessage("error: redefinition of variable '%s'.\n", pName->name));
+                EmitFail(AddMessage("error: redefinition of variable '%s'.\n", pName));
                 return;
             }
             Ref local = SlotRef(NewSlot(), false);

@@ -19,7 +19,7 @@ expr* expr_new(int kind, double value, char* name, expr* left, expr* right)
     expr* e = static_cast<expr*>(std::malloc(sizeof(expr)));
     FATAL_IF(e == NULL);
     int nSym = name != nullptr ? sym_intern(name) : SYM_NONE;
-    *e = expr{kind, value, name, left, right, nSym, HasEffects(kind, nSym, left, right)};
+    *e = expr{kind, value, name, left, right, nSym, HasEffects(kind, nSym, left, right), 0, 0};
     return e;
 }
 

@@ -39,6 +39,10 @@ struct expr {
     expr* right;
     int sym;      // the interned name
     int effects;  // the subtree assigns or calls a script function
+    // Where the name of a variable or call stands, as compiler messages
+    // count; 0 for other nodes.
+    int line;
+    int column;
 };
 
 // Script-function calls nested deeper than this fail instead of exhausting

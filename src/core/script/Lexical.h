@@ -21,8 +21,10 @@ public:
     int Next(YYSTYPE& value, YYLTYPE& loc);
     // True when an include failed, which ends the text where it stood.
     bool IncludeFailed() const;
-    // Reports a syntax error where scanning stands, near the last token.
-    void ReportSyntaxError(const char* pText);
+    // Reports a syntax error near the last token, where scanning stands; or,
+    // when that token starts a later line than the one before it, at the end
+    // of the earlier token, with a hint of a missing ';' if one would fit.
+    void ReportSyntaxError(const char* pText, bool bSemicolonFits);
 
 private:
     std::unique_ptr<ScanState> m_pState;

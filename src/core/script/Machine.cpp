@@ -23,7 +23,8 @@ int Run(RunContext& run, const Routine& routine);
 int Fail(const RunContext& run, int nMessage)
 {
     const RunMessage& message = run.code.vMessages[nMessage];
-    run.host.FormattedMessage(0, 0, message.pFormat, message.sName.c_str());
+    run.host.FormattedMessage(static_cast<unsigned>(message.nLine), static_cast<unsigned>(message.nColumn),
+                              message.pFormat, message.sName.c_str());
     return 0;
 }
 

@@ -57,6 +57,15 @@ int DeclareColored(ScriptHost& host, char* pName, int nColor, const YYLTYPE& loc
     return 1;
 }
 
+// A variable or call node of the name at that place.
+expr* Named(int kind, char* pName, expr* left, const YYLTYPE& loc)
+{
+    expr* e = expr_new(kind, 0, pName, left, nullptr);
+    e->line = loc.first_line;
+    e->column = loc.first_column;
+    return e;
+}
+
 bool IsConst(const expr* e) { return e != nullptr && e->kind == EXPR_CONST; }
 
 expr* Binary(int kind, expr* left, expr* right)
@@ -142,6 +151,7 @@ stmt* Statement(int kind, expr* e1, expr* e2, expr* e3, expr* e4, stmt* b1, stmt
 %parse-param {ScriptHost& host}
 %define api.token.prefix {TOK_}
 %locations
+%define parse.error custom
 %expect 0
 
 %union {
@@ -213,13 +223,13 @@ program
     ;
 
 result_name
-    : IDENTIFIER { $$ = expr_new(EXPR_VAR, 0, $1, nullptr, nullptr); }
+    : IDENTIFIER { $$ = Named(EXPR_VAR, $1, nullptr, @1); }
     ;
 
 param_list
     : %empty { $$ = nullptr; }
-    | IDENTIFIER { $$ = expr_new(EXPR_VAR, 0, $1, nullptr, nullptr); }
-    | IDENTIFIER ',' param_list { $$ = expr_new(EXPR_VAR, 0, $1, $3, nullptr); }
+    | IDENTIFIER { $$ = Named(EXPR_VAR, $1, nullptr, @1); }
+    | IDENTIFIER ',' param_list { $$ = Named(EXPR_VAR, $1, $3, @1); }
     ;
 
 input_list
@@ -312,9 +322,9 @@ var_list
     ;
 
 expr
-    : IDENTIFIER { $$ = expr_new(EXPR_VAR, 0, $1, nullptr, nullptr); }
+    : IDENTIFIER { $$ = Named(EXPR_VAR, $1, nullptr, @1); }
     | NUMBER { $$ = expr_new(EXPR_CONST, $1, nullptr, nullptr, nullptr); }
-    | IDENTIFIER '(' arg_list ')' { $$ = expr_new(EXPR_CALL, 0, $1, $3, nullptr); }
+    | IDENTIFIER '(' arg_list ')' { $$ = Named(EXPR_CALL, $1, $3, @1); }
     | expr '=' expr { $$ = Assign(host, EXPR_ASSIGN, $1, $3, @1); ABANDON_IF_NULL($$); }
     | expr '+' expr { $$ = Binary(EXPR_ADD, $1, $3); }
     | expr '-' expr { $$ = Binary(EXPR_SUB, $1, $3); }
@@ -347,7 +357,19 @@ arg_list
 
 int yylex(YYSTYPE* pValue, YYLTYPE* pLocation, Scanner& scanner) { return scanner.Next(*pValue, *pLocation); }
 
-void yyerror(YYLTYPE*, Scanner& scanner, ScriptHost&, const char* pText) { scanner.ReportSyntaxError(pText); }
+void yyerror(YYLTYPE*, Scanner& scanner, ScriptHost&, const char* pText) { scanner.ReportSyntaxError(pText, false); }
+
+// A token on a line after the one before it most often means the earlier
+// line lacks its ';', if one could stand there.
+static int yyreport_syntax_error(const yypcontext_t* pContext, Scanner& scanner, ScriptHost&)
+{
+    yysymbol_kind_t vExpected[YYNTOKENS];
+    const int nExpected = yypcontext_expected_tokens(pContext, vExpected, YYNTOKENS);
+    bool bSemicolonFits = false;
+    for (int i = 0; i < nExpected; i++) bSemicolonFits = bSemicolonFits || vExpected[i] == YYTRANSLATE(';');
+    scanner.ReportSyntaxError("syntax error", bSemicolonFits);
+    return 0;
+}
 
 bool ParseScript(const char* pText, ScriptHost& host)
 {
