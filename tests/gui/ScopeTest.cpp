@@ -537,7 +537,9 @@ protected:
         CBlockUnit* pPlant = Plant();
         OpenBlockScope(pPlant);
         CDataScope* pScope = BlockWindowsOpen().Scope(pPlant);
-        SendMessage(pScope->m_hWnd, WM_KEYDOWN, VK_F6, 0);
+        // The start command, not F6: a key reads the held modifiers, which
+        // synthetic key events of earlier tests may leave set.
+        Command(40006);
         RootDoc()->WaitForWorker();
         return pScope;
     }
@@ -669,8 +671,8 @@ TEST_F(ScopeRunTest, AScopeOpenedDuringARunStartsAtTheRunsTime)
         << szFirst;
 }
 
-// The PID example's plant gives neither u nor y a colour: they must not
-// look alike.
+// The PID example's plant leaves u without a colour and gives y the blue
+// that all traces once had: the two must not look alike.
 TEST_F(ScopeRunTest, TracesWithoutColoursOfTheirOwnDifferInColour)
 {
     StartFrame({CopyOfExample("pid-loop.crv")});
