@@ -14,11 +14,11 @@
 
 namespace {
 
-TEST(Variable, StartsAsABlueLocalAtZero)
+TEST(Variable, StartsAsALocalAtZeroWithoutAColour)
 {
     CVariable var("v");
     EXPECT_EQ(var.m_nKind, VAR_LOCAL);
-    EXPECT_EQ(var.m_nColor, 0xFF0000FFu);
+    EXPECT_EQ(var.m_nColor, kNoColor);
     EXPECT_EQ(var.m_dValue, 0.0);
     EXPECT_EQ(var.m_nPortX, 0);
     EXPECT_EQ(var.m_nPortY, 0);

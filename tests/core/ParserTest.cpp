@@ -195,7 +195,7 @@ TEST(Parser, PortsGlobalsAndColours)
     EXPECT_EQ(pBlock->m_vOutput[0]->m_nColor, 0xFFFF0000u);
     EXPECT_EQ(pBlock->m_vOutput[1]->m_nColor, 0xFF0000FFu);
     EXPECT_EQ(pBlock->m_vInput[0]->m_nColor, 0xFF00FF00u);
-    EXPECT_EQ(pBlock->m_vInput[1]->m_nColor, 0xFF0000FFu);
+    EXPECT_EQ(pBlock->m_vInput[1]->m_nColor, kNoColor);
 }
 
 TEST(Parser, SecondModuleAfterAnEmptyOneIsAccepted)

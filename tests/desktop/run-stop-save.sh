@@ -5,8 +5,10 @@
 # check the copy loads with what was set. On the way, the script editor's
 # context menu must not swallow the click on the editor's close box, a block
 # deleted with Delete must come back with Ctrl+Z, a linked block dragged with
-# the pointer must keep its links, so F6 runs and the copy checks, and an
-# Open of a damaged file must leave the open network as it was.
+# the pointer must keep its links, so F6 runs and the copy checks, an
+# Open of a damaged file must leave the open network as it was, and a
+# fixed-step run's scope exported through its context menu must hold the
+# rows corvane-sim run writes for the saved network.
 #
 #   run-stop-save.sh CORVANE CORVANE_SIM NETWORK
 #
@@ -116,4 +118,42 @@ xdotool key Return                                  # the message's 确定
 wait_for 5 looks $diagram "$before" || fail "the failed Open changed the open network"
 xdotool search --name '^copy\.crv - Corvane R2005$' >/dev/null || fail "the failed Open changed the title"
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended"
-echo "passed: saved a script from the editor's menu and closed it, deleted a block and undid it, dragged a linked block, ran with F6, stopped with F7, saved a copy that loads and checks, kept it through a failed Open"
+
+# Fixed-step again and the plant's scope opened; its export, through its
+# context menu, holds the rows corvane-sim run writes for the network saved
+# then, at the cycles the scope sampled: the first, then each one more than
+# 0.00999 s (in single precision) after the last.
+menu 197 245 98                                     # 仿真(&S) → 仿真参数配置(&P)
+click 540 164                                       # ODE 算法
+xdotool key Down Return                             # Fixed-Time Simulation, the last
+sleep 0.4
+click 548 497                                       # 确认
+scope_plot=300x200+150+200
+no_scope=$(pixels $scope_plot)
+click 453 225 3                                     # Plant, dragged down before
+click 508 258                                       # 示波器(&S)
+wait_for 5 looks_not $scope_plot "$no_scope" || fail "the plant's scope did not open"
+sleep 0.4
+empty_scope=$(pixels $scope_plot)
+xdotool key F6                                      # in the scope, which has the focus
+wait_for 10 looks_not $scope_plot "$empty_scope" || fail "F6 in the scope drew no traces"
+wait_for 30 looks $status_bar "$stopped" || fail "the fixed-step run did not end"
+click 400 300 3                                     # the scope's context menu
+click 450 312                                       # 导出数据(&E)…
+sleep 1
+xdotool type --delay 20 "$work/scope.csv"
+xdotool key Return
+wait_for 5 test -s "$work/scope.csv" || fail "导出数据 wrote no file"
+xdotool key ctrl+s
+saved_fixed_step() { [[ $("$sim" info "$work/copy.crv" | head -1) == "document: fixed-step,"* ]]; }
+wait_for 5 saved_fixed_step || fail "Ctrl+S in the scope did not save the fixed-step network"
+"$sim" run "$work/copy.crv" --quiet --probe Plant.u --probe Plant.y --csv "$work/tool.csv" ||
+  fail "corvane-sim run of the saved network failed"
+[ "$(head -1 "$work/scope.csv")" == "time,u,y" ] || fail "the export's header is $(head -1 "$work/scope.csv")"
+awk -F, 'NR > 1 && (NR == 2 || $1 - last > 0.009990000165998935699462890625) { print; last = $1 }' \
+  "$work/tool.csv" >"$work/sampled.csv"
+[ "$(wc -l <"$work/sampled.csv")" -gt 900 ] || fail "corvane-sim wrote too few rows: $(wc -l <"$work/tool.csv")"
+tail -n +2 "$work/scope.csv" | diff -q - "$work/sampled.csv" >/dev/null ||
+  fail "the exported rows differ from corvane-sim's: $(tail -n +2 "$work/scope.csv" | diff - "$work/sampled.csv" | head -6)"
+kill -0 "$app_pid" 2>/dev/null || fail "the program ended"
+echo "passed: saved a script from the editor's menu and closed it, deleted a block and undid it, dragged a linked block, ran with F6, stopped with F7, saved a copy that loads and checks, kept it through a failed Open, exported a fixed-step run's scope equal to corvane-sim's rows"

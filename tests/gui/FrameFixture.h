@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,15 @@ inline std::string ExamplePath(const char* pName)
 inline std::string TempPath(const char* pName)
 {
     return ::testing::TempDir() + pName;
+}
+
+// A copy of an example in the test's folder, for tests that edit what they open.
+inline std::string CopyOfExample(const char* pName)
+{
+    const std::string sCopy = TempPath(pName);
+    std::ifstream in(ExamplePath(pName), std::ios::binary);
+    std::ofstream(sCopy, std::ios::binary) << in.rdbuf();
+    return sCopy;
 }
 
 class FrameTest : public WindowTest {

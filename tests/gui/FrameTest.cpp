@@ -25,15 +25,6 @@
 
 namespace {
 
-// A copy of an example in the test's folder, for tests that edit what they open.
-std::string CopyOfExample(const char* pName)
-{
-    const std::string sCopy = TempPath(pName);
-    std::ifstream in(ExamplePath(pName), std::ios::binary);
-    std::ofstream(sCopy, std::ios::binary) << in.rdbuf();
-    return sCopy;
-}
-
 bool AllInputsLinked(const CModelDoc* pDoc)
 {
     for (const CBlockUnit* pBlock : pDoc->m_lBlockLst)

@@ -1,5 +1,6 @@
-// The data scope: histories, repaint rate, plot geometry, read-outs, legend,
-// placement, and a scope fed by a real run.
+// The data scope: histories and their times, repaint rate, plot geometry,
+// limits, read-outs, legend and colours, placement, and a scope fed by a real
+// run, whose export equals corvane-sim's rows.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -9,16 +10,21 @@
 #include <fstream>
 #include <sstream>
 #include <QPixmap>
+#include <QProcess>
 #include <QWidget>
+#include <chrono>
+#include <thread>
 
 #include "FrameFixture.h"
 #include "model/CBlockUnit.h"
 #include "model/CVariable.h"
+#include "engine/RunPause.h"
 #include "platform/Graphics.h"
 #include "windows/BlockWindowTable.h"
 #include "windows/BlockWindows.h"
 #include "windows/CDataScope.h"
 #include "windows/ScopeCsv.h"
+#include "windows/TracePalette.h"
 
 namespace {
 
@@ -123,11 +129,16 @@ protected:
         return true;
     }
 
-    // Samples in the first (red) history only; the others draw nothing.
+    // Samples in the first (red) history only, 0.01 s apart from TIME 0;
+    // the others draw nothing.
     static void Fill(CDataScope* pScope, size_t nSamples, double (*fn)(size_t))
     {
         for (std::deque<double>& history : pScope->m_vHistory) history.clear();
-        for (size_t k = 0; k < nSamples; ++k) pScope->m_vHistory[0].push_back(fn(k));
+        pScope->m_vTime.clear();
+        for (size_t k = 0; k < nSamples; ++k) {
+            pScope->m_vHistory[0].push_back(fn(k));
+            pScope->m_vTime.push_back(k / 100.0);
+        }
     }
 
     CBlockUnit* m_pBlock = nullptr;
@@ -139,9 +150,10 @@ TEST_F(ScopeTest, HistoriesFollowInputsThenOutputsAndStayBounded)
     ASSERT_EQ(pScope->m_vHistory.size(), 3u);
     m_pBlock->m_vInput[1]->m_dValue = 7.0;
     m_pBlock->m_vOutput[0]->m_dValue = -1.5;
-    pScope->Update(1);
+    pScope->Update(1, 3.25);
     EXPECT_EQ(pScope->m_vHistory[1].back(), 7.0);
     EXPECT_EQ(pScope->m_vHistory[2].back(), -1.5);
+    EXPECT_EQ(pScope->m_vTime.back(), 3.25);
 
     struct Case {
         const char* pName;
@@ -155,13 +167,15 @@ TEST_F(ScopeTest, HistoriesFollowInputsThenOutputsAndStayBounded)
         {"below the bound", 5, 1, 6},
     };
     for (const Case& c : cases) {
-        for (std::deque<double>& history : pScope->m_vHistory) {
-            history.assign(c.nBefore, 0.0);
-            history.front() = 42.0;  // the oldest sample
+        for (std::deque<double>* pSamples : {&pScope->m_vHistory[0], &pScope->m_vHistory[2], &pScope->m_vTime}) {
+            pSamples->assign(c.nBefore, 0.0);
+            pSamples->front() = 42.0;  // the oldest sample
         }
-        pScope->Update(c.bAppend);
-        EXPECT_EQ(pScope->m_vHistory[0].size(), c.nAfter) << c.pName;
-        EXPECT_EQ(pScope->m_vHistory[0].front() == 42.0, c.nBefore < 10001) << c.pName;
+        pScope->Update(c.bAppend, 100.0);
+        for (const std::deque<double>* pSamples : {&pScope->m_vHistory[0], &pScope->m_vTime}) {
+            EXPECT_EQ(pSamples->size(), c.nAfter) << c.pName;
+            EXPECT_EQ(pSamples->front() == 42.0, c.nBefore < 10001) << c.pName;
+        }
     }
 }
 
@@ -178,48 +192,97 @@ TEST_F(ScopeTest, RepaintsOnTheFirstUpdateAfterReloadThenEveryThird)
     std::vector<int> vPainted;
     for (int i = 0; i < 7; ++i) {
         int nBefore = pScope->m_nPaints;
-        pScope->Update(1);
+        pScope->Update(1, i / 100.0);
         QApplication::processEvents();
         vPainted.push_back(pScope->m_nPaints > nBefore);
     }
     EXPECT_EQ(vPainted, (std::vector<int>{1, 0, 0, 1, 0, 0, 1}));
 }
 
+// The plot spans (W - 70) / 100 seconds at zoom 1 and ends at the last
+// sample; the wheel turned away from the user zooms in.
 TEST_F(ScopeTest, VisibleWindowFollowsClientWidthAndZoom)
 {
     CDataScope* pScope = Open(570, 300);
-    // A step at sample 700 of 1000: its edge marks where sample 700 is drawn.
+    // A step at 7 s, the last sample at 9.99 s: the step's edge is drawn at
+    // 50 + (7 - (9.99 - span)) * pixels per second.
     Fill(pScope, 1000, [](size_t k) { return k < 700 ? 0.0 : 1.0; });
     struct Case {
         const char* pName;
         int nWheel;
         double dScale;
-        int nEdgeX;  // 50 + (700 - D) * scale, with D = 1000 - visible samples
+        int nEdgeX;
     } cases[] = {
-        {"zoom 1: last 500 samples", 0, 1.0, 250},
-        {"one wheel step up: last 555", 120, 0.9, 50 + int((700 - 445) * 0.9)},
+        {"zoom 1: the last 5 s", 0, 1.0, 251},
+        {"turned away: the last 4.5 s", 120, 1 / 0.9, 50 + int((7 - 5.49) * 100 / 0.9)},
+        {"turned back: the last 5 s", -120, 1.0, 251},
+        {"turned towards the user: the last 5.56 s", -120, 0.9, 50 + int((7 - (9.99 - 500 / 90.0)) * 90)},
     };
     for (const Case& c : cases) {
-        if (c.nWheel) SendMessage(pScope->m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, c.nWheel), 0);
+        if (c.nWheel) SendMessage(pScope->m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<unsigned>(c.nWheel)), 0);
         EXPECT_DOUBLE_EQ(pScope->m_dXScale, c.dScale) << c.pName;
         QImage img = Shot(pScope);
         EXPECT_TRUE(HasColour(img, c.nEdgeX - 1, 140, c.nEdgeX + 2, 160, kRed)) << c.pName;
         EXPECT_FALSE(HasColour(img, c.nEdgeX - 12, 140, c.nEdgeX - 4, 160, kRed)) << c.pName;
         EXPECT_FALSE(HasColour(img, c.nEdgeX + 4, 140, c.nEdgeX + 12, 160, kRed)) << c.pName;
     }
-    SendMessage(pScope->m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<unsigned>(-120)), 0);
-    EXPECT_DOUBLE_EQ(pScope->m_dXScale, 1.0);
 }
 
-TEST_F(ScopeTest, ConstantSignalLiesAtMidHeight)
+// Samples taken at uneven times, as in a real-time run, lie where their time
+// puts them, not a pixel apart.
+TEST_F(ScopeTest, SamplesArePlacedByTheirTime)
 {
-    CDataScope* pScope = Open(400, 240);
-    Fill(pScope, 50, [](size_t) { return 5.0; });
+    CDataScope* pScope = Open(400, 300);
+    Fill(pScope, 0, nullptr);
+    // 1 until 1.2 s, 0 from 2.5 s: the fall runs from (170, 20) to (300, 280).
+    for (double dTime : {0.0, 0.4, 1.2, 2.5, 3.0}) {
+        pScope->m_vTime.push_back(dTime);
+        pScope->m_vHistory[0].push_back(dTime < 2.0 ? 1.0 : 0.0);
+    }
     QImage img = Shot(pScope);
-    EXPECT_DOUBLE_EQ(pScope->m_dYScale, 1.0);
-    EXPECT_TRUE(HasColour(img, 60, 119, 90, 122, kRed));
-    EXPECT_FALSE(HasColour(img, 60, 100, 90, 116, kRed));
-    EXPECT_FALSE(HasColour(img, 60, 125, 90, 140, kRed));
+    EXPECT_TRUE(HasColour(img, 100, 15, 160, 25, kRed)) << "at 1 until 1.2 s";
+    EXPECT_FALSE(HasColour(img, 100, 30, 160, 270, kRed)) << "at 1 until 1.2 s";
+    EXPECT_TRUE(HasColour(img, 233, 145, 237, 155, kRed)) << "half way down at 1.85 s";
+    EXPECT_FALSE(HasColour(img, 200, 145, 225, 155, kRed)) << "half way down at 1.85 s";
+    EXPECT_TRUE(HasColour(img, 305, 274, 335, 283, kRed)) << "at 0 from 2.5 s";
+}
+
+// An empty or flat trace gets limits of a tenth of its value either side,
+// or 1 about zero, whatever the window's size, and lies at mid-height.
+TEST_F(ScopeTest, FlatOrEmptyTracesGetLimitsOfTheirOwn)
+{
+    struct Case {
+        const char* pName;
+        size_t nSamples;
+        double (*fn)(size_t);
+        const char* pMax;
+        const char* pMin;
+    } cases[] = {
+        {"empty", 0, nullptr, "1.000000", "-1.000000"},
+        {"constant 0", 50, [](size_t) { return 0.0; }, "1.000000", "-1.000000"},
+        {"constant 5", 50, [](size_t) { return 5.0; }, "5.500000", "4.500000"},
+        {"constant -3", 50, [](size_t) { return -3.0; }, "-2.700000", "-3.300000"},
+        {"a trace that varies keeps its range", 50, [](size_t k) { return k % 2 ? 2.0 : -1.0; }, "2.000000", "-1.000000"},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [W, H] : {std::pair{400, 240}, std::pair{600, 452}}) {
+            CDataScope* pScope = Open(W, H);
+            Fill(pScope, c.nSamples, c.fn);
+            // Without the pointer over the plot the maximum is drawn first, then the minimum.
+            std::vector<std::string> vValues;
+            for (const DrawnText& drawn : DrawnTexts(pScope))
+                if (drawn.sText.find_first_of("0123456789") != std::string::npos) vValues.push_back(drawn.sText);
+            vValues.resize(2);
+            EXPECT_EQ(vValues, (std::vector<std::string>{c.pMax, c.pMin})) << c.pName << " in " << W << "x" << H;
+            if (c.nSamples > 0 && c.fn(0) == c.fn(1)) {
+                QImage img = Shot(pScope);
+                EXPECT_TRUE(HasColour(img, 60, H / 2 - 1, 90, H / 2 + 2, kRed)) << c.pName;
+                EXPECT_FALSE(HasColour(img, 60, 25, 90, H / 2 - 4, kRed)) << c.pName;
+                EXPECT_FALSE(HasColour(img, 60, H / 2 + 5, 90, H - 25, kRed)) << c.pName;
+            }
+            SendMessage(pScope->m_hWnd, WM_CLOSE, 0, 0);
+        }
+    }
 }
 
 TEST_F(ScopeTest, CrossHairOnlyInsideThePlot)
@@ -266,27 +329,29 @@ TEST_F(ScopeTest, LabelsShowWholeNumbersWithoutOverlapInEveryState)
         int W, H;
         size_t nSamples;
         double (*fn)(size_t);
-        int nWheel;                  // wheel messages, positive zooms out
+        int nWheel;                  // wheel messages, positive zooms in
         int nMouseX, nMouseY;        // 0, 0: pointer outside the plot
         std::vector<std::string> vLabels;  // read-outs, max, min, first time, last time
     } cases[] = {
-        {"empty", 400, 452, 0, nullptr, 0, 0, 0, {"206.000000", "-206.000000", "0.000000", "3.300000"}},
+        {"empty", 400, 452, 0, nullptr, 0, 0, 0, {"1.000000", "-1.000000", "0.000000", "3.300000"}},
+        // 3.3 s across the plot, ending at the last sample, 9.99 s.
         {"after a 10 s run", 400, 300, 1000, [](size_t k) { return k / 1000.0; }, 0, 0, 0,
-         {"0.999000", "0.670000", "6.700000", "10.000000"}},
-        // 330 / (1 / 0.9 / 0.9) = 267.3: the last 267 samples of 1473.
-        {"zoomed in", 400, 300, 1473, [](size_t k) { return k * 0.01; }, -2, 0, 0,
-         {"14.720000", "12.060000", "12.060000", "14.730000"}},
-        // 330 / 0.9 = 366.7: the last 366 samples of 1000.
-        {"zoomed out", 400, 300, 1000, [](size_t k) { return 1.0 - k % 2; }, 1, 0, 0,
-         {"1.000000", "0.000000", "6.340000", "10.000000"}},
+         {"0.999000", "0.669000", "6.690000", "9.990000"}},
+        // 3.3 s * 0.9 * 0.9 = 2.673 s up to 14.72 s.
+        {"zoomed in", 400, 300, 1473, [](size_t k) { return k * 0.01; }, 2, 0, 0,
+         {"14.720000", "12.050000", "12.047000", "14.720000"}},
+        // 3.3 s / 0.9 = 3.667 s up to 9.99 s.
+        {"zoomed out", 400, 300, 1000, [](size_t k) { return 1.0 - k % 2; }, -1, 0, 0,
+         {"1.000000", "0.000000", "6.323333", "9.990000"}},
         {"large and negative", 400, 300, 400, [](size_t k) { return k < 200 ? -123456.75 : 2.5e9; }, 0, 0, 0,
-         {"2.500000e+09", "-123456.750000", "0.700000", "4.000000"}},
+         {"2.500000e+09", "-123456.750000", "0.690000", "3.990000"}},
         {"huge", 400, 300, 2, [](size_t k) { return k ? 1e300 : -1e300; }, 0, 0, 0,
          {"1.000000e+300", "-1.000000e+300", "0.000000", "3.300000"}},
-        // -999000 + 5 / 260 * 329000 under the pointer; the read-outs win over
-        // the minimum and both times, whose boxes they would cover.
+        // -999000 + 5 / 260 * 330000 at 6.69 + 3.2 s under the pointer; the
+        // read-outs win over the minimum and both times, whose boxes they
+        // would cover.
         {"cross-hair in a corner", 400, 300, 1000, [](size_t k) { return -1000.0 * k; }, 0, 370, 275,
-         {"-992673.076923", "9.900000", "-670000.000000"}},
+         {"-992653.846154", "9.890000", "-669000.000000"}},
     };
     for (const Case& c : cases) {
         CDataScope* pScope = Open(c.W, c.H);
@@ -330,7 +395,7 @@ TEST_F(ScopeTest, AxisLabelsKeepTheirAnchors)
     };
     auto CentreY = [](const RectF& rc) { return rc.y + rc.height / 2; };
     const RectF rcMax = Find("1.000000"), rcMin = Find("-123456.750000");
-    const RectF rcFirst = Find("6.700000"), rcLast = Find("10.000000");
+    const RectF rcFirst = Find("6.690000"), rcLast = Find("9.990000");
     EXPECT_NEAR(CentreY(rcMax), 20.0f, 2.0f);
     EXPECT_NEAR(CentreY(rcMin), H - 30.0f, 2.0f);
     EXPECT_NEAR(CentreY(rcFirst), H - 10.0f, 2.0f);
@@ -396,22 +461,63 @@ TEST_F(ScopeTest, DeletingTheBlockClosesItsScope)
     EXPECT_EQ(g_lWndLst.size(), nWindows - 1);
 }
 
-TEST(ScopeCsvTest, ColumnsFollowTheHistoriesAndNumbersAreShortest)
+TEST(ScopeCsvTest, RowsLeadWithTheirTimeAndNumbersAreShortest)
 {
     struct Case {
         const char* pName;
         std::vector<std::string> vNames;
         std::vector<std::deque<double>> vHistory;
+        std::deque<double> vTime;
         std::string sCsv;
     } cases[] = {
-        {"no variables", {}, {}, "time\n"},
-        {"no samples", {"u"}, {{}}, "time,u\n"},
-        {"shortest forms", {"u", "y"}, {{0.1, -2.5e-300}, {1.0 / 3, 1e300}},
+        {"no variables", {}, {}, {}, "time\n"},
+        {"no samples", {"u"}, {{}}, {}, "time,u\n"},
+        {"shortest forms", {"u", "y"}, {{0.1, -2.5e-300}, {1.0 / 3, 1e300}}, {0, 0.01},
          "time,u,y\n0,0.1,0.3333333333333333\n0.01,-2.5e-300,1e+300\n"},
-        {"a shorter history leaves blanks", {"u", "y"}, {{}, {7, 8}}, "time,u,y\n0,,7\n0.01,,8\n"},
-        {"NaN without its sign", {"u"}, {{std::nan(""), std::copysign(std::nan(""), -1.0)}}, "time,u\n0,nan\n0.01,nan\n"},
+        {"times as taken, not counted", {"u"}, {{1, 2, 3}}, {0.1 + 0.2, 3.2, 3.2300000000000004},
+         "time,u\n0.30000000000000004,1\n3.2,2\n3.2300000000000004,3\n"},
+        {"a shorter history leaves blanks", {"u", "y"}, {{}, {7, 8}}, {0, 0.01}, "time,u,y\n0,,7\n0.01,,8\n"},
+        {"NaN without its sign", {"u"}, {{std::nan(""), std::copysign(std::nan(""), -1.0)}}, {0, 0.01},
+         "time,u\n0,nan\n0.01,nan\n"},
+        {"names quoted as the tool quotes probes", {"a,b", "say \"hi\""}, {{1}, {2}}, {0},
+         "time,\"a,b\",\"say \"\"hi\"\"\"\n0,1,2\n"},
     };
-    for (const Case& c : cases) EXPECT_EQ(ScopeCsv(c.vNames, c.vHistory, 100.0), c.sCsv) << c.pName;
+    for (const Case& c : cases) EXPECT_EQ(ScopeCsv(c.vNames, c.vHistory, c.vTime), c.sCsv) << c.pName;
+}
+
+// Colours a script gives stay; the others are taken from a palette so that
+// no two traces of a block look alike.
+TEST(TracePaletteTest, OwnColoursWinAndTheRestAreDistinct)
+{
+    constexpr uint32_t kBlue = 0xFF0000FF;
+    struct Case {
+        const char* pName;
+        std::vector<uint32_t> vOwn;
+    } cases[] = {
+        {"one trace", {kNoColor}},
+        {"none of their own", {kNoColor, kNoColor, kNoColor}},
+        {"ten of none", std::vector<uint32_t>(10, kNoColor)},
+        {"own colours only", {kRed, kGreen}},
+        {"an own blue among others", {kNoColor, kBlue, kNoColor, kNoColor}},
+        {"black of its own", {0xFF000000, kNoColor}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint32_t> vColor = TraceColors(c.vOwn);
+        ASSERT_EQ(vColor.size(), c.vOwn.size()) << c.pName;
+        for (size_t i = 0; i < vColor.size(); ++i) {
+            if (c.vOwn[i] != kNoColor) {
+                EXPECT_EQ(vColor[i], c.vOwn[i]) << c.pName << " " << i;
+            }
+            EXPECT_EQ(vColor[i] >> 24, 0xFFu) << c.pName << " " << i << ": not opaque";
+            for (size_t j = 0; j < i; ++j) {
+                EXPECT_NE(vColor[i], vColor[j]) << c.pName << " " << j << " and " << i;
+            }
+        }
+    }
+    // Past the palette colours come round again, still drawable.
+    for (uint32_t nColor : TraceColors(std::vector<uint32_t>(25, kNoColor))) {
+        EXPECT_EQ(nColor >> 24, 0xFFu);
+    }
 }
 
 class ScopeRunTest : public FrameTest {
@@ -423,14 +529,17 @@ protected:
         return nullptr;
     }
 
-    // A scope of the example's plant after a ten-second run.
+    // A scope of the plant of a copy of the example after its ten-second run.
     CDataScope* RunPlantScope()
     {
-        StartFrame({ExamplePath("pid-loop.crv")});
+        m_sNetwork = CopyOfExample("pid-loop.crv");
+        StartFrame({m_sNetwork});
         CBlockUnit* pPlant = Plant();
         OpenBlockScope(pPlant);
         CDataScope* pScope = BlockWindowsOpen().Scope(pPlant);
-        SendMessage(pScope->m_hWnd, WM_KEYDOWN, VK_F6, 0);
+        // The start command, not F6: a key reads the held modifiers, which
+        // synthetic key events of earlier tests may leave set.
+        Command(40006);
         RootDoc()->WaitForWorker();
         return pScope;
     }
@@ -443,21 +552,54 @@ protected:
         SendMessage(pScope->m_hWnd, WM_RBUTTONDOWN, 0, MAKELPARAM(100, 100));
     }
 
-    static std::vector<std::string> Split(const std::string& sLine)
+    static std::vector<std::string> Lines(const std::string& sText)
     {
-        std::vector<std::string> vCells;
-        std::istringstream in(sLine);
-        for (std::string sCell; std::getline(in, sCell, ',');) vCells.push_back(sCell);
-        return vCells;
+        std::vector<std::string> vLines;
+        std::istringstream in(sText);
+        for (std::string sLine; std::getline(in, sLine);) vLines.push_back(sLine);
+        return vLines;
     }
 
-    static bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+    // What corvane-sim run writes as CSV for the probes, one line each.
+    static std::vector<std::string> ToolCsv(const std::string& sNetwork, const std::vector<std::string>& vProbes)
+    {
+        QStringList args{"run", QString::fromStdString(sNetwork), "--quiet", "--csv", "-"};
+        for (const std::string& sProbe : vProbes) args << "--probe" << QString::fromStdString(sProbe);
+        QProcess sim;
+        sim.start(CORVANE_SIM, args);
+        if (!sim.waitForFinished(120000) || sim.exitStatus() != QProcess::NormalExit || sim.exitCode() != 0) {
+            ADD_FAILURE() << "corvane-sim run failed: " << sim.readAllStandardError().toStdString();
+            return {};
+        }
+        return Lines(sim.readAllStandardOutput().toStdString());
+    }
+
+    // The rows a scope takes of a run's rows: the first cycle's, then each one
+    // whose TIME is more than 0.00999 s (single precision, as the engine
+    // compares) past the last one taken.
+    static std::vector<std::string> SampledRows(const std::vector<std::string>& vRows)
+    {
+        std::vector<std::string> vSampled;
+        double dLast = 0;
+        for (const std::string& sRow : vRows) {
+            double dTime = 0;
+            const auto result = std::from_chars(sRow.data(), sRow.data() + sRow.find(','), dTime);
+            EXPECT_TRUE(result.ec == std::errc()) << sRow;
+            if (!vSampled.empty() && !(dTime - dLast > 0.00999f)) continue;
+            vSampled.push_back(sRow);
+            dLast = dTime;
+        }
+        return vSampled;
+    }
+
+    std::string m_sNetwork;
 };
 
-TEST_F(ScopeRunTest, ExportedDataReadsBackToTheStoredSamplesBitForBit)
+// Each exported row is the tool's row of the cycle the sample was taken at,
+// character for character: its TIME and the values, from TIME 0 to the end.
+TEST_F(ScopeRunTest, ExportEqualsTheToolsRowsAtTheSampledCycles)
 {
     CDataScope* pScope = RunPlantScope();
-    ASSERT_GT(pScope->m_vHistory[0].size(), 900u);
     const std::string sPath = TempPath("scope-export.csv");
     std::remove(sPath.c_str());
     ChooseAndSave(pScope, 40036, sPath);
@@ -469,30 +611,96 @@ TEST_F(ScopeRunTest, ExportedDataReadsBackToTheStoredSamplesBitForBit)
     EXPECT_TRUE(Boxes().empty());
 
     std::ifstream in(sPath);
-    std::string sLine;
-    ASSERT_TRUE(std::getline(in, sLine));
-    EXPECT_EQ(sLine, "time,u,y");
-    size_t k = 0;
-    for (; std::getline(in, sLine); ++k) {
-        std::vector<std::string> vCells = Split(sLine);
-        ASSERT_EQ(vCells.size(), 3u) << sLine;
-        std::vector<double> vValues(3);
-        for (size_t i = 0; i < 3; ++i) {
-            const std::string& sCell = vCells[i];
-            auto result = std::from_chars(sCell.data(), sCell.data() + sCell.size(), vValues[i]);
-            ASSERT_TRUE(result.ec == std::errc() && result.ptr == sCell.data() + sCell.size()) << sCell;
-        }
-        ASSERT_LT(k, pScope->m_vHistory[0].size());
-        EXPECT_TRUE(SameBits(vValues[0], k / 100.0)) << k;
-        EXPECT_TRUE(SameBits(vValues[1], pScope->m_vHistory[0][k])) << k << ": " << vCells[1];
-        EXPECT_TRUE(SameBits(vValues[2], pScope->m_vHistory[1][k])) << k << ": " << vCells[2];
+    std::vector<std::string> vScope = Lines(std::string(std::istreambuf_iterator<char>(in), {}));
+    std::vector<std::string> vTool = ToolCsv(m_sNetwork, {"Plant.u", "Plant.y"});
+    ASSERT_GT(vScope.size(), 1u);
+    ASSERT_GT(vTool.size(), 1u);
+    EXPECT_EQ(vScope.front(), "time,u,y");
+    EXPECT_EQ(vTool.front(), "time,Plant.u,Plant.y");
+    vScope.erase(vScope.begin());
+    vTool.erase(vTool.begin());
+    const std::vector<std::string> vSampled = SampledRows(vTool);
+    EXPECT_EQ(vScope.front().substr(0, 2), "0,");
+    EXPECT_NEAR(static_cast<double>(vScope.size()), 1001.0, 1.0);  // ten seconds, a sample per 10 ms
+    ASSERT_EQ(vScope.size(), vSampled.size());
+    for (size_t k = 0; k < vScope.size(); ++k) {
+        ASSERT_EQ(vScope[k], vSampled[k]) << "row " << k + 1;
     }
-    EXPECT_EQ(k, pScope->m_vHistory[0].size());
 }
 
-TEST_F(ScopeRunTest, SavedImageIsTheScopeAsDrawn)
+// A scope opened while a real-time run goes on starts at the run's TIME then
+// and keeps the engine's TIME of every sample.
+TEST_F(ScopeRunTest, AScopeOpenedDuringARunStartsAtTheRunsTime)
+{
+    StartFrame({CopyOfExample("pid-loop.crv")});
+    RootDoc()->m_nSimMode = 0;  // real time: runs until stopped
+    Command(40006);
+    ASSERT_TRUE(g_bRun);
+    // Read between two cycles: the simulation thread writes it.
+    auto SimTime = [this] {
+        RunPause pause;
+        return RootDoc()->m_dSimTime;
+    };
+    auto WaitForSimTime = [&](double dTime) {
+        const auto tGiveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (SimTime() <= dTime && std::chrono::steady_clock::now() < tGiveUp) {
+            QApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return SimTime() > dTime;
+    };
+    ASSERT_TRUE(WaitForSimTime(0.3));
+    const double dOpened = SimTime();
+    OpenBlockScope(Plant());
+    CDataScope* pScope = BlockWindowsOpen().Scope(Plant());
+    ASSERT_TRUE(WaitForSimTime(dOpened + 0.2));
+    Command(40018);
+    RootDoc()->WaitForWorker();
+
+    ASSERT_GT(pScope->m_vTime.size(), 2u);
+    EXPECT_GE(pScope->m_vTime.front(), dOpened);
+    EXPECT_LE(pScope->m_vTime.back(), RootDoc()->m_dSimTime);
+    for (size_t k = 1; k < pScope->m_vTime.size(); ++k) {
+        EXPECT_GT(pScope->m_vTime[k] - pScope->m_vTime[k - 1], 0.00999f) << k;
+    }
+    // The time axis starts there too.
+    char szFirst[64];
+    std::snprintf(szFirst, sizeof szFirst, "%f", pScope->m_vTime.front());
+    const std::vector<DrawnText> vDrawn = DrawnTexts(pScope);
+    EXPECT_TRUE(std::any_of(vDrawn.begin(), vDrawn.end(), [&](const DrawnText& d) { return d.sText == szFirst; }))
+        << szFirst;
+}
+
+// The PID example's plant leaves u without a colour and gives y the blue
+// that all traces once had: the two must not look alike.
+TEST_F(ScopeRunTest, TracesWithoutColoursOfTheirOwnDifferInColour)
+{
+    StartFrame({CopyOfExample("pid-loop.crv")});
+    OpenBlockScope(Plant());
+    CDataScope* pScope = BlockWindowsOpen().Scope(Plant());
+    pScope->Update(1, 0.0);  // one sample: the legend shows, no trace crosses it
+    const QImage img = Shot(pScope);
+    // The darkest pixel of each legend row is its ink.
+    auto Ink = [&](int nRow) {
+        QColor ink = Qt::white;
+        for (int y = 25 + 20 * nRow; y < 45 + 20 * nRow; ++y)
+            for (int x = img.width() - 200; x < img.width() - 20; ++x)
+                if (img.pixelColor(x, y).lightness() < ink.lightness()) ink = img.pixelColor(x, y);
+        return ink;
+    };
+    const QColor u = Ink(0), y = Ink(1);
+    ASSERT_LT(u.lightness(), 200);
+    ASSERT_LT(y.lightness(), 200);
+    const int nApart = std::abs(u.red() - y.red()) + std::abs(u.green() - y.green()) + std::abs(u.blue() - y.blue());
+    EXPECT_GT(nApart, 150) << u.name().toStdString() << " and " << y.name().toStdString();
+}
+
+// The saved picture is the plot as drawn with the pointer away from it.
+TEST_F(ScopeRunTest, SavedImageLeavesOutThePointersCrossHair)
 {
     CDataScope* pScope = RunPlantScope();
+    SendMessage(pScope->m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(120, 80));
+    const QImage withCrossHair = Shot(pScope);
     const std::string sPath = TempPath("scope-image.png");
     std::remove(sPath.c_str());
     ChooseAndSave(pScope, 40037, sPath);
@@ -500,11 +708,10 @@ TEST_F(ScopeRunTest, SavedImageIsTheScopeAsDrawn)
 
     QImage saved(QString::fromStdString(sPath));
     ASSERT_FALSE(saved.isNull());
-    RECT rc;
-    GetClientRect(pScope->m_hWnd, &rc);
-    EXPECT_EQ(saved.width(), rc.right);
-    EXPECT_EQ(saved.height(), rc.bottom);
-    EXPECT_EQ(saved.convertToFormat(QImage::Format_ARGB32), Shot(pScope));
+    saved = saved.convertToFormat(QImage::Format_ARGB32);
+    EXPECT_NE(saved, withCrossHair);
+    SendMessage(pScope->m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(0, 0));
+    EXPECT_EQ(saved, Shot(pScope));
 }
 
 TEST_F(ScopeRunTest, AFailedWriteNamesTheFileAndTheReason)

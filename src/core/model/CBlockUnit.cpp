@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <limits>
 
 #include "script/Code.h"
 #include "script/Statement.h"
@@ -285,7 +286,8 @@ int CBlockUnit::Check()
 
 void CBlockUnit::PreExecute()
 {
-    m_dScopeTime = 0;
+    // The first cycle samples whatever its time, so a scope starts at TIME 0.
+    m_dScopeTime = -std::numeric_limits<double>::infinity();
     g_hooks.ReloadScope(this);
     if (m_nType == BLOCK_SUBSYSTEM) m_pSubDoc->PreExecute();
 }
@@ -313,7 +315,7 @@ int CBlockUnit::Execute(double dTime, double dDTime)
     // hook looks for the scope itself, under the lock a closing scope takes:
     // the user may open or close it while this thread runs.
     if (dTime - m_dScopeTime > 0.00999f) {
-        g_hooks.UpdateScope(this);
+        g_hooks.UpdateScope(this, dTime);
         m_dScopeTime = dTime;
     }
     return nResult;

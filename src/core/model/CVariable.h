@@ -15,6 +15,10 @@ enum {
     VAR_FRAME_MARK = 5,
 };
 
+// A variable's colour while its script gives it none, so the scope picks
+// one; a script's colour is always opaque and never reads as this.
+constexpr uint32_t kNoColor = 0;
+
 // The one value holder: script locals, block globals, stack marks and ports.
 class CVariable {
 public:
@@ -34,7 +38,7 @@ public:
     // During a run only the simulation thread writes it; other threads read it
     // under a RunPause, between two cycles.
     double m_dValue = 0.0;
-    uint32_t m_nColor = 0xFF0000FF;
+    uint32_t m_nColor = kNoColor;
     int32_t m_nPortX = 0;
     int32_t m_nPortY = 0;
     std::string m_sName;

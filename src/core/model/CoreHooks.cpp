@@ -27,6 +27,8 @@ void ConsoleClearMessages() {}
 
 void NoWindows(CBlockUnit*) {}
 
+void NoScope(CBlockUnit*, double) {}
+
 void ShowAssert(const char* pText) { g_hooks.MessageBox(pText, "ASSERT", MB_ICON_ERROR); }
 
 // Failed checks anywhere in the core are shown through whichever hooks the
@@ -36,7 +38,7 @@ void ShowAssert(const char* pText) { g_hooks.MessageBox(pText, "ASSERT", MB_ICON
 void JustWait(void (*Wait)(void*), void* pContext) { Wait(pContext); }
 
 const CoreHooks kConsoleHooks = {ConsoleAddMessage, NameBlockMessage, ConsoleMessageBox, ConsoleClearMessages,
-                                 NoWindows,         NoWindows,        NoWindows,         NoWindows,
+                                 NoWindows,         NoWindows,        NoWindows,         NoScope,
                                  JustWait};
 
 }  // namespace

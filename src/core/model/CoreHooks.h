@@ -33,7 +33,8 @@ struct CoreHooks {
     void (*CloseBlockWindows)(CBlockUnit* pBlock);
     void (*SaveEditorText)(CBlockUnit* pBlock);
     void (*ReloadScope)(CBlockUnit* pBlock);
-    void (*UpdateScope)(CBlockUnit* pBlock);
+    // dTime: the simulated time of the cycle the sample is taken at.
+    void (*UpdateScope)(CBlockUnit* pBlock, double dTime);
     // Calls Wait(pContext), which blocks until the simulation thread lets go,
     // while still serving what that thread sends to the user interface; the
     // console one only waits.

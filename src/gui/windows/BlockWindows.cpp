@@ -37,12 +37,12 @@ void ReloadScope(CBlockUnit* pBlock)
 }
 
 // Runs on the simulation thread while the user may open or close the scope.
-void UpdateScope(CBlockUnit* pBlock)
+void UpdateScope(CBlockUnit* pBlock, double dTime)
 {
     const BlockWindowTable& windows = BlockWindowsOpen();
     if (!windows.AnyScope()) return;
     std::lock_guard<std::mutex> lock(CDataScope::s_mtxAttach);
-    if (CDataScope* pScope = windows.Scope(pBlock)) pScope->Update(1);
+    if (CDataScope* pScope = windows.Scope(pBlock)) pScope->Update(1, dTime);
 }
 
 // The editors of the document's blocks and of its nested documents' blocks.

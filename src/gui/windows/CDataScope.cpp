@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "model/CBlockUnit.h"
 #include "model/CVariable.h"
@@ -23,6 +24,7 @@
 #include "windows/FrameServices.h"
 #include "windows/ResourceIds.h"
 #include "windows/ScopeCsv.h"
+#include "windows/TracePalette.h"
 
 namespace {
 
@@ -31,7 +33,8 @@ constexpr int kBottom = 20;
 constexpr int kTop = 20;
 constexpr int kAxisEnd = 12;
 constexpr size_t kHistoryLimit = 10000;
-constexpr double kSamplesPerSecond = 100.0;
+// At zoom 1 a sample a pixel, as samples are about 0.01 s apart.
+constexpr double kPixelsPerSecond = 100.0;
 constexpr double kZoom = 0.9;
 const char kCaption[] = "Corvane Data Scope";
 
@@ -93,6 +96,32 @@ void DrawLabels(Graphics& g, const Font& font, const std::vector<Label>& vLabels
     }
 }
 
+void TrimToLimit(std::deque<double>& samples)
+{
+    if (samples.size() >= kHistoryLimit)
+        samples.erase(samples.begin(), samples.end() - static_cast<std::ptrdiff_t>(kHistoryLimit));
+}
+
+// A flat signal, or none, gets a tenth of its size either side, or 1 about
+// zero: limits that read as numbers and do not change with the window.
+void WidenFlat(double& dMin, double& dMax)
+{
+    if (dMax != dMin) return;
+    const double dTenth = std::fabs(dMin) / 10;
+    const double dMargin = dTenth > 0 ? dTenth : 1.0;
+    dMin -= dMargin;
+    dMax += dMargin;
+}
+
+void DrawAxes(Graphics& g, int W, int H)
+{
+    AdjustableArrowCap arrow(8.0f, 4.0f, true);
+    Pen axis(0xFF000000, 1.0f);
+    axis.SetCustomEndCap(&arrow);
+    g.DrawLine(&axis, kLeft, H - kBottom, kLeft, kAxisEnd);
+    g.DrawLine(&axis, kLeft, H - kBottom, W - kAxisEnd, H - kBottom);
+}
+
 }  // namespace
 
 std::mutex CDataScope::s_mtxAttach;
@@ -145,14 +174,19 @@ void CDataScope::Reload()
 {
     std::lock_guard<std::mutex> lock(m_mtxHistory);
     m_vHistory.clear();
+    m_vTime.clear();
     m_vTrace.clear();
     m_nUpdateCount = 0;
+    std::vector<uint32_t> vOwnColor;
     for (const std::vector<CVariable*>* pList : {&m_pBlock->m_vInput, &m_pBlock->m_vOutput}) {
         for (const CVariable* pVar : *pList) {
             m_vHistory.emplace_back();
-            m_vTrace.push_back({pVar->m_sName, pVar->m_nColor});
+            m_vTrace.push_back({pVar->m_sName, 0});
+            vOwnColor.push_back(pVar->m_nColor);
         }
     }
+    const std::vector<uint32_t> vColor = TraceColors(vOwnColor);
+    for (size_t i = 0; i < m_vTrace.size(); ++i) m_vTrace[i].nColor = vColor[i];
 }
 
 void CDataScope::Rebind(CBlockUnit* pBlock)
@@ -170,16 +204,18 @@ double CDataScope::SampleOf(size_t nHistory) const
     return m_pBlock->m_vOutput[nHistory - nInputs]->m_dValue;
 }
 
-void CDataScope::Update(int bAppend)
+void CDataScope::Update(int bAppend, double dTime)
 {
     {
         std::lock_guard<std::mutex> lock(m_mtxHistory);
         size_t nVariables = m_pBlock->m_vInput.size() + m_pBlock->m_vOutput.size();
         for (size_t i = 0; i < m_vHistory.size(); ++i) {
             std::deque<double>& history = m_vHistory[i];
-            if (history.size() >= kHistoryLimit) history.erase(history.begin(), history.end() - static_cast<std::ptrdiff_t>(kHistoryLimit));
+            TrimToLimit(history);
             if (bAppend && i < nVariables) history.push_back(SampleOf(i));
         }
+        TrimToLimit(m_vTime);
+        if (bAppend) m_vTime.push_back(dTime);
         if (m_nUpdateCount++ % 3 != 0) return;
     }
     InvalidateRect(m_hWnd, nullptr, TRUE);
@@ -203,7 +239,7 @@ void CDataScope::OnSize(WPARAM wParam, LPARAM)
     if (wParam == SIZE_MINIMIZED) m_bMinimized = 1;
     if (wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED) m_bMinimized = 0;
     StorePlacement();
-    Update(0);
+    Update(0, 0.0);
 }
 
 void CDataScope::OnMouseMove(WPARAM, LPARAM lParam)
@@ -214,12 +250,14 @@ void CDataScope::OnMouseMove(WPARAM, LPARAM lParam)
     InvalidateRect(m_hWnd, nullptr, TRUE);
 }
 
+// Turned away from the user (a positive delta) the wheel zooms in, as it
+// does in other programs: fewer seconds across the plot.
 void CDataScope::OnMouseWheel(WPARAM wParam, LPARAM)
 {
     if (GET_WHEEL_DELTA_WPARAM(wParam) > 0)
-        m_dXScale *= kZoom;
-    else
         m_dXScale /= kZoom;
+    else
+        m_dXScale *= kZoom;
     InvalidateRect(m_hWnd, nullptr, TRUE);
 }
 
@@ -256,7 +294,7 @@ void CDataScope::ExportData()
     std::string sCsv;
     {
         std::lock_guard<std::mutex> lock(m_mtxHistory);
-        sCsv = ScopeCsv(vNames, m_vHistory, kSamplesPerSecond);
+        sCsv = ScopeCsv(vNames, m_vHistory, m_vTime);
     }
     WriteOrSay(sPath, sCsv);
 }
@@ -265,7 +303,8 @@ void CDataScope::SaveImage()
 {
     std::string sPath;
     if (!AskFilePath(true, m_hWnd, "PNG (*.png)\0*.png\0\0", ".png", OFN_PATHMUSTEXIST, sPath)) return;
-    WriteOrSay(sPath, Render().EncodePng());
+    // The picture of the traces, not of where the pointer happened to be.
+    WriteOrSay(sPath, Render(false).EncodePng());
 }
 
 void CDataScope::WriteOrSay(const std::string& sPath, const std::string& sContent) const
@@ -295,92 +334,101 @@ void CDataScope::OnPaint(WPARAM, LPARAM)
     PAINTSTRUCT ps;
     HDC hDC = BeginPaint(m_hWnd, &ps);
     if (!m_bMinimized && hDC->pPainter) {
-        const Bitmap bitmap = Render();
+        const Bitmap bitmap = Render(true);
         Graphics screen(hDC->pPainter);
         screen.DrawImage(&bitmap, 0, 0);
     }
     EndPaint(m_hWnd, &ps);
 }
 
-// The client area as drawn, off screen.
-Bitmap CDataScope::Render()
+Bitmap CDataScope::Render(bool bPointer)
 {
     RECT rc;
     GetClientRect(m_hWnd, &rc);
     Bitmap bitmap(rc.right, rc.bottom);
     {
         Graphics g(&bitmap);
-        Draw(g, rc.right, rc.bottom);
+        Draw(g, rc.right, rc.bottom, bPointer);
     }
     return bitmap;
 }
 
-void CDataScope::Draw(Graphics& g, int W, int H)
+// The last samples that fit the plot's width at the zoom, placed by the
+// simulated time they were taken at; samples that do not fill the width
+// start at its left edge.
+CDataScope::View CDataScope::Visible(int W) const
+{
+    View view{};
+    view.dSpan = std::max(0.0, W - 70.0) / (kPixelsPerSecond * m_dXScale);
+    if (!m_vTime.empty()) view.dStart = std::max(m_vTime.front(), m_vTime.back() - view.dSpan);
+    view.nFirst = static_cast<size_t>(std::lower_bound(m_vTime.begin(), m_vTime.end(), view.dStart) - m_vTime.begin());
+    view.dMin = std::numeric_limits<double>::infinity();
+    view.dMax = -view.dMin;
+    // A NaN sample widens nothing.
+    for (const std::deque<double>& history : m_vHistory) {
+        for (size_t k = view.nFirst; k < history.size(); ++k) {
+            view.dMin = std::min(view.dMin, history[k]);
+            view.dMax = std::max(view.dMax, history[k]);
+        }
+    }
+    if (view.dMin > view.dMax) view.dMin = view.dMax = 0;
+    WidenFlat(view.dMin, view.dMax);
+    return view;
+}
+
+void CDataScope::Draw(Graphics& g, int W, int H, bool bPointer)
 {
     FontFamily family("Tahoma");
     Font font(&family, 10);
-    SolidBrush brush(0xFF000000);
     g.SetSmoothingMode(SmoothingModeAntiAlias);
     g.Clear(0xFFFFFFFF);
-
-    AdjustableArrowCap arrow(8.0f, 4.0f, true);
-    Pen axis(0xFF000000, 1.0f);
-    axis.SetCustomEndCap(&arrow);
-    g.DrawLine(&axis, kLeft, H - kBottom, kLeft, kAxisEnd);
-    g.DrawLine(&axis, kLeft, H - kBottom, W - kAxisEnd, H - kBottom);
+    DrawAxes(g, W, H);
 
     std::lock_guard<std::mutex> lock(m_mtxHistory);
-    const size_t n = static_cast<size_t>((W - 70.0) / m_dXScale);
-    const size_t s0 = m_vHistory.empty() ? 0 : m_vHistory.front().size();
-    const size_t D = s0 >= n ? s0 - n : 0;
-
-    double dMin = 0, dMax = 0;
-    if (!m_vHistory.empty() && D < m_vHistory.front().size()) dMin = dMax = m_vHistory.front()[D];
-    for (const std::deque<double>& history : m_vHistory) {
-        for (size_t k = D; k < history.size(); ++k) {
-            if (history[k] < dMin) dMin = history[k];
-            if (history[k] > dMax) dMax = history[k];
-        }
-    }
+    const View view = Visible(W);
     const double dPlot = H - 40.0;
-    if (dMax != dMin) {
-        m_dYScale = dPlot / (dMax - dMin);
-    } else {
-        // A constant trace lies in the middle of the plot.
-        m_dYScale = 1.0;
-        dMin -= dPlot * 0.5;
-        dMax += dPlot * 0.5;
-    }
-    auto X = [&](size_t k) { return static_cast<float>(kLeft + (static_cast<double>(k) - D) * m_dXScale); };
-    auto Y = [&](double v) { return static_cast<float>((H - kBottom) - (v - dMin) * m_dYScale); };
+    m_dYScale = dPlot / (view.dMax - view.dMin);
 
     // The read-outs under the pointer come first: an axis label they would
     // cover gives way to them.
     std::vector<Label> vLabels;
-    if (m_nMouseX >= kLeft && m_nMouseX <= W - 20 && m_nMouseY >= kTop && m_nMouseY <= H - kBottom) {
+    if (bPointer && m_nMouseX >= kLeft && m_nMouseX <= W - 20 && m_nMouseY >= kTop && m_nMouseY <= H - kBottom) {
         Pen cross(0xFF646464, 1.0f);
         g.DrawLine(&cross, m_nMouseX, H - kBottom, m_nMouseX, kAxisEnd);
         g.DrawLine(&cross, kLeft, m_nMouseY, W - 20, m_nMouseY);
-        double dValue = dMin + (H - m_nMouseY - 20) / dPlot * (dMax - dMin);
-        double dTime = ((m_nMouseX - kLeft) / m_dXScale + D) / kSamplesPerSecond;
+        double dValue = view.dMin + (H - m_nMouseY - 20) / dPlot * (view.dMax - view.dMin);
+        double dTime = view.dStart + (m_nMouseX - kLeft) / (kPixelsPerSecond * m_dXScale);
         vLabels.push_back({Number(dValue), RectF{0, m_nMouseY - 10.0f, 45, 20}, Grow::Left});
         vLabels.push_back({Number(dTime), RectF{m_nMouseX - 25.0f, H - 20.0f, 50, 20}, Grow::Both});
     }
-    vLabels.push_back({Number(dMax), RectF{0, 10, 45, 20}, Grow::Left});
-    vLabels.push_back({Number(dMin), RectF{0, H - 40.0f, 45, 20}, Grow::Left});
-    vLabels.push_back({Number(D / kSamplesPerSecond), RectF{kLeft, H - 20.0f, 45, 20}, Grow::Right});
-    vLabels.push_back({Number((D + n) / kSamplesPerSecond), RectF{W - 50.0f, H - 20.0f, 45, 20}, Grow::Left});
+    vLabels.push_back({Number(view.dMax), RectF{0, 10, 45, 20}, Grow::Left});
+    vLabels.push_back({Number(view.dMin), RectF{0, H - 40.0f, 45, 20}, Grow::Left});
+    vLabels.push_back({Number(view.dStart), RectF{kLeft, H - 20.0f, 45, 20}, Grow::Right});
+    vLabels.push_back({Number(view.dStart + view.dSpan), RectF{W - 50.0f, H - 20.0f, 45, 20}, Grow::Left});
     DrawLabels(g, font, vLabels, static_cast<float>(W));
 
-    Pen trace(0xFF0000FF, 1.0f);
+    DrawTraces(g, H, view);
+    DrawLegend(g, font, W);
+}
+
+void CDataScope::DrawTraces(Graphics& g, int H, const View& view) const
+{
+    const double dPixelsPerSecond = kPixelsPerSecond * m_dXScale;
+    auto X = [&](size_t k) { return static_cast<float>(kLeft + (m_vTime[k] - view.dStart) * dPixelsPerSecond); };
+    auto Y = [&](double v) { return static_cast<float>((H - kBottom) - (v - view.dMin) * m_dYScale); };
+    Pen trace(0xFF000000, 1.0f);
     for (size_t i = 0; i < m_vHistory.size(); ++i) {
         const std::deque<double>& history = m_vHistory[i];
-        if (history.empty()) continue;
         trace.SetColor(m_vTrace[i].nColor);
-        for (size_t m = D; m + 1 < history.size(); ++m)
+        for (size_t m = view.nFirst; m + 1 < history.size() && m + 1 < m_vTime.size(); ++m)
             g.DrawLine(&trace, X(m), Y(history[m]), X(m + 1), Y(history[m + 1]));
     }
+}
 
+// A row per variable in the traces' colours, a history without samples
+// leaving its row blank; the caption above them.
+void CDataScope::DrawLegend(Graphics& g, const Font& font, int W) const
+{
     StringFormat right;
     right.SetAlignment(StringAlignmentFar);
     for (size_t l = 0; l < m_vHistory.size(); ++l) {
@@ -388,5 +436,6 @@ void CDataScope::Draw(Graphics& g, int W, int H)
         SolidBrush legend(m_vTrace[l].nColor);
         g.DrawString(m_vTrace[l].sName, &font, RectF{W - 200.0f, 20.0f * l + 25, 180, 20}, &right, &legend);
     }
+    SolidBrush brush(0xFF000000);
     g.DrawString(kCaption, &font, RectF{W - 200.0f, 0, 190, 20}, &right, &brush);
 }

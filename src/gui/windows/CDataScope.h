@@ -13,6 +13,7 @@
 
 class Bitmap;
 class CBlockUnit;
+class Font;
 class Graphics;
 
 class CDataScope : public CWnd {
@@ -24,8 +25,10 @@ public:
     // Shows pBlock from now on, which an undo or redo put in place of the
     // block shown; the last run's traces stay until the next start.
     void Rebind(CBlockUnit* pBlock);
-    // Called by the simulation thread with bAppend set.
-    void Update(int bAppend);
+    // Trims the histories and, with bAppend set, appends one sample of every
+    // variable, taken at the simulated time dTime. The simulation thread
+    // appends; a resize only trims.
+    void Update(int bAppend, double dTime);
     LRESULT MsgProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override;
 
     void OnCreate(WPARAM wParam, LPARAM lParam);
@@ -55,6 +58,7 @@ public:
     double m_dXScale = 1.0;
     double m_dYScale = 1.0;
     std::vector<std::deque<double>> m_vHistory;
+    std::deque<double> m_vTime;  // the simulated time of each sample, one for all histories
 
 private:
     // Name and colour of a history's variable as of the last Reload: a
@@ -65,8 +69,20 @@ private:
         uint32_t nColor;
     };
 
-    Bitmap Render();
-    void Draw(Graphics& g, int nWidth, int nHeight);
+    // What the plot shows across its width: the samples from nFirst on,
+    // from dStart for dSpan seconds of simulated time, between dMin and dMax.
+    struct View {
+        size_t nFirst;
+        double dStart, dSpan;
+        double dMin, dMax;
+    };
+
+    // The client area as drawn; bPointer adds the cross-hair and its read-outs.
+    Bitmap Render(bool bPointer);
+    void Draw(Graphics& g, int nWidth, int nHeight, bool bPointer);
+    View Visible(int nWidth) const;
+    void DrawTraces(Graphics& g, int nHeight, const View& view) const;
+    void DrawLegend(Graphics& g, const Font& font, int nWidth) const;
     void StorePlacement();
     double SampleOf(size_t nHistory) const;
     void ExportData();
