@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QWidget>
 #include <string>
 #include <thread>
@@ -55,8 +56,21 @@ protected:
     void SetUp() override { Modal::Script(); }
     void TearDown() override
     {
+        ReleaseModifierKeys();
         Modal::Reset();
         QApplication::processEvents();
+    }
+
+    // Tests press Ctrl and Shift with their keys and never let go; the user
+    // does, and the next test must not start with them held.
+    static void ReleaseModifierKeys()
+    {
+        CWnd wnd;
+        HWND hWnd = wnd.Create("Keys", 0, 0, 0, 10, 10, nullptr, nullptr);
+        // Not the Control key itself: its event reports Ctrl as changing.
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier);
+        QApplication::sendEvent(hWnd, &release);
+        DestroyWindow(hWnd);
     }
 
     CApp m_app;  // registers "WINDOW"
