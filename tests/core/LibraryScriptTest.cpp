@@ -3,6 +3,7 @@
 // here, by hand or from the closed form of the continuous system.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -415,6 +416,63 @@ TEST(LibraryScript, SlowFirstOrderStepsKeepFullPrecision)
     for (const Case& c : cases) {
         auto values = RunBlock(Block(c.pLibrary, c.pGlobals, c.pBody), 3, h, {"--set", "u=1"});
         EXPECT_NEAR(values["y"] / c.dExpected, 1, 4e-16) << c.pBody;
+    }
+}
+
+// The second-order filter's header: stable while w * DTIME stays below
+// 2 (sqrt(zeta^2 + 1) - zeta), within about 0.4 w DTIME of the continuous
+// step response below that.
+TEST(LibraryScript, SecondOrderLowPassKeepsItsStabilityAndAccuracyBounds)
+{
+    const double w = 10;
+    auto body = [](double zeta) {
+        return "v = lowpass2_rate(v, y, 1, 10, " + Number(zeta) + ");\ny = lowpass2_output(y, v);";
+    };
+    for (double zeta : {0.0, 0.7, 1.0}) {
+        const double dBound = 2 * (std::sqrt(zeta * zeta + 1) - zeta);
+        for (double dShare : {0.95, 1.05}) {
+            auto values = RunBlock(Block("lowpass.txt", "v", body(zeta).c_str()), 3000, dShare * dBound / w);
+            if (dShare < 1 && zeta > 0) {
+                EXPECT_NEAR(values["y"], 1, 1e-6) << "zeta " << zeta << " below the bound";
+            } else if (dShare > 1) {
+                EXPECT_FALSE(std::abs(values["y"]) < 1e3) << "zeta " << zeta << " beyond the bound";
+            }
+        }
+    }
+    const double dTolerance = 0.4 * w * 0.01 * 1.05;
+    for (double t : {0.1, 0.2, 0.3, 0.5, 1.0}) {
+        auto values = RunBlock(Block("lowpass.txt", "v", body(0.7).c_str()), CyclesUntil(t, 0.01), 0.01);
+        EXPECT_NEAR(values["y"], SecondOrderStep(w, 0.7, values["TIME"]), dTolerance) << "at " << t;
+    }
+}
+
+// The fopdt header's dips below zero, against the closed form's minimum.
+TEST(LibraryScript, FopdtDipsAsItsHeaderSays)
+{
+    struct Case {
+        double dRatio;  // L / T
+        double dSaid;   // the header's share of K
+    } const cases[] = {{0.1, -0.015}, {0.3, -0.04}, {1, -0.125}, {3, -0.28}};
+    for (const Case& c : cases) {
+        double dLowest = 0;
+        for (double t = 0; t < 5 * c.dRatio; t += 1e-4) dLowest = std::min(dLowest, PadePlantStep(1, 1, c.dRatio, t));
+        EXPECT_NEAR(dLowest, c.dSaid, 0.005) << "L / T = " << c.dRatio;
+        const std::string sBody = "p = fopdt_delay(p, 1, " + Number(c.dRatio) + ");\ny = fopdt(y, p, 1, 1, 1);\n" +
+                                  "if (y < low) low = y;";
+        auto values = RunBlock(Block("fopdt.txt", "p, low", sBody.c_str()), CyclesUntil(5 * c.dRatio, 1e-4), 1e-4,
+                               {"--print", "low"});
+        EXPECT_NEAR(values["low"], dLowest, 2e-3) << "L / T = " << c.dRatio;
+    }
+}
+
+// Started at the input as the headers show, a filter on a measurement of 20
+// stays at 20.
+TEST(LibraryScript, FiltersStartAtTheInputWithTheHeadersIdiom)
+{
+    const char* pBody = "if (TIME == 0) s = u;\ns = lowpass(s, u, 0.5);\ny = s;";
+    for (long nCycles : {1, 2, 10, 1000}) {
+        auto values = RunBlock(Block("lowpass.txt", "s", pBody), nCycles, 0.001, {"--set", "u=20"});
+        EXPECT_EQ(values["y"], 20) << nCycles << " cycles";
     }
 }
 
