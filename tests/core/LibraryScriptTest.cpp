@@ -476,4 +476,48 @@ TEST(LibraryScript, FiltersStartAtTheInputWithTheHeadersIdiom)
     }
 }
 
+TEST(LibraryScript, IntegratorStartsAtItsInitialValueStaysInItsLimitsAndResets)
+{
+    const char* pFree = "y = integrator(y, 2, 0.5, 1, 0, 0 - 1 / 0, 1 / 0);";
+    const char* pLimited = "y = integrator(y, 2, 0.5, 1, 0, 0 - 1, 1.5);";
+    const char* pReset = "y = integrator(y, 2, 0.5, 1, TIME > 0.2, 0 - 1 / 0, 1 / 0);";
+    const char* pNaN = "var v = 2;\nif ((TIME > 0.1005) && (TIME < 0.2005)) v = 0 / 0;\n"
+                       "y = integrator(y, v, 0.5, 1, 0, 0 - 1 / 0, 1 / 0);";
+    auto ramp = [](double t) { return 1 + 0.5 * 2 * t; };
+    CheckTimed({
+        {"at the start", "integrator.txt", "", pFree, 0, Always(1), 0},
+        {"ramp", "integrator.txt", "", pFree, 0.3, ramp, 1e-12},
+        {"below the limit", "integrator.txt", "", pLimited, 0.4, ramp, 1e-12},
+        {"at the limit", "integrator.txt", "", pLimited, 0.7, Always(1.5), 0},
+        {"before the reset", "integrator.txt", "", pReset, 0.2, ramp, 1e-12},
+        {"while reset", "integrator.txt", "", pReset, 0.5, Always(1), 0},
+        {"before NaN", "integrator.txt", "", pNaN, 0.1, ramp, 1e-12},
+        {"through NaN", "integrator.txt", "", pNaN, 0.2, [ramp](double) { return ramp(0.1); }, 1e-12},
+        {"after NaN", "integrator.txt", "", pNaN, 0.5, [ramp](double t) { return ramp(t - 0.1); }, 1e-12},
+    });
+}
+
+// Step responses at the cycle times: 1 - (1 - T1 / T2) exp(-t / T2) for the
+// lead-lag, exp(-t / T) for the washout.
+TEST(LibraryScript, LeadLagAndWashoutStepResponses)
+{
+    const char* pLead = "x = leadlag_state(x, 1, 0.1);\ny = leadlag(x, 1, 0.5, 0.1);";
+    const char* pLag = "x = leadlag_state(x, 1, 0.4);\ny = leadlag(x, 1, 0.1, 0.4);";
+    const char* pWashout = "x = leadlag_state(x, 1, 2);\ny = washout(x, 1);";
+    const char* pSettled = "if (TIME == 0) x = 1;\nx = leadlag_state(x, 1, 2);\ny = washout(x, 1);";
+    auto leadlag = [](double T1, double T2) {
+        return [T1, T2](double t) { return 1 - (1 - T1 / T2) * std::exp(-t / T2); };
+    };
+    CheckTimed({
+        {"lead at the step", "leadlag.txt", "x", pLead, 0, Always(5), 0},
+        {"lead", "leadlag.txt", "x", pLead, 0.05, leadlag(0.5, 0.1), 1e-12},
+        {"lead", "leadlag.txt", "x", pLead, 0.3, leadlag(0.5, 0.1), 1e-12},
+        {"lag", "leadlag.txt", "x", pLag, 0.2, leadlag(0.1, 0.4), 1e-12},
+        {"lag", "leadlag.txt", "x", pLag, 2, leadlag(0.1, 0.4), 1e-12},
+        {"washout", "leadlag.txt", "x", pWashout, 1, [](double t) { return std::exp(-t / 2); }, 1e-12},
+        {"washout", "leadlag.txt", "x", pWashout, 5, [](double t) { return std::exp(-t / 2); }, 1e-12},
+        {"washout started settled", "leadlag.txt", "x", pSettled, 1, Always(0), 0},
+    });
+}
+
 }  // namespace
