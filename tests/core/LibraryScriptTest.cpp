@@ -520,4 +520,50 @@ TEST(LibraryScript, LeadLagAndWashoutStepResponses)
     });
 }
 
+TEST(LibraryScript, EdgesAndCounterFollowASquareWave)
+{
+    // s: true from 0.1 s to 0.2 s and from 0.3 s to 0.4 s, sampled every 1 ms.
+    const char* pBody = "var s = ((TIME > 0.1005) && (TIME < 0.2005)) || ((TIME > 0.3005) && (TIME < 0.4005));\n"
+                        "r = r + rising(last, s);\nf = f + falling(last, s);\n"
+                        "y = counter(y, rising(last, s), TIME > 0.45);\nlast = s;";
+    struct Case {
+        double dUntil;
+        double dRising, dFalling, dCount;
+    } const cases[] = {{0.1, 0, 0, 0}, {0.101, 1, 0, 1}, {0.25, 1, 1, 1}, {0.35, 2, 1, 2}, {0.42, 2, 2, 2}, {0.5, 2, 2, 0}};
+    for (const Case& c : cases) {
+        auto values = RunBlock(Block("logic.txt", "last, r, f", pBody), CyclesUntil(c.dUntil, 0.001), 0.001,
+                               {"--print", "r", "--print", "f"});
+        EXPECT_EQ(values["r"], c.dRising) << "until " << c.dUntil;
+        EXPECT_EQ(values["f"], c.dFalling) << "until " << c.dUntil;
+        EXPECT_EQ(values["y"], c.dCount) << "until " << c.dUntil;
+    }
+    // True from the start: an edge on the first cycle, unless last is set first.
+    EXPECT_EQ(RunBlock(Block("logic.txt", "last", "y = rising(last, 1);\nlast = 1;"), 1, 0.001)["y"], 1);
+    EXPECT_EQ(RunBlock(Block("logic.txt", "last", "if (TIME == 0) last = 1;\ny = rising(last, 1);"), 1, 0.001)["y"], 0);
+}
+
+TEST(LibraryScript, QuantiserRoundsToItsStepAndBacklashLagsByHalfItsPlay)
+{
+    const StaticCase quantized[] = {
+        {"quantize.txt", "quantize(u, 0.5)", 0.25, 0.5},  {"quantize.txt", "quantize(u, 0.5)", -0.25, 0},
+        {"quantize.txt", "quantize(u, 0.5)", 0.74, 0.5},  {"quantize.txt", "quantize(u, 0.5)", -0.76, -1},
+        {"quantize.txt", "quantize(u, 0.1)", 0.3, 0.3},   {"quantize.txt", "backlash(0, u, 0.2)", 0.05, 0},
+        {"quantize.txt", "backlash(0, u, 0.2)", 0.5, 0.4}, {"quantize.txt", "backlash(0, u, 0.2)", -0.5, -0.4},
+        {"quantize.txt", "backlash(0, u, 0)", 0.3, 0.3},
+    };
+    for (const StaticCase& c : quantized) {
+        std::string sBody = std::string("y = ") + c.pCall + ";";
+        auto values = RunBlock(Block(c.pLibrary, "", sBody.c_str()), 1, 0.001, {"--set", "u=" + Number(c.dInput)});
+        EXPECT_NEAR(values["y"], c.dExpected, 1e-15) << c.pCall << " with u = " << c.dInput;
+    }
+    // A triangle of amplitude 1 through 0.2 of play: up, the output lags by 0.1;
+    // on the way back it stands still until the input is 0.2 below it.
+    const char* pTriangle = "var s = TIME;\nif (TIME > 1) s = 2 - TIME;\ny = backlash(y, s, 0.2);";
+    CheckTimed({
+        {"rising", "quantize.txt", "", pTriangle, 0.5, [](double t) { return t - 0.1; }, 1e-12},
+        {"turned, in the play", "quantize.txt", "", pTriangle, 1.15, Always(0.9), 1e-12},
+        {"falling", "quantize.txt", "", pTriangle, 1.5, [](double t) { return 2 - t + 0.1; }, 1e-12},
+    });
+}
+
 }  // namespace
