@@ -566,4 +566,64 @@ TEST(LibraryScript, QuantiserRoundsToItsStepAndBacklashLagsByHalfItsPlay)
     });
 }
 
+// A PI (kd 0) with tracking on a constant error, its output held at a limit
+// or by hand: the integral settles where the unlimited output stands
+// ki * e / kt beside the applied one, whatever the gains' signs.
+TEST(LibraryScript, TrackingPidSettlesBesideTheAppliedOutput)
+{
+    struct Case {
+        const char* pWhat;
+        double kp, ki, kt;
+        bool bManual;
+        double dApplied;  // the output held: the limit, or the manual value
+    } const cases[] = {
+        {"at the high limit", 2, 1, 4, false, 5},
+        {"at the low limit, reverse acting", -2, -1, 4, false, -5},
+        {"by hand", 2, 1, 4, true, 3},
+        {"by hand, slow tracking", 2, 1, 0.5, true, 3},
+    };
+    const double r = 3, y = 0, b = 1;
+    for (const Case& c : cases) {
+        const std::string sBody = "f = pidtrack_filter(f, 0, 0);\n"
+                                  "var v = pidtrack_output(3, 0, i, f, " + Number(c.kp) + ", 1, 0, 0);\n"
+                                  "var a = pidtrack_apply(v, " + std::to_string(c.bManual) + ", 3, 0 - 5, 5);\n"
+                                  "i = pidtrack_integral(i, 3, 0, " + Number(c.ki) + ", " + Number(c.kt) + ", a, v);\n"
+                                  "y = v;\nk = a;";
+        auto values = RunBlock(Block("pidtrack.txt", "i, f, k", sBody.c_str()), CyclesUntil(30, 0.01), 0.01,
+                               {"--print", "k"});
+        const double e = r - y;
+        EXPECT_NEAR(values["k"], c.dApplied, 1e-12) << c.pWhat;
+        EXPECT_NEAR(values["y"], c.dApplied + c.ki * e / c.kt, 1e-6) << c.pWhat << " (b " << b << ")";
+    }
+}
+
+// Setpoint weight: a step of the setpoint moves the output at once by
+// kp * b times the step, and the integral takes the rest.
+TEST(LibraryScript, TrackingPidWeighsTheSetpointStep)
+{
+    for (double b : {0.0, 0.5, 1.0}) {
+        const std::string sBody = "var r = 0;\nif (TIME > 0.0505) r = 2;\nf = pidtrack_filter(f, 0, 0);\n"
+                                  "y = pidtrack_output(r, 0, i, f, 3, " + Number(b) + ", 0, 0);\n"
+                                  "i = pidtrack_integral(i, r, 0, 1, 0, y, y);";
+        auto before = RunBlock(Block("pidtrack.txt", "i, f", sBody.c_str()), CyclesUntil(0.05, 0.001), 0.001);
+        auto after = RunBlock(Block("pidtrack.txt", "i, f", sBody.c_str()), CyclesUntil(0.051, 0.001), 0.001);
+        EXPECT_NEAR(before["y"], 0, 1e-15) << "b " << b;
+        EXPECT_NEAR(after["y"], 3 * b * 2, 1e-12) << "b " << b;
+    }
+}
+
+// Back to automatic after tracking a manual output with no error: the
+// applied output goes on from the manual value, without a bump.
+TEST(LibraryScript, TrackingPidTakesOverFromManualWithoutABump)
+{
+    const char* pBody = "f = pidtrack_filter(f, 1, 0.02);\nvar v = pidtrack_output(1, 1, i, f, 4, 1, 0.1, 0.02);\n"
+                        "y = pidtrack_apply(v, TIME < 2.0005, 3, 0 - 10, 10);\n"
+                        "i = pidtrack_integral(i, 1, 1, 2, 10, y, v);";
+    // Tracking 0.1 s has drawn v to the manual value long before 2 s.
+    for (double t : {2.0, 2.001, 2.1}) {
+        auto values = RunBlock(Block("pidtrack.txt", "i, f", pBody), CyclesUntil(t, 0.001), 0.001);
+        EXPECT_NEAR(values["y"], 3, 1e-6) << "at " << t;
+    }
+}
+
 }  // namespace
