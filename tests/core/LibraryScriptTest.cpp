@@ -626,4 +626,44 @@ TEST(LibraryScript, TrackingPidTakesOverFromManualWithoutABump)
     }
 }
 
+TEST(LibraryScript, PulseAndChirpFollowTime)
+{
+    const char* pPulse = "y = pulse(0.1, 0.02, 0.05, 2);";
+    const char* pChirp = "y = chirp(1.5, 1, 11, 2);";
+    auto chirp = [](double t) { return 1.5 * std::sin(2 * kPi * (t + 10 * t * t / 4)); };
+    CheckTimed({
+        {"before t0", "signals.txt", "", pPulse, 0.099, Always(0), 0},
+        {"first pulse", "signals.txt", "", pPulse, 0.1, Always(2), 0},
+        {"first pulse ends", "signals.txt", "", pPulse, 0.125, Always(0), 0},
+        {"third pulse", "signals.txt", "", pPulse, 0.205, Always(2), 0},
+        {"between", "signals.txt", "", pPulse, 0.23, Always(0), 0},
+        {"chirp early", "signals.txt", "", pChirp, 0.137, chirp, 1e-12},
+        {"chirp late", "signals.txt", "", pChirp, 1.9, chirp, 1e-9},
+    });
+}
+
+// The minimal standard generator's check value, and the moments of the
+// uniform and Gaussian numbers over 20000 cycles.
+TEST(LibraryScript, SeededNoiseIsTheMinimalStandardSequence)
+{
+    const char* pCheck = "if (s == 0) s = 1;\ns = noise_next(s);\ny = s;";
+    EXPECT_EQ(RunBlock(Block("signals.txt", "s", pCheck), 10000, 0.001)["y"], 1043618065);
+    const char* pMoments = "if (s == 0) { s = 7; s1 = 1; s2 = 123456789; }\n"
+                           "s = noise_next(s);\ns1 = noise_next(s1);\ns2 = noise_next(s2);\n"
+                           "var a = noise_uniform(s, 0 - 1, 3);\nvar g = noise_gauss(s1, s2, 0.5, 2);\n"
+                           "n = n + 1;\nsa = sa + a;\nsaa = saa + a * a;\nsg = sg + g;\nsgg = sgg + g * g;\n"
+                           "if ((a < 0 - 1) || (a >= 3)) out = out + 1;\ny = out;";
+    auto v = RunBlock(Block("signals.txt", "s, s1, s2, n, sa, saa, sg, sgg, out", pMoments), 20000, 0.001,
+                      {"--print", "n", "--print", "sa", "--print", "saa", "--print", "sg", "--print", "sgg"});
+    const double n = v["n"];
+    EXPECT_EQ(v["y"], 0);  // no uniform number outside lo..hi
+    const double dMeanA = v["sa"] / n, dVarA = v["saa"] / n - dMeanA * dMeanA;
+    const double dMeanG = v["sg"] / n, dVarG = v["sgg"] / n - dMeanG * dMeanG;
+    // Uniform over -1..3: mean 1, variance 16 / 12; five standard errors.
+    EXPECT_NEAR(dMeanA, 1, 5 * std::sqrt(16.0 / 12 / n));
+    EXPECT_NEAR(dVarA, 16.0 / 12, 0.05);
+    EXPECT_NEAR(dMeanG, 0.5, 5 * 2 / std::sqrt(n));
+    EXPECT_NEAR(dVarG, 4, 0.15);
+}
+
 }  // namespace
