@@ -666,4 +666,38 @@ TEST(LibraryScript, SeededNoiseIsTheMinimalStandardSequence)
     EXPECT_NEAR(dVarG, 4, 0.15);
 }
 
+// Exact at the cycle times, also where w * DTIME is far beyond what the
+// semi-implicit filter takes.
+TEST(LibraryScript, ExactSecondOrderLowPassStepResponses)
+{
+    auto body = [](double w, double zeta) {
+        return "var yn = lowpass2x_output(y, v, 1, " + Number(w) + ", " + Number(zeta) + ");\n" +
+               "v = lowpass2x_rate(y, v, 1, " + Number(w) + ", " + Number(zeta) + ");\ny = yn;";
+    };
+    auto overdamped = [](double w, double zeta) {
+        return [w, zeta](double t) {
+            const double l1 = -zeta * w + w * std::sqrt(zeta * zeta - 1), l2 = -zeta * w - w * std::sqrt(zeta * zeta - 1);
+            return 1 - (l2 * std::exp(l1 * t) - l1 * std::exp(l2 * t)) / (l2 - l1);
+        };
+    };
+    struct Case {
+        double w, zeta, dStep, dUntil;
+        std::function<double(double)> expected;
+    } const cases[] = {
+        {5, 0.5, 0.001, 0.8, [](double t) { return SecondOrderStep(5, 0.5, t); }},
+        {5, 0.5, 0.05, 0.8, [](double t) { return SecondOrderStep(5, 0.5, t); }},
+        {10, 0.7, 0.5, 2, [](double t) { return SecondOrderStep(10, 0.7, t); }},  // w * DTIME = 5
+        {5, 1, 0.01, 0.6, [](double t) { return SecondOrderStep(5, 1, t); }},
+        {5, 3, 0.01, 0.6, overdamped(5, 3)},
+        {200, 50, 0.1, 1, overdamped(200, 50)},  // exponents that would overflow apart
+        {5, 0, 0.01, 0.7, [](double t) { return 1 - std::cos(5 * t); }},
+    };
+    for (const Case& c : cases) {
+        const std::string sBody = body(c.w, c.zeta);
+        auto values = RunBlock(Block("lowpass2x.txt", "v", sBody.c_str()), CyclesUntil(c.dUntil, c.dStep), c.dStep);
+        EXPECT_NEAR(values["y"], c.expected(values["TIME"]), 1e-12)
+            << "w " << c.w << ", zeta " << c.zeta << ", step " << c.dStep;
+    }
+}
+
 }  // namespace
