@@ -39,9 +39,9 @@ void ShowAssert(const char* pText) { g_hooks.MessageBox(pText, "ASSERT", MB_ICON
 
 void JustWait(void (*Wait)(void*), void* pContext) { Wait(pContext); }
 
-const CoreHooks kConsoleHooks = {ConsoleAddMessage, NameBlockMessage, NoIncludeReport, ConsoleMessageBox,
-                                 ConsoleClearMessages, NoWindows,  NoWindows,       NoWindows,
-                                 NoScope,           JustWait};
+const CoreHooks kConsoleHooks = {ConsoleAddMessage,    NameBlockMessage, NoIncludeReport, ConsoleMessageBox,
+                                 ConsoleClearMessages, NoWindows,        NoWindows,       NoWindows,
+                                 NoScope,              JustWait};
 
 }  // namespace
 
