@@ -1,9 +1,10 @@
-// Where include "NAME" is looked for: the program's library (beside the
-// executable, or installed under its prefix), the current folder, the model
-// file's folder, the user's library; the first folder holding the name wins.
+// Where include "NAME" is looked for: the model file's folder, the user's
+// library, the program's library (beside the executable, or installed under
+// its prefix), the current folder; the first folder holding the name wins.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -45,10 +46,11 @@ public:
     void MakeFolder(const std::string& sPlace) const { mkdir(Path(sPlace).c_str(), 0700); }
     void Write(const std::string& sPath, const std::string& sText) const { std::ofstream(Path(sPath)) << sText; }
 
-    // What include "same.txt" reads for a program in prefix/bin compiling a model in model/.
-    FileRead ReadSame(std::string& sText) const
+    // What include "same.txt" reads, and from where, for a program in
+    // prefix/bin compiling a model in model/.
+    FileRead ReadSame(std::string& sText, std::string& sPath) const
     {
-        return ReadFromFirstFolder(IncludeFolders(Path("prefix/bin"), Path("model")), "same.txt", 1000, sText);
+        return ReadFromFirstFolder(IncludeFolders(Path("prefix/bin"), Path("model")), "same.txt", 1000, sText, sPath);
     }
 
 private:
@@ -69,14 +71,15 @@ struct OrderCase {
 TEST(IncludeSearch, FirstFolderHoldingTheNameWinsAndMissingFoldersAreSkipped)
 {
     const OrderCase vCases[] = {
-        {{kBuildLibrary, kInstalled, "work", "model", kUser}, {}, kBuildLibrary},
-        {{kInstalled, "work", "model", kUser}, {}, kInstalled},
-        {{"work", "model", kUser}, {kInstalled}, "work"},
-        {{"model", kUser}, {}, "model"},
-        {{kUser}, {}, kUser},
+        // A corrected copy beside the model wins over every library.
+        {{"model", kUser, kBuildLibrary, kInstalled, "work"}, {}, "model"},
+        {{kUser, kBuildLibrary, kInstalled, "work"}, {}, kUser},
+        {{kBuildLibrary, kInstalled, "work"}, {kUser}, kBuildLibrary},
+        {{kInstalled, "work"}, {}, kInstalled},
+        {{"work"}, {kInstalled, kUser}, "work"},
         {{}, {kBuildLibrary, kInstalled, kUser}, nullptr},
         // A build tree's Library folder hides the installed one, even without the name.
-        {{kInstalled, kUser}, {kBuildLibrary}, kUser},
+        {{kInstalled, "work"}, {kBuildLibrary}, "work"},
     };
     for (const OrderCase& test : vCases) {
         ScratchTree tree;
@@ -87,13 +90,15 @@ TEST(IncludeSearch, FirstFolderHoldingTheNameWinsAndMissingFoldersAreSkipped)
             tree.Write(std::string(pFolder) + "/same.txt", pFolder);
         }
         std::string sText;
-        const FileRead result = tree.ReadSame(sText);
+        std::string sPath;
+        const FileRead result = tree.ReadSame(sText, sPath);
         const std::string sCase = test.pExpected ? test.pExpected : "none";
         if (test.pExpected == nullptr) {
             EXPECT_EQ(result, FileRead::kCannotOpen) << sCase;
         } else {
             EXPECT_EQ(result, FileRead::kRead) << sCase;
             EXPECT_EQ(sText, test.pExpected) << sCase;
+            EXPECT_EQ(std::filesystem::canonical(sPath), tree.Path(sText) + "/same.txt") << sCase;
         }
     }
 }
@@ -103,17 +108,19 @@ TEST(IncludeSearch, AFolderOfTheNameIsSkipped)
 {
     ScratchTree tree;
     ScopedEnv dataHome("XDG_DATA_HOME", tree.Path("data").c_str());
-    tree.MakeFolder("work/same.txt");
-    tree.Write("model/same.txt", "model");
+    tree.MakeFolder("model/same.txt");
+    tree.Write("work/same.txt", "work");
     std::string sText;
-    EXPECT_EQ(tree.ReadSame(sText), FileRead::kRead);
-    EXPECT_EQ(sText, "model");
+    std::string sPath;
+    EXPECT_EQ(tree.ReadSame(sText, sPath), FileRead::kRead);
+    EXPECT_EQ(sText, "work");
+    EXPECT_EQ(sPath, "same.txt");  // the current folder's, as the name stands
 }
 
 struct UserLibraryCase {
     const char* pDataHome;  // null: unset
     const char* pHome;
-    const char* pExpected;  // the last folder searched
+    const char* pExpected;  // the user's library folder
 };
 
 TEST(IncludeSearch, UserLibraryFollowsTheDataHomeWhenAbsolute)
@@ -128,10 +135,9 @@ TEST(IncludeSearch, UserLibraryFollowsTheDataHomeWhenAbsolute)
         ScopedEnv dataHome("XDG_DATA_HOME", test.pDataHome);
         ScopedEnv home("HOME", test.pHome);
         const std::vector<std::string> vFolders = IncludeFolders("/opt/corvane/bin", "/models");
-        ASSERT_EQ(vFolders.size(), 4u);
-        EXPECT_EQ(vFolders[1], "");  // the name as it stands: the current folder
-        EXPECT_EQ(vFolders[2], "/models");
-        EXPECT_EQ(vFolders[3], test.pExpected) << (test.pDataHome ? test.pDataHome : "unset");
+        EXPECT_EQ(vFolders, (std::vector<std::string>{"/models", test.pExpected,
+                                                      "/opt/corvane/bin/../share/corvane/Library", ""}))
+            << (test.pDataHome ? test.pDataHome : "unset");
     }
 }
 

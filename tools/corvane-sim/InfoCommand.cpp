@@ -1,13 +1,19 @@
-// corvane-sim info|check MODEL.crv: the network as a tree, or its check.
+// corvane-sim info|check MODEL.crv: the network as a tree, or its check and
+// where its includes came from.
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "Commands.h"
 #include "model/CBlockUnit.h"
+#include "model/BlockPath.h"
 #include "model/CLinkUnit.h"
 #include "model/CModelDoc.h"
 #include "model/CVariable.h"
+#include "model/CoreHooks.h"
 #include "Network.h"
 
 namespace {
@@ -111,6 +117,35 @@ int ModelFileArgument(int argc, const char* pCommand)
     return kExitUsage;
 }
 
+// The file as the search found it, made absolute so it reads the same from
+// any folder; as found when it has gone since.
+std::string AbsolutePath(const char* pPath)
+{
+    char szReal[PATH_MAX];
+    return realpath(pPath, szReal) != nullptr ? std::string(szReal) : std::string(pPath);
+}
+
+// An include read by a block's script. The block is named once its compile
+// is over: a script's module, which names it, mostly follows its includes.
+struct IncludeRead {
+    const CBlockUnit* pBlock;
+    std::string sName;
+    std::string sPath;
+};
+std::vector<IncludeRead> s_vIncludesRead;
+
+void NoteInclude(const CBlockUnit& block, const char* pName, const char* pPath)
+{
+    s_vIncludesRead.push_back(IncludeRead{&block, pName, AbsolutePath(pPath)});
+}
+
+void PrintIncludesRead()
+{
+    for (const IncludeRead& read : s_vIncludesRead)
+        std::printf("%s: include %s -> %s\n", BlockPath(*read.pBlock).c_str(), Quoted(read.sName).c_str(),
+                    read.sPath.c_str());
+}
+
 }  // namespace
 
 int RunInfoCommand(int argc, char** argv)
@@ -127,8 +162,17 @@ int RunInfoCommand(int argc, char** argv)
 
 int RunCheckCommand(int argc, char** argv)
 {
-    if (int nStatus = ModelFileArgument(argc, "check")) return nStatus;
+    const bool bIncludes = argc == 2 && std::strcmp(argv[1], "--includes") == 0;
+    if (argc != 1 && !bIncludes) {
+        std::fprintf(stderr, "usage: corvane-sim check MODEL.crv [--includes]\n");
+        return kExitUsage;
+    }
     CModelDoc doc;
     if (!LoadNetwork(argv[0], doc)) return kExitLoadError;
-    return CompileAndCheck(doc) ? kExitOk : kExitCompileError;
+    auto pQuiet = g_hooks.IncludeRead;
+    if (bIncludes) g_hooks.IncludeRead = NoteInclude;
+    const bool bOk = CompileAndCheck(doc);
+    g_hooks.IncludeRead = pQuiet;
+    PrintIncludesRead();
+    return bOk ? kExitOk : kExitCompileError;
 }

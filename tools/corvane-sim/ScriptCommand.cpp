@@ -169,7 +169,7 @@ int RunScriptCommand(int argc, char** argv)
     if (!ReadInputFile(options.pFile, kMaxScriptBytes, sScript)) return kExitLoadError;
     // The block is made as a new document makes it, then given the script.
     CModelDoc doc;
-    // Its includes are also looked for beside the script, as a model's are beside the model.
+    // Its includes are looked for beside the script first, as a model's are beside the model.
     doc.SetFilePath(options.pFile);
     doc.AddBlock(BLOCK_FUNCTION, 0, 0);
     CBlockUnit& block = *doc.m_pBlockCurr;

@@ -18,7 +18,7 @@ int Usage()
                  "usage: corvane-sim script FILE [--cycles N [--step S] [--set NAME=VALUE]... "
                  "[--print NAME]... [--timeout S]]\n"
                  "       corvane-sim info MODEL.crv\n"
-                 "       corvane-sim check MODEL.crv\n"
+                 "       corvane-sim check MODEL.crv [--includes]\n"
                  "       corvane-sim run MODEL.crv [--length S] [--step S] [--probe PATH]... [--csv FILE|-]\n"
                  "                       [--every N] [--timeout S] [--realtime SECONDS] [--quiet] [--native]\n"
                  "       corvane-sim generate MODEL.crv [-o FILE.c]\n"

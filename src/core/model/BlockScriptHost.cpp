@@ -75,6 +75,8 @@ std::string BlockScriptHost::ModelFolder() const
     return nSlash == 0 ? "/" : sPath.substr(0, nSlash);
 }
 
+void BlockScriptHost::IncludeRead(const char* pName, const char* pPath) { g_hooks.IncludeRead(m_block, pName, pPath); }
+
 void BlockScriptHost::Message(unsigned nLine, unsigned nColumn, const char* pText)
 {
     if (!m_bRun) {

@@ -29,6 +29,7 @@ public:
     double* FindCell(int nSym) const override;
 
     std::string ModelFolder() const override;
+    void IncludeRead(const char* pName, const char* pPath) override;
 
     void Message(unsigned nLine, unsigned nColumn, const char* pText) override;
 

@@ -18,6 +18,8 @@ void NameBlockMessage(const CBlockUnit& block, unsigned nLine, unsigned nColumn,
     g_hooks.AddMessage(block.m_sName.c_str(), nLine, nColumn, pText);
 }
 
+void NoIncludeReport(const CBlockUnit&, const char*, const char*) {}
+
 void ConsoleMessageBox(const char* pText, const char* pCaption, unsigned)
 {
     std::fprintf(stderr, "%s: %s\n", pCaption, pText);
@@ -37,9 +39,9 @@ void ShowAssert(const char* pText) { g_hooks.MessageBox(pText, "ASSERT", MB_ICON
 
 void JustWait(void (*Wait)(void*), void* pContext) { Wait(pContext); }
 
-const CoreHooks kConsoleHooks = {ConsoleAddMessage, NameBlockMessage, ConsoleMessageBox, ConsoleClearMessages,
-                                 NoWindows,         NoWindows,        NoWindows,         NoScope,
-                                 JustWait};
+const CoreHooks kConsoleHooks = {ConsoleAddMessage,    NameBlockMessage, NoIncludeReport, ConsoleMessageBox,
+                                 ConsoleClearMessages, NoWindows,        NoWindows,       NoWindows,
+                                 NoScope,              JustWait};
 
 }  // namespace
 

@@ -23,6 +23,9 @@ struct CoreHooks {
     // names the block to AddMessage. A host that tells blocks of one name
     // apart sets its own.
     void (*AddBlockMessage)(const CBlockUnit& block, unsigned nLine, unsigned nColumn, const char* pText);
+    // An include file a block's script read, by its name in the script and
+    // the path it was found at; the console one says nothing.
+    void (*IncludeRead)(const CBlockUnit& block, const char* pName, const char* pPath);
     // A modal message box with caption and icon.
     void (*MessageBox)(const char* pText, const char* pCaption, unsigned nIcon);
     // Empties the message list before a compile or start.

@@ -39,11 +39,11 @@ bool NotFoundThere(FileRead result) { return result == FileRead::kCannotOpen || 
 std::vector<std::string> IncludeFolders(const std::string& sExecutableDir, const std::string& sModelFolder)
 {
     std::vector<std::string> vFolders;
-    if (!sExecutableDir.empty()) vFolders.push_back(ProgramLibrary(sExecutableDir));
-    vFolders.push_back(std::string());
     if (!sModelFolder.empty()) vFolders.push_back(sModelFolder);
     const std::string sUserLibrary = UserLibrary();
     if (!sUserLibrary.empty()) vFolders.push_back(sUserLibrary);
+    if (!sExecutableDir.empty()) vFolders.push_back(ProgramLibrary(sExecutableDir));
+    vFolders.push_back(std::string());
     return vFolders;
 }
 
@@ -57,11 +57,11 @@ std::string ExecutableDir()
 }
 
 FileRead ReadFromFirstFolder(const std::vector<std::string>& vFolders, const char* pName, std::size_t nMaxBytes,
-                             std::string& sText)
+                             std::string& sText, std::string& sPath)
 {
     FileRead result = FileRead::kCannotOpen;
     for (const std::string& sFolder : vFolders) {
-        const std::string sPath = sFolder.empty() ? std::string(pName) : sFolder + "/" + pName;
+        sPath = sFolder.empty() ? std::string(pName) : sFolder + "/" + pName;
         result = ReadRegularFile(sPath.c_str(), nMaxBytes, sText);
         if (!NotFoundThere(result)) return result;
     }

@@ -40,6 +40,9 @@ public:
     // The folder of the model file the script belongs to, where includes are
     // also looked for; empty when the script comes from no file.
     virtual std::string ModelFolder() const { return std::string(); }
+    // Told of every include file read, by its name in the script and the
+    // path it was found at, so a host can say which copy a script got.
+    virtual void IncludeRead(const char* /*pName*/, const char* /*pPath*/) {}
 
     // A compiler or run-time message.
     virtual void Message(unsigned nLine, unsigned nColumn, const char* pText) = 0;
