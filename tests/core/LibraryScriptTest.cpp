@@ -7,11 +7,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "ProcessRunner.h"
 
@@ -35,16 +38,22 @@ std::string Number(double d)
 }
 
 // Runs the block for n cycles of dStep seconds and returns what --print
-// wrote, by name: y, TIME and the extra names.
+// wrote, by name: y, TIME and the extra names. The script lies in a folder
+// of its own, which includes search first, so no stray file beside it can
+// stand in for the library's.
 std::map<std::string, double> RunBlock(const std::string& sScript, long nCycles, double dStep,
                                        std::vector<std::string> vOptions = {})
 {
-    std::string sPath = WriteTempFile(sScript);
+    char szDir[] = "/tmp/corvane-library-XXXXXX";
+    EXPECT_NE(mkdtemp(szDir), nullptr);
+    const std::string sPath = std::string(szDir) + "/test.txt";
+    std::ofstream(sPath, std::ios::binary) << sScript;
     std::vector<std::string> vArgs = {"script", sPath, "--cycles", std::to_string(nCycles), "--step", Number(dStep),
                                       "--print", "y", "--print", "TIME"};
     vArgs.insert(vArgs.end(), vOptions.begin(), vOptions.end());
     ProcessResult result = RunProcess(CORVANE_SIM, vArgs);
     std::remove(sPath.c_str());
+    rmdir(szDir);
     EXPECT_EQ(result.nStatus, 0) << result.sErr << sScript;
     std::map<std::string, double> values;
     std::istringstream lines(result.sOut);
