@@ -212,14 +212,13 @@ int RunRunCommand(int argc, char** argv)
     if (!CompileAndCheck(doc)) return kExitCompileError;
     std::vector<CVariable*> vProbes;
     if (int nStatus = FindProbes(doc, options, vProbes)) return nStatus;
-    std::vector<GlobalSetting> vSettings = options.vSettings;
-    if (int nStatus = FindGlobalSettings(doc, vSettings)) return nStatus;
+    if (int nStatus = FindGlobalSettings(doc, options.vSettings)) return nStatus;
     RunRecord record;
     NativeRun native;
     if (!options.bNative) {
         for (const CVariable* pVar : vProbes) record.vProbes.push_back(&pVar->m_dValue);
-        for (const GlobalSetting& setting : vSettings) setting.pVar->m_dValue = setting.dValue;
-    } else if (int nStatus = native.Prepare(doc, options.pFile, vProbes, record.vProbes, vSettings)) {
+        for (const GlobalSetting& setting : options.vSettings) setting.pVar->m_dValue = setting.dValue;
+    } else if (int nStatus = native.Prepare(doc, options.pFile, vProbes, record.vProbes, options.vSettings)) {
         return nStatus;
     }
     deadline.AllowStop();
