@@ -611,7 +611,7 @@ TEST_F(SimTool, HelpListsCommandsOptionsAndExitStatuses)
         EXPECT_EQ(out.nExit, 0) << pArgs;
         EXPECT_EQ(out.sErr, "") << pArgs;
         for (const char* pText : {"script FILE", "info MODEL.crv", "check MODEL.crv", "run MODEL.crv", "--cycles N",
-                                  "--set NAME=VALUE", "--print NAME", "--length S", "--step S", "--realtime S",
+                                  "--set NAME=VALUE", "--set PATH=VALUE", "--print NAME", "--length S", "--step S", "--realtime S",
                                   "--probe PATH", "--csv FILE|-", "--every N", "--timeout S", "--quiet",
                                   "Stage#3.y", "Controller/PID.u", "unless --realtime", "  0    success",
                                   "  1    compile", "  2    run-time", "  3    timed out", "  4    the input",

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 bool ParseCount(const char* pText, long long& nValue)
 {
@@ -18,6 +19,14 @@ bool ParseNumber(const char* pText, double& dValue)
     char* pEnd = nullptr;
     dValue = std::strtod(pText, &pEnd);
     return pEnd != pText && *pEnd == '\0';
+}
+
+bool ParseAssignment(const char* pText, std::string& sName, double& dValue)
+{
+    const char* pEqual = std::strrchr(pText, '=');
+    if (pEqual == nullptr || pEqual == pText || !ParseNumber(pEqual + 1, dValue)) return false;
+    sName.assign(pText, pEqual);
+    return true;
 }
 
 bool ParseDuration(const char* pText, double& dSeconds)

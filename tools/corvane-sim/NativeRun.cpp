@@ -6,6 +6,7 @@
 #include "native/NetworkTranslator.h"
 #include "Commands.h"
 #include "Deadline.h"
+#include "GlobalSetting.h"
 #include "RunRecord.h"
 
 namespace {
@@ -36,7 +37,7 @@ private:
 }  // namespace
 
 int NativeRun::Prepare(CModelDoc& doc, const char* pFile, const std::vector<CVariable*>& vProbes,
-                       std::vector<const double*>& vValues)
+                       std::vector<const double*>& vValues, const std::vector<GlobalSetting>& vSettings)
 {
     NetworkTranslator translator;
     std::string sSource, sWhy;
@@ -46,6 +47,13 @@ int NativeRun::Prepare(CModelDoc& doc, const char* pFile, const std::vector<CVar
         const double* pValue = m_runner.Probe(translator.ProbePath(pVar));
         if (pValue == nullptr) return CannotBuild("the compiled network lacks a probe of the model");
         vValues.push_back(pValue);
+    }
+    // Set in the loaded network, not in its C text: every value of a sweep
+    // runs the one cached library.
+    for (const GlobalSetting& setting : vSettings) {
+        double* pCell = m_runner.Probe(translator.ProbePath(setting.pVar));
+        if (pCell == nullptr) return CannotBuild("the compiled network lacks a global of the model");
+        *pCell = setting.dValue;
     }
     return kExitOk;
 }

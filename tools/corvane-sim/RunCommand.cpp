@@ -13,6 +13,7 @@
 #include "CsvFile.h"
 #include "model/CsvField.h"
 #include "Deadline.h"
+#include "GlobalSetting.h"
 #include "model/BlockPath.h"
 #include "model/CModelDoc.h"
 #include "model/CVariable.h"
@@ -31,6 +32,7 @@ struct RunOptions {
     bool bStep = false;
     double dStep = 0;
     std::vector<std::string> vProbes;
+    std::vector<GlobalSetting> vSettings;
     const char* pCsv = nullptr;
     long long nEvery = 1;
     double dTimeout = 0;
@@ -67,6 +69,7 @@ int ParseOption(const char* pOption, const char* pValue, RunOptions& options)
         options.vProbes.push_back(pValue);
         return kExitOk;
     }
+    if (std::strcmp(pOption, "--set") == 0) return ParseGlobalSetting(pValue, options.vSettings);
     if (std::strcmp(pOption, "--csv") == 0) {
         options.pCsv = pValue;
         return kExitOk;
@@ -209,11 +212,13 @@ int RunRunCommand(int argc, char** argv)
     if (!CompileAndCheck(doc)) return kExitCompileError;
     std::vector<CVariable*> vProbes;
     if (int nStatus = FindProbes(doc, options, vProbes)) return nStatus;
+    if (int nStatus = FindGlobalSettings(doc, options.vSettings)) return nStatus;
     RunRecord record;
     NativeRun native;
     if (!options.bNative) {
         for (const CVariable* pVar : vProbes) record.vProbes.push_back(&pVar->m_dValue);
-    } else if (int nStatus = native.Prepare(doc, options.pFile, vProbes, record.vProbes)) {
+        for (const GlobalSetting& setting : options.vSettings) setting.pVar->m_dValue = setting.dValue;
+    } else if (int nStatus = native.Prepare(doc, options.pFile, vProbes, record.vProbes, options.vSettings)) {
         return nStatus;
     }
     deadline.AllowStop();

@@ -20,7 +20,7 @@ namespace {
 
 struct Assignment {
     std::string sName;
-    double dValue;
+    double dValue = 0;
 };
 
 struct ScriptOptions {
@@ -39,13 +39,11 @@ int UsageError(const char* pWhat, const char* pArg)
     return kExitUsage;
 }
 
-int ParseAssignment(const char* pText, ScriptOptions& options)
+int AddAssignment(const char* pText, ScriptOptions& options)
 {
-    const char* pEqual = std::strchr(pText, '=');
-    double dValue = 0;
-    if (pEqual == nullptr || pEqual == pText || !ParseNumber(pEqual + 1, dValue))
-        return UsageError("expected NAME=VALUE, got", pText);
-    options.vSet.push_back(Assignment{std::string(pText, pEqual), dValue});
+    Assignment set;
+    if (!ParseAssignment(pText, set.sName, set.dValue)) return UsageError("expected NAME=VALUE, got", pText);
+    options.vSet.push_back(set);
     return kExitOk;
 }
 
@@ -65,7 +63,7 @@ int ParseOptions(int argc, char** argv, ScriptOptions& options)
         } else if (std::strcmp(pOption, "--timeout") == 0) {
             if (!ParseDuration(pValue, options.dTimeout)) nStatus = UsageError("bad timeout", pValue);
         } else if (std::strcmp(pOption, "--set") == 0) {
-            nStatus = ParseAssignment(pValue, options);
+            nStatus = AddAssignment(pValue, options);
         } else if (std::strcmp(pOption, "--print") == 0) {
             options.vPrint.push_back(pValue);
         } else {

@@ -184,14 +184,22 @@ CBlockUnit* InRow(CModelDoc& doc, int nColumn, const char* pScript)
     return Function(doc, 40 + 180 * nColumn, 60, pScript);
 }
 
+// The parameters are globals, so a sweep can start them at other values
+// (corvane-sim run --set PID.kp=2); the script has no starting values of its
+// own for globals, so one left at 0 takes the tuned value.
 const char kLibraryPid[] = R"(include "pid.txt"
-var i, f;
+var kp, ki, kd, tf, i, f;
 module [u:0xFF0000] = PID(r, y)
 {
+    // Tuned values, where a run started none (0 stands for unset).
+    if (kp == 0) kp = 1.6;
+    if (ki == 0) ki = 1.6;
+    if (kd == 0) kd = 0.15;
+    if (tf == 0) tf = 0.02;
     var e = r - y;
-    f = pid_filter(f, y, 0.02);
-    u = pid_output(e, i, f, y, 1.6, 0.15, 0.02, -5, 5);
-    i = pid_integral(i, e, 1.6, u, -5, 5);
+    f = pid_filter(f, y, tf);
+    u = pid_output(e, i, f, y, kp, kd, tf, -5, 5);
+    i = pid_integral(i, e, ki, u, -5, 5);
 }
 )";
 

@@ -22,9 +22,9 @@ public:
 
     // False with the reason in sWhy.
     bool Load(const std::string& sSource, std::string& sWhy);
-    // The value of the variable at the translator's probe path; null when
-    // the loaded network has none.
-    const double* Probe(const std::string& sPath) { return m_network.Probe(sPath); }
+    // The value of the variable at the translator's probe path, to read or
+    // to start before the run; null when the loaded network has none.
+    double* Probe(const std::string& sPath) { return m_network.Probe(sPath); }
 
     // Runs until the length, the first failure, or the observer ends or
     // stops it, and waits for the end. False, with the reason in sWhy,
