@@ -709,4 +709,30 @@ TEST(LibraryScript, ExactSecondOrderLowPassStepResponses)
     }
 }
 
+// A ramp sampled every 50 ms on a 10 ms cycle holds the value of the cycle
+// at each multiple of 50 ms; the PWM is high for the duty's part of each
+// period.
+TEST(LibraryScript, SampleAndHoldAndPwmFollowTheirPeriods)
+{
+    const char* pHold = "var k = sample_count(0.05);\ny = sample_hold(y, TIME, k, last);\nlast = k;";
+    auto held = [](double t) { return 0.05 * std::floor(t / 0.05 + 1e-6); };
+    CheckTimed({
+        {"first sample", "sampling.txt", "last", pHold, 0, Always(0), 0},
+        {"held", "sampling.txt", "last", pHold, 0.04, held, 1e-12},
+        {"on a multiple", "sampling.txt", "last", pHold, 0.05, held, 1e-12},
+        {"held again", "sampling.txt", "last", pHold, 0.09, held, 1e-12},
+        {"thirtieth", "sampling.txt", "last", pHold, 1.5, held, 1e-12},
+        {"thirtieth held", "sampling.txt", "last", pHold, 1.53, held, 1e-12},
+    }, 0.01);
+    const char* pPwm = "y = pwm(0.35, 0.01, 0 - 1, 2);";
+    CheckTimed({
+        {"period start", "sampling.txt", "", pPwm, 0.1, Always(2), 0},
+        {"within the duty", "sampling.txt", "", pPwm, 0.103, Always(2), 0},
+        {"past the duty", "sampling.txt", "", pPwm, 0.104, Always(-1), 0},
+        {"end of the period", "sampling.txt", "", pPwm, 0.109, Always(-1), 0},
+    });
+    EXPECT_EQ(RunBlock(Block("sampling.txt", "", "y = pwm(0, 0.01, 0, 1);"), 50, 0.001)["y"], 0);
+    EXPECT_EQ(RunBlock(Block("sampling.txt", "", "y = pwm(1, 0.01, 0, 1);"), 57, 0.001)["y"], 1);
+}
+
 }  // namespace
