@@ -87,6 +87,12 @@ TEST(LibraryScript, StaticCurvesAndSingleCycles)
         {"deadzone.txt", "saturate(u, -1, 2)", 0.5, 0.5},
         {"deadzone.txt", "saturate(u, -1, 2)", 3.5, 2},
         {"deadzone.txt", "saturate(u, -1, 2)", -4, -1},
+        // Limits the wrong way round, as the header says: inside out.
+        {"deadzone.txt", "saturate(u, 1, -1)", 0, 1},
+        {"deadzone.txt", "saturate(u, 1, -1)", 2, -1},
+        {"deadzone.txt", "saturate(u, -1, 2)", 1 / 0.0, 2},
+        {"hysteresis.txt", "hysteresis(1, u, 0.7, 0.3)", 0.5, 0},
+        {"hysteresis.txt", "hysteresis(0, u, 0.7, 0.3)", 0.8, 1},
         {"hysteresis.txt", "hysteresis(0, u, 0.3, 0.7)", 0.5, 0},
         {"hysteresis.txt", "hysteresis(1, u, 0.3, 0.7)", 0.5, 1},
         {"hysteresis.txt", "hysteresis(0, u, 0.3, 0.7)", 0.7, 1},
