@@ -741,4 +741,32 @@ TEST(LibraryScript, SampleAndHoldAndPwmFollowTheirPeriods)
     EXPECT_EQ(RunBlock(Block("sampling.txt", "", "y = pwm(1, 0.01, 0, 1);"), 57, 0.001)["y"], 1);
 }
 
+// h: true from 0.101 s to 0.4 s, from 0.501 s to 0.52 s (shorter than the
+// delay) and from 0.601 s to 0.9 s, on a 1 ms cycle; delays of 0.2 s.
+TEST(LibraryScript, TimersDelayTheirEdges)
+{
+    const char* pInput = "var h = ((TIME > 0.1005) && (TIME < 0.4005)) || ((TIME > 0.5005) && (TIME < 0.5205)) ||"
+                         " ((TIME > 0.6005) && (TIME < 0.9005));\n";
+    const std::string sOn = std::string(pInput) + "s = ondelay_start(s, h);\ny = ondelay(s, h, 0.2);";
+    const std::string sOff = std::string(pInput) + "f = offdelay_fall(f, h);\ny = offdelay(f, h, 0.2);";
+    struct Case {
+        double dUntil;
+        double dOn, dOff;
+    } const cases[] = {
+        {0.05, 0, 0},  {0.1, 0, 0},  {0.101, 0, 1}, {0.3, 0, 1},   {0.301, 1, 1},  {0.4, 1, 1},
+        {0.401, 0, 1}, {0.55, 0, 1}, {0.6, 0, 1},   {0.8, 0, 1},   {0.801, 1, 1},  {0.9, 1, 1},
+        {0.901, 0, 1}, {1.1, 0, 1},  {1.101, 0, 0}, {1.5, 0, 0},
+    };
+    for (const Case& c : cases) {
+        auto on = RunBlock(Block("timers.txt", "s", sOn.c_str()), CyclesUntil(c.dUntil, 0.001), 0.001);
+        auto off = RunBlock(Block("timers.txt", "f", sOff.c_str()), CyclesUntil(c.dUntil, 0.001), 0.001);
+        EXPECT_EQ(on["y"], c.dOn) << "on-delay at " << c.dUntil;
+        EXPECT_EQ(off["y"], c.dOff) << "off-delay at " << c.dUntil;
+    }
+    // True from the start: the on-delay counts from TIME 0.
+    const char* pFromStart = "s = ondelay_start(s, 1);\ny = ondelay(s, 1, 0.2);";
+    EXPECT_EQ(RunBlock(Block("timers.txt", "s", pFromStart), CyclesUntil(0.199, 0.001), 0.001)["y"], 0);
+    EXPECT_EQ(RunBlock(Block("timers.txt", "s", pFromStart), CyclesUntil(0.2, 0.001), 0.001)["y"], 1);
+}
+
 }  // namespace
