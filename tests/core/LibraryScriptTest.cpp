@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -767,6 +768,31 @@ TEST(LibraryScript, TimersDelayTheirEdges)
     const char* pFromStart = "s = ondelay_start(s, 1);\ny = ondelay(s, 1, 0.2);";
     EXPECT_EQ(RunBlock(Block("timers.txt", "s", pFromStart), CyclesUntil(0.199, 0.001), 0.001)["y"], 0);
     EXPECT_EQ(RunBlock(Block("timers.txt", "s", pFromStart), CyclesUntil(0.2, 0.001), 0.001)["y"], 1);
+}
+
+// A 50 Hz notch on a 1 ms cycle: a 50 Hz sine dies out, others pass with
+// the gain of the discrete transfer function, worked out here.
+TEST(LibraryScript, NotchRemovesItsFrequencyAndPassesOthers)
+{
+    const double h = 0.001, f0 = 50, q = 5;
+    auto gain = [&](double f) {
+        const double w0 = 2 * kPi * f0 * h, alpha = std::sin(w0) / (2 * q);
+        const std::complex<double> z1 = std::polar(1.0, -2 * kPi * f * h), z2 = z1 * z1;
+        return std::abs((1.0 - 2 * std::cos(w0) * z1 + z2) / ((1 + alpha) - 2 * std::cos(w0) * z1 + (1 - alpha) * z2));
+    };
+    for (double f : {50.0, 5.0, 47.0, 200.0}) {
+        // The output's and the sine's squares summed over the last second of
+        // a 2 s run (whole periods of every f here), long after the start.
+        const std::string sBody = "var s = sin(2 * 3.141592653589793 * " + Number(f) + " * TIME);\n"
+                                  "y = biquad(z1, s, notch_b0(50, 5));\n"
+                                  "z1 = biquad_z1(z1, z2, s, y, notch_b1(50, 5), notch_a1(50, 5));\n"
+                                  "z2 = biquad_z2(s, y, notch_b0(50, 5), notch_a2(50, 5));\n"
+                                  "if (TIME > 1.0005) { yy = yy + y * y; ss = ss + s * s; }";
+        auto values = RunBlock(Block("biquad.txt", "z1, z2, yy, ss", sBody.c_str()), CyclesUntil(2, h), h,
+                               {"--print", "yy", "--print", "ss"});
+        EXPECT_NEAR(std::sqrt(values["yy"] / values["ss"]), gain(f), 1e-3) << f << " Hz";
+    }
+    EXPECT_LT(gain(50), 1e-9);
 }
 
 }  // namespace
