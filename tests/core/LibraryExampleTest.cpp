@@ -41,7 +41,8 @@ std::vector<std::vector<double>> Probe(const char* pExample, std::vector<std::st
 
 TEST(LibraryExample, EveryNetworkLoadsChecksAndRuns)
 {
-    for (const char* pExample : {"library-pid.crv", "library-sources.crv", "library-thermostat.crv"}) {
+    for (const char* pExample :
+         {"library-pid.crv", "library-sources.crv", "library-thermostat.crv", "library-tracking.crv"}) {
         ProcessResult result = RunProcess(CORVANE_SIM, {"run", Example(pExample), "--quiet"});
         EXPECT_EQ(result.nStatus, 0) << pExample << ": " << result.sErr;
         EXPECT_EQ(result.sErr, "") << pExample;
@@ -64,6 +65,27 @@ TEST(LibraryExample, PidBringsThePlantToTheSetpoint)
     }
     EXPECT_EQ(vRows.back()[1], 1);
     EXPECT_NEAR(vRows.back()[2], 1, 0.001);
+}
+
+// By hand until 2 s, then automatic from near the manual value; held at the
+// limit while the setpoint asks too much, and off it at once when it asks
+// less: no windup.
+TEST(LibraryExample, TrackingPidTakesOverSmoothlyAndDoesNotWindUp)
+{
+    // Columns: time, setpoint, controller output, plant output.
+    auto vRows = Probe("library-tracking.crv", {"Setpoint.r", "PID.u", "Plant.y"});
+    ASSERT_GT(vRows.size(), 19000u);
+    auto at = [&vRows](double t) {
+        for (const std::vector<double>& vRow : vRows)
+            if (vRow[0] >= t - 1e-9) return vRow;
+        return vRows.back();
+    };
+    EXPECT_EQ(at(1.5)[2], 0.5);
+    EXPECT_NEAR(at(2.0)[2], 0.5, 0.1);
+    EXPECT_NEAR(at(7.9)[3], 1, 0.01);
+    EXPECT_EQ(at(13.9)[2], 1.2);
+    EXPECT_LT(at(14.1)[2], 1.2);
+    EXPECT_NEAR(vRows.back()[3], 1, 0.01);
 }
 
 TEST(LibraryExample, ThermostatHoldsTheRoomAroundTheSetpoint)

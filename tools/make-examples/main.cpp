@@ -231,6 +231,47 @@ module [y:0x0000FF] = Plant(u)
     return SaveTo(doc, sDir + "/library-pid.crv");
 }
 
+// The tracking PID by hand for two seconds, then on its own, its output
+// held at a limit while the setpoint asks for more than the plant can give.
+bool LibraryTracking(const std::string& sDir)
+{
+    CModelDoc doc;
+    doc.m_nSimMode = 1;
+    doc.m_dSimLength = 20;
+    CBlockUnit* pSetpoint = InRow(doc, 0, R"(include "sources.txt"
+module [r] = Setpoint()
+{
+    r = step(0, 1) + step(8, 2) - step(14, 2);
+}
+)");
+    CBlockUnit* pPid = InRow(doc, 1, R"(include "pidtrack.txt"
+var i, f;
+module [u:0xFF0000] = PID(r, y)
+{
+    // By hand at 0.5 for the first two seconds; tracking time 0.1 s.
+    var v;
+    f = pidtrack_filter(f, y, 0.02);
+    v = pidtrack_output(r, y, i, f, 1.6, 1, 0.15, 0.02);
+    u = pidtrack_apply(v, TIME < 2, 0.5, 0 - 1.2, 1.2);
+    i = pidtrack_integral(i, r, y, 1.6, 10, u, v);
+}
+)");
+    CBlockUnit* pPlant = InRow(doc, 2, R"(include "fopdt.txt"
+var p;
+module [y:0x0000FF] = Plant(u)
+{
+    p = fopdt_delay(p, u, 0.3);
+    y = fopdt(y, p, u, 1, 1);
+}
+)");
+    WireLoop(doc, pSetpoint, pPid, pPlant);
+    Comment(doc, 40, 200, 520, 60,
+            "The tracking PID: by hand at 0.5 until 2 s, then automatic from there.\n"
+            "From 8 s it asks for 3, held at 1.2; at 14 s it leaves the limit at once.");
+    Finish(doc);
+    return SaveTo(doc, sDir + "/library-tracking.crv");
+}
+
 // Every source of the library, and the filters and limits shaping two of them.
 bool LibrarySources(const std::string& sDir)
 {
@@ -509,6 +550,6 @@ int main(int argc, char** argv)
     if (argc != 2) return Usage();
     std::string sDir = argv[1];
     bool bOk = PidLoop(sDir) && Subsystem(sDir) && Branches(sDir) && LibraryPid(sDir) && LibrarySources(sDir) &&
-               LibraryThermostat(sDir);
+               LibraryThermostat(sDir) && LibraryTracking(sDir);
     return bOk ? 0 : 1;
 }
