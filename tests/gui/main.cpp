@@ -14,7 +14,7 @@ namespace {
 constexpr char kRunConfig[] = "CORVANE_GUI_TESTS_CONFIG";
 
 // A folder of the run's own for the settings of the frames the tests open
-// and close; empty when none can be made.
+// and close, and for the files they write; empty when none can be made.
 std::string MakeConfigFolder()
 {
     std::string sFolder = std::filesystem::temp_directory_path().string() + "/corvane-gui-tests-XXXXXX";
@@ -39,7 +39,13 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    setenv("XDG_CONFIG_HOME", pRunConfig ? pRunConfig : sOwnConfig.c_str(), 1);
+    const std::string sRunFolder = pRunConfig ? pRunConfig : sOwnConfig;
+    setenv("XDG_CONFIG_HOME", sRunFolder.c_str(), 1);
+    // The files tests write go there too: the test programs of a parallel run
+    // must not share a file of one name.
+    const std::string sFiles = sRunFolder + "/files/";
+    std::filesystem::create_directories(sFiles);
+    setenv("TEST_TMPDIR", sFiles.c_str(), 1);
     QApplication app(argc, argv);
     DrawingStartup();
     RegisterResources();
