@@ -795,4 +795,34 @@ TEST(LibraryScript, NotchRemovesItsFrequencyAndPassesOthers)
     EXPECT_LT(gain(50), 1e-9);
 }
 
+// A gain changed during a run at 0.5 s, the error held at 0.5: a new ki only
+// changes how fast the integral grows, a new kp moves the output at once by
+// the change times the error.
+TEST(LibraryScript, PidGainChangesAsItsHeaderSays)
+{
+    auto body = [](const char* pKp, const char* pKi) {
+        return std::string("var g = TIME > 0.5005;\nf = pid_filter(f, 0, 0);\n") + "y = pid_output(0.5, i, f, 0, " +
+               pKp + ", 0, 0, 0 - 100, 100);\ni = pid_integral(i, 0.5, " + pKi + ", y, 0 - 100, 100);";
+    };
+    const double h = 0.001;
+    auto before = [](double kp, double ki) { return kp * 0.5 + ki * 0.5 * 0.499; };  // i after 499 steps
+    const std::string sKi = body("2", "1 + 2 * g"), sKp = body("2 + 3 * g", "1");
+    auto run = [h](const std::string& sBody, double t) {
+        return RunBlock(Block("pid.txt", "i, f", sBody.c_str()), CyclesUntil(t, h), h)["y"];
+    };
+    EXPECT_NEAR(run(sKi, 0.5), before(2, 1), 1e-12);
+    EXPECT_NEAR(run(sKi, 0.501), before(2, 1) + 1 * 0.5 * h, 1e-12);  // no jump: this cycle's i still grew at ki 1
+    EXPECT_NEAR(run(sKp, 0.501), before(2, 1) + 1 * 0.5 * h + 3 * 0.5, 1e-12);
+}
+
+// A NaN input once: a filter's state stays NaN for good, as the header says.
+TEST(LibraryScript, AFirstOrderFilterKeepsANaNInputForGood)
+{
+    const char* pBody = "var v = u;\nif ((TIME > 0.0105) && (TIME < 0.0115)) v = 0 / 0;\ns = lowpass(s, v, 0.1);\ny = s;";
+    EXPECT_FALSE(std::isnan(RunBlock(Block("lowpass.txt", "s", pBody), CyclesUntil(0.01, 0.001), 0.001,
+                                     {"--set", "u=1"})["y"]));
+    EXPECT_TRUE(std::isnan(RunBlock(Block("lowpass.txt", "s", pBody), CyclesUntil(1, 0.001), 0.001,
+                                    {"--set", "u=1"})["y"]));
+}
+
 }  // namespace
