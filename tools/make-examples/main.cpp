@@ -203,18 +203,12 @@ module [u:0xFF0000] = PID(r, y)
 }
 )";
 
-// The library's PID on the library's first-order-plus-dead-time plant.
-bool LibraryPid(const std::string& sDir)
+// A setpoint and a controller in a loop with the library's
+// first-order-plus-dead-time plant.
+void LibraryLoop(CModelDoc& doc, const char* pSetpoint, const char* pController)
 {
-    CModelDoc doc;
-    doc.m_nSimMode = 1;
-    CBlockUnit* pSetpoint = InRow(doc, 0, R"(include "sources.txt"
-module [r] = Setpoint()
-{
-    r = step(1, 1);
-}
-)");
-    CBlockUnit* pPid = InRow(doc, 1, kLibraryPid);
+    CBlockUnit* pSource = InRow(doc, 0, pSetpoint);
+    CBlockUnit* pPid = InRow(doc, 1, pController);
     CBlockUnit* pPlant = InRow(doc, 2, R"(include "fopdt.txt"
 var p;
 module [y:0x0000FF] = Plant(u)
@@ -223,7 +217,21 @@ module [y:0x0000FF] = Plant(u)
     y = fopdt(y, p, u, 1, 1);
 }
 )");
-    WireLoop(doc, pSetpoint, pPid, pPlant);
+    WireLoop(doc, pSource, pPid, pPlant);
+}
+
+// The library's PID on the library's first-order-plus-dead-time plant.
+bool LibraryPid(const std::string& sDir)
+{
+    CModelDoc doc;
+    doc.m_nSimMode = 1;
+    LibraryLoop(doc, R"(include "sources.txt"
+module [r] = Setpoint()
+{
+    r = step(1, 1);
+}
+)",
+                kLibraryPid);
     Comment(doc, 40, 200, 460, 60,
             "Blocks from the script library: a step, the PID and a plant with\n"
             "dead time. Open a scope on Plant to watch y follow r.");
@@ -238,13 +246,13 @@ bool LibraryTracking(const std::string& sDir)
     CModelDoc doc;
     doc.m_nSimMode = 1;
     doc.m_dSimLength = 20;
-    CBlockUnit* pSetpoint = InRow(doc, 0, R"(include "sources.txt"
+    LibraryLoop(doc, R"(include "sources.txt"
 module [r] = Setpoint()
 {
     r = step(0, 1) + step(8, 2) - step(14, 2);
 }
-)");
-    CBlockUnit* pPid = InRow(doc, 1, R"(include "pidtrack.txt"
+)",
+                R"(include "pidtrack.txt"
 var i, f;
 module [u:0xFF0000] = PID(r, y)
 {
@@ -256,15 +264,6 @@ module [u:0xFF0000] = PID(r, y)
     i = pidtrack_integral(i, r, y, 1.6, 10, u, v);
 }
 )");
-    CBlockUnit* pPlant = InRow(doc, 2, R"(include "fopdt.txt"
-var p;
-module [y:0x0000FF] = Plant(u)
-{
-    p = fopdt_delay(p, u, 0.3);
-    y = fopdt(y, p, u, 1, 1);
-}
-)");
-    WireLoop(doc, pSetpoint, pPid, pPlant);
     Comment(doc, 40, 200, 520, 60,
             "The tracking PID: by hand at 0.5 until 2 s, then automatic from there.\n"
             "From 8 s it asks for 3, held at 1.2; at 14 s it leaves the limit at once.");

@@ -150,8 +150,7 @@ void CModelView::OnDestroy(WPARAM, LPARAM)
 
 void CModelView::ShowDocument(CModelDoc* pDoc)
 {
-    if (m_hEdit) DestroyWindow(m_hEdit);
-    m_hEdit = nullptr;
+    CloseInPlaceEditor();
     m_pDocument = pDoc;
     m_nState = VS_IDLE;
     m_follower.reset();
@@ -719,7 +718,7 @@ void CModelView::OnLButtonDblClk(WPARAM, LPARAM lParam)
 void CModelView::OpenInPlaceEditor(int nHeight, UINT nStyle)
 {
     const CBlockUnit* pBlock = m_pDocument->m_pBlockCurr;
-    if (m_hEdit) DestroyWindow(m_hEdit);
+    CloseInPlaceEditor();
     m_hEdit = CreateWindowEx(0, "EDIT", pBlock->m_sName.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | nStyle,
                              pBlock->m_rcBlock.x - m_pDocument->m_nScrollX,
                              pBlock->m_rcBlock.y - m_pDocument->m_nScrollY, pBlock->m_rcBlock.width, nHeight, m_hWnd,
@@ -763,7 +762,7 @@ void CModelView::CommitInPlaceEditor()
 
 void CModelView::CloseInPlaceEditor()
 {
-    DestroyWindow(m_hEdit);
+    if (m_hEdit) DestroyWindow(m_hEdit);
     m_hEdit = nullptr;
 }
 
