@@ -92,6 +92,13 @@ TEST(LibraryScript, StaticCurvesAndSingleCycles)
         {"deadzone.txt", "saturate(u, 1, -1)", 0, 1},
         {"deadzone.txt", "saturate(u, 1, -1)", 2, -1},
         {"deadzone.txt", "saturate(u, -1, 2)", 1 / 0.0, 2},
+        {"deadzone.txt", "deadzone(u, -1, 2)", 1 / 0.0, 1 / 0.0},
+        {"deadzone.txt", "deadzone(u, -1, 2)", -1 / 0.0, -1 / 0.0},
+        // A dead zone the wrong way round is a jump at lo: u - lo below it,
+        // u - hi from it on.
+        {"deadzone.txt", "deadzone(u, 2, -1)", 0, -2},
+        {"deadzone.txt", "deadzone(u, 2, -1)", 2, 3},
+        {"deadzone.txt", "deadzone(u, 2, -1)", -3, -5},
         {"hysteresis.txt", "hysteresis(1, u, 0.7, 0.3)", 0.5, 0},
         {"hysteresis.txt", "hysteresis(0, u, 0.7, 0.3)", 0.8, 1},
         {"hysteresis.txt", "hysteresis(0, u, 0.3, 0.7)", 0.5, 0},
@@ -815,14 +822,78 @@ TEST(LibraryScript, PidGainChangesAsItsHeaderSays)
     EXPECT_NEAR(run(sKp, 0.501), before(2, 1) + 1 * 0.5 * h + 3 * 0.5, 1e-12);
 }
 
-// A NaN input once: a filter's state stays NaN for good, as the header says.
-TEST(LibraryScript, AFirstOrderFilterKeepsANaNInputForGood)
+// A NaN input once, at 10 ms: a filter's state stays NaN for good, as the
+// headers say, while the same run without it is a number.
+TEST(LibraryScript, FiltersKeepANaNInputForGood)
 {
-    const char* pBody = "var v = u;\nif ((TIME > 0.0105) && (TIME < 0.0115)) v = 0 / 0;\ns = lowpass(s, v, 0.1);\ny = s;";
-    EXPECT_FALSE(std::isnan(RunBlock(Block("lowpass.txt", "s", pBody), CyclesUntil(0.01, 0.001), 0.001,
-                                     {"--set", "u=1"})["y"]));
-    EXPECT_TRUE(std::isnan(RunBlock(Block("lowpass.txt", "s", pBody), CyclesUntil(1, 0.001), 0.001,
-                                    {"--set", "u=1"})["y"]));
+    struct NaNCase {
+        const char* pLibrary;
+        const char* pGlobals;
+        const char* pFilter;
+    };
+    const NaNCase cases[] = {
+        {"lowpass.txt", "s", "s = lowpass(s, v, 0.1);\ny = s;"},
+        {"fopdt.txt", "p, s", "p = fopdt_delay(p, v, 0.3);\ns = fopdt(s, p, v, 2, 1);\ny = s;"},
+        {"lowpass2x.txt", "s, r",
+         "var n = lowpass2x_output(s, r, v, 20, 0.7);\nr = lowpass2x_rate(s, r, v, 20, 0.7);\ns = n;\ny = s;"},
+        {"leadlag.txt", "x", "x = leadlag_state(x, v, 0.1);\ny = leadlag(x, v, 0.5, 0.1);"},
+        {"leadlag.txt", "x", "x = leadlag_state(x, v, 2);\ny = washout(x, v);"},
+    };
+    for (const NaNCase& c : cases) {
+        std::string sBody = std::string("var v = u;\nif ((TIME > 0.0105) && (TIME < 0.0115)) v = 0 / 0;\n") + c.pFilter;
+        std::string sBlock = Block(c.pLibrary, c.pGlobals, sBody.c_str());
+        EXPECT_FALSE(std::isnan(RunBlock(sBlock, CyclesUntil(0.01, 0.001), 0.001, {"--set", "u=1"})["y"])) << c.pFilter;
+        EXPECT_TRUE(std::isnan(RunBlock(sBlock, CyclesUntil(1, 0.001), 0.001, {"--set", "u=1"})["y"])) << c.pFilter;
+    }
+}
+
+// A parameter changed during a run, the input a unit step from TIME 0: the
+// cycle after 0.5 s is the first with the new value. Where a header says the
+// output moves on without a jump, that cycle's y is the old state stepped
+// with the new value (or, where that step has no short closed form, no
+// further from the cycle before than the filter can move in one step).
+TEST(LibraryScript, ParameterChangesDuringARunDoWhatTheHeadersSay)
+{
+    const double h = 0.001, t0 = 0.5, t1 = t0 + h;
+    auto decay = [](double x) { return -std::expm1(-x); };
+    struct ChangeCase {
+        const char* pLibrary;
+        const char* pGlobals;
+        const char* pBody;  // g is 1 from the change on
+        std::function<double()> expected;  // y at t1, or NaN where only the jump is bounded
+        double dTolerance;  // of y at t1, or of the jump from t0
+    };
+    const double kNoClosedForm = std::nan("");
+    const ChangeCase cases[] = {
+        {"lowpass.txt", "s", "s = lowpass(s, 1, 0.2 + 0.8 * g);\ny = s;",
+         [&] { double y0 = decay(t0 / 0.2); return y0 + (1 - y0) * decay(h / 1); }, 1e-12},
+        // T1 jumps from 0.5 to 1.5 against T2 = 0.1: y = T1 / T2 + (1 - T1 / T2) x.
+        {"leadlag.txt", "x", "x = leadlag_state(x, 1, 0.1);\ny = leadlag(x, 1, 0.5 + g, 0.1);",
+         [&] { return 15 + (1 - 15) * decay(t1 / 0.1); }, 1e-12},
+        {"integrator.txt", "", "y = integrator(y, 1, 1 + 3 * g, 0, 0, 0 - 10, 10);", [&] { return t0 + 4 * h; }, 1e-12},
+        {"integrator.txt", "", "y = integrator(y, 1, 1, 0, 0, 0 - 10, 10 - 9.75 * g);", [] { return 0.25; }, 0},
+        {"ratelimit.txt", "", "y = ratelimit(y, 1, 1 - 0.9 * g, 1);", [&] { return t0 + 0.1 * h; }, 1e-12},
+        // Without a jump: one cycle moves these filters by a few thousandths;
+        // an output recomputed from the new value would move by tenths.
+        {"fopdt.txt", "p", "p = fopdt_delay(p, 1, 0.3 - 0.2 * g);\ny = fopdt(y, p, 1, 1 + 2 * g, 1 - 0.5 * g);",
+         [&] { return kNoClosedForm; }, 0.01},
+        {"lowpass2x.txt", "r",
+         "var n = lowpass2x_output(y, r, 1, 5 + 15 * g, 0.7 - 0.5 * g);\nr = lowpass2x_rate(y, r, 1, 5 + 15 * g, 0.7 - 0.5 * g);\ny = n;",
+         [&] { return kNoClosedForm; }, 0.005},
+    };
+    for (const ChangeCase& c : cases) {
+        std::string sBody = std::string("var g = TIME > ") + Number(t0 + h / 2) + ";\n" + c.pBody;
+        std::string sBlock = Block(c.pLibrary, c.pGlobals, sBody.c_str());
+        double y0 = RunBlock(sBlock, CyclesUntil(t0, h), h)["y"];
+        double y1 = RunBlock(sBlock, CyclesUntil(t1, h), h)["y"];
+        double dExpected = c.expected();
+        if (std::isnan(dExpected)) {
+            EXPECT_GT(y0, 0.1) << c.pBody;  // the filter is under way
+            EXPECT_NEAR(y1, y0, c.dTolerance) << c.pBody;
+        } else {
+            EXPECT_NEAR(y1, dExpected, c.dTolerance) << c.pBody;
+        }
+    }
 }
 
 }  // namespace
