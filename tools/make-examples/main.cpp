@@ -347,6 +347,178 @@ module [temp:0x0000FF] = Room(heat)
     return SaveTo(doc, sDir + "/library-thermostat.crv");
 }
 
+// A source block in the first column feeding a block in the third, output i
+// into input i; the wires turn further right the lower they run, so none cross.
+void WireColumns(CModelDoc& doc, const CBlockUnit* pFrom, const CBlockUnit* pTo)
+{
+    for (size_t i = 0; i < pTo->m_vInput.size(); i++)
+        Wire(doc, At(pFrom->m_vOutput[i]), At(pTo->m_vInput[i]), 250 + 40 * static_cast<int>(i));
+}
+
+// Two steady signals through the library's filters: a notch takes the hum off
+// a slow wave, and the pulses show the ring, the kick and the decay of the
+// other three.
+bool LibraryFilters(const std::string& sDir)
+{
+    CModelDoc doc;
+    doc.m_nSimMode = 1;
+    doc.m_dSimLength = 6;
+    CBlockUnit* pSignals = InRow(doc, 0, R"(include "sources.txt"
+include "signals.txt"
+module [hum, steps] = Signals()
+{
+    // A slow wave with a 5 Hz hum on it, and 1 s pulses every 2 s.
+    hum = sine(1, 0.5, 0) + sine(0.5, 5, 0);
+    steps = pulse(0.5, 1, 2, 1);
+}
+)");
+    CBlockUnit* pFilters = InRow(doc, 2, R"(include "biquad.txt"
+include "lowpass2x.txt"
+include "leadlag.txt"
+var z1, z2, v, x, w;
+module [notched, smooth, lead, washed] = Filters(hum, steps)
+{
+    // A notch at the hum's 5 Hz, of quality 1.
+    notched = biquad(z1, hum, notch_b0(5, 1));
+    z1 = biquad_z1(z1, z2, hum, notched, notch_b1(5, 1), notch_a1(5, 1));
+    z2 = biquad_z2(hum, notched, notch_b0(5, 1), notch_a2(5, 1));
+    // 3 Hz with damping 0.3: it rings after every edge.
+    var yn = lowpass2x_output(smooth, v, steps, 18.85, 0.3);
+    v = lowpass2x_rate(smooth, v, steps, 18.85, 0.3);
+    smooth = yn;
+    // A lead of 0.3 s against 0.1 s, and a 0.2 s washout.
+    x = leadlag_state(x, steps, 0.1);
+    lead = leadlag(x, steps, 0.3, 0.1);
+    w = leadlag_state(w, steps, 0.2);
+    washed = washout(w, steps);
+}
+)");
+    WireColumns(doc, pSignals, pFilters);
+    Comment(doc, 40, 240, 540, 100,
+            "Open a scope on Filters. notched: the 5 Hz hum gone from the slow wave.\n"
+            "smooth: the 3 Hz low-pass overshoots by 37 % and rings after each edge.\n"
+            "lead: kicks to 3 at each rise and settles to 1 in about 0.1 s.\n"
+            "washed: passes each edge and forgets it in about 0.2 s.");
+    Finish(doc);
+    return SaveTo(doc, sDir + "/library-filters.crv");
+}
+
+// The library's signals: a pulse train, a chirp and seeded noise.
+bool LibrarySignals(const std::string& sDir)
+{
+    CModelDoc doc;
+    doc.m_nSimMode = 1;
+    doc.m_dSimLength = 6;
+    doc.m_dStepTime = 0.01;
+    InRow(doc, 0, R"(include "signals.txt"
+var s, s1, s2;
+module [pulses, sweep, uniform, gauss] = Signals()
+{
+    pulses = pulse(0.5, 0.25, 1, 1);
+    // From 0.5 Hz at the start to 4 Hz at 6 s.
+    sweep = chirp(1, 0.5, 4, 6);
+    // Seeded once, so every run draws the same noise.
+    if (s == 0) { s = 12345; s1 = 1; s2 = 123456789; }
+    s = noise_next(s);
+    uniform = noise_uniform(s, 0 - 0.5, 0.5);
+    s1 = noise_next(s1);
+    s2 = noise_next(s2);
+    gauss = noise_gauss(s1, s2, 0, 0.2);
+}
+)");
+    Comment(doc, 40, 240, 540, 100,
+            "Open a scope on Signals. pulses: 0.25 s high every second from 0.5 s.\n"
+            "sweep: a sine from 0.5 Hz at the start to 4 Hz at 6 s.\n"
+            "uniform: spread evenly over -0.5..0.5, the same in every run.\n"
+            "gauss: deviation 0.2, about two thirds of it within +-0.2.");
+    Finish(doc);
+    return SaveTo(doc, sDir + "/library-signals.crv");
+}
+
+// A short and a long pulse every 2 s through edge detection, a counter and
+// the two timers.
+bool LibraryLogic(const std::string& sDir)
+{
+    CModelDoc doc;
+    doc.m_nSimMode = 1;
+    doc.m_dSimLength = 8;
+    doc.m_dStepTime = 0.01;
+    CBlockUnit* pPulses = InRow(doc, 0, R"(include "signals.txt"
+module [u, clear] = Pulses()
+{
+    // 0.15 s and 0.5 s long; the count is cleared at 5 s.
+    u = pulse(0.5, 0.15, 2, 1) + pulse(1.25, 0.5, 2, 1);
+    clear = pulse(5, 0.1, 10, 1);
+}
+)");
+    CBlockUnit* pLogic = InRow(doc, 2, R"(include "logic.txt"
+include "timers.txt"
+var last, s, f;
+module [up, down, count, on, off] = Logic(u, clear)
+{
+    up = rising(last, u);
+    down = falling(last, u);
+    last = u;
+    count = counter(count, up, clear);
+    // On once u has lasted 0.3 s, off 0.3 s after u.
+    s = ondelay_start(s, u);
+    on = ondelay(s, u, 0.3);
+    f = offdelay_fall(f, u);
+    off = offdelay(f, u, 0.3);
+}
+)");
+    WireColumns(doc, pPulses, pLogic);
+    Comment(doc, 40, 260, 540, 100,
+            "Open a scope on Logic. up and down: one cycle at each edge of u.\n"
+            "count: the rising edges of u, back to 0 while clear is on at 5 s.\n"
+            "on: 0.3 s after u rises, so only for the long pulses.\n"
+            "off: with u, and on until 0.3 s after it falls.");
+    Finish(doc);
+    return SaveTo(doc, sDir + "/library-logic.crv");
+}
+
+// A slow sine sampled, turned into a PWM, quantised, through backlash and
+// integrated within limits.
+bool LibrarySampling(const std::string& sDir)
+{
+    CModelDoc doc;
+    doc.m_nSimMode = 1;
+    doc.m_dSimLength = 6;
+    CBlockUnit* pSource = InRow(doc, 0, R"(include "sources.txt"
+include "signals.txt"
+module [sn, clear] = Source()
+{
+    sn = sine(1, 0.25, 0);
+    clear = pulse(5, 0.5, 10, 1);
+}
+)");
+    CBlockUnit* pSampling = InRow(doc, 2, R"(include "sampling.txt"
+include "quantize.txt"
+include "integrator.txt"
+var last;
+module [held, pulses, levels, play, area] = Sampling(sn, clear)
+{
+    // Sampled every 0.2 s and held: the duty of a PWM of the same period.
+    var k = sample_count(0.2);
+    held = sample_hold(held, sn, k, last);
+    last = k;
+    pulses = pwm((held + 1) / 2, 0.2, 0, 1);
+    levels = quantize(sn, 0.25);
+    play = backlash(play, sn, 0.5);
+    // Within 0..1, and back at 0 while clear is on.
+    area = integrator(area, sn, 1, 0, clear, 0, 1);
+}
+)");
+    WireColumns(doc, pSource, pSampling);
+    Comment(doc, 40, 260, 540, 100,
+            "Open a scope on Sampling. held: sn every 0.2 s, held in between.\n"
+            "pulses: high for (held + 1) / 2 of each 0.2 s. levels: sn in steps of 0.25.\n"
+            "play: sn through 0.5 of play, flat where sn turns back.\n"
+            "area: the integral of sn within 0..1, held at 0 from 5 s to 5.5 s.");
+    Finish(doc);
+    return SaveTo(doc, sDir + "/library-sampling.crv");
+}
+
 // A first-order filter wrapped in a subsystem with one input and one output.
 bool Subsystem(const std::string& sDir)
 {
@@ -549,6 +721,7 @@ int main(int argc, char** argv)
     if (argc != 2) return Usage();
     std::string sDir = argv[1];
     bool bOk = PidLoop(sDir) && Subsystem(sDir) && Branches(sDir) && LibraryPid(sDir) && LibrarySources(sDir) &&
-               LibraryThermostat(sDir) && LibraryTracking(sDir);
+               LibraryThermostat(sDir) && LibraryTracking(sDir) && LibraryFilters(sDir) &&
+               LibrarySignals(sDir) && LibraryLogic(sDir) && LibrarySampling(sDir);
     return bOk ? 0 : 1;
 }
