@@ -43,8 +43,8 @@ local function make_varied_stage(n)
     phase = 0.37 * n
     c = 0.2 + 0.1 * math.sin(0.9 * n + 5)
     tau = 0.2 + 0.1 * math.sin(1.7 * n + 6)
-    integral = 0.1 * math.sin(2.3 * n + 7)
-    y = 0.4 * math.sin(0.3 * n + 8)
+    integral = 0.4 * math.sin(2.3 * n + 7)
+    y = 0.9 * math.sin(0.3 * n + 8)
   end
   return function(u, time, dtime)
     if time == 0 then start() end

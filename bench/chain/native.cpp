@@ -64,8 +64,8 @@ struct VariedStage {
         phase = 0.37 * n;
         c = 0.2 + 0.1 * std::sin(0.9 * n + 5);
         tau = 0.2 + 0.1 * std::sin(1.7 * n + 6);
-        integral = 0.1 * std::sin(2.3 * n + 7);
-        y = 0.4 * std::sin(0.3 * n + 8);
+        integral = 0.4 * std::sin(2.3 * n + 7);
+        y = 0.9 * std::sin(0.3 * n + 8);
     }
 
     double Run(double u, double time, double dtime)

@@ -3,8 +3,10 @@
 # same in corvane-sim, in plain C++ (chain-native --varied) and, where they are
 # installed, in Lua 5.4 and LuaJIT: every stage's last output, bit for bit.
 # All of them take sin and exp on doubles from the C library, so nothing may
-# differ. Its stages must not move alike: no two end on the same output.
-# Prints how many stage-cycles held a command at its limit.
+# differ. Its stages must not move alike: no two end on the same output. Some
+# stages start beyond their limit, so that the comparison covers the clipping,
+# and fewer than 10 % of the stage-cycles hold a command at its limit; the
+# figure is printed.
 # Usage: varied-ring.sh MAKE-EXAMPLES CORVANE-SIM CHAIN-NATIVE SOURCE_DIR STAGES LENGTH STEP
 set -uo pipefail
 [ $# -eq 7 ] || { echo "usage: varied-ring.sh MAKE-EXAMPLES CORVANE-SIM CHAIN-NATIVE SOURCE_DIR STAGES LENGTH STEP" >&2; exit 64; }
@@ -43,6 +45,8 @@ repeated=$(sort "$scratch/corvane-sim" | uniq -d | head -n 3 | tr '\n' ' ')
 [ -z "$repeated" ] || fail "several stages end on the same output: $repeated"
 
 read -r limited all < <(sed -n '1s/limited=\([0-9]*\) stage-cycles=\([0-9]*\)/\1 \2/p' "$scratch/native.out")
-awk -v l="$limited" -v a="$all" 'BEGIN { printf "varied ring: stage-cycles at a limit: %d of %d (%.2f %%)\n", l, a, 100 * l / a }'
+awk -v l="$limited" -v a="$all" 'BEGIN { printf "varied ring: stage-cycles at a limit: %d of %d (%.3f %%)\n", l, a, 100 * l / a }'
+[ "$limited" -gt 0 ] || fail "no command reached its limit: the comparison does not cover the clipping"
+[ $((limited * 10)) -lt "$all" ] || fail "$limited of $all stage-cycles held a command at its limit, 10 % or more"
 [ $failures -eq 0 ] && echo "varied ring: $stages stages end bit for bit alike in corvane-sim and ${runs[*]}"
 exit $((failures > 0))

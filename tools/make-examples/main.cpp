@@ -495,8 +495,8 @@ function s = start(n)
     phase = 0.37 * n;
     c = 0.2 + 0.1 * sin(0.9 * n + 5);
     tau = 0.2 + 0.1 * sin(1.7 * n + 6);
-    integral = 0.1 * sin(2.3 * n + 7);
-    y = 0.4 * sin(0.3 * n + 8);
+    integral = 0.4 * sin(2.3 * n + 7);
+    y = 0.9 * sin(0.3 * n + 8);
 }
 
 function v = sat(x, lo, hi)
