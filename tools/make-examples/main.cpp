@@ -1,6 +1,7 @@
 // make-examples DIR: writes the example networks into DIR.
 // make-examples --chain N FILE [--realtime]: writes a ring of N PID stages, the benchmark network, set to
 // run with a fixed step or, with --realtime, in real time (as the desktop program's latency benchmark runs it).
+// make-examples --varied N FILE [--realtime]: the same ring of stages that differ in gains and starting states.
 // make-examples --nested N BYTES FILE: writes N subsystems one inside the other, each named with BYTES bytes.
 // make-examples --worst KIND MEGABYTES FILE: writes a file of that size that costs loading the most memory or
 // re-linking the most time, e.g.
@@ -611,15 +612,16 @@ function v = sat(x, lo, hi)
 var e, integral, last;
 )";
 
-// N PID stages, each feeding the next; the last feeds the first.
-bool Chain(int nStages, bool bRealTime, const char* pPath)
+// A block per script in rows of ten, each feeding the next; the last feeds the first.
+bool Ring(const std::vector<std::string>& vScripts, bool bRealTime, const char* pPath)
 {
     CModelDoc doc;
     doc.m_nSimMode = bRealTime ? 0 : 1;
     const int kPerRow = 10;
+    const int nStages = static_cast<int>(vScripts.size());
     std::vector<CBlockUnit*> vStages;
     for (int i = 0; i < nStages; i++)
-        vStages.push_back(Function(doc, 40 + 160 * (i % kPerRow), 40 + 80 * (i / kPerRow), kStage));
+        vStages.push_back(Function(doc, 40 + 160 * (i % kPerRow), 40 + 80 * (i / kPerRow), vScripts[i].c_str()));
     // Each row ends in a wire along the gap below it to the next row's start.
     for (int i = 0; i < nStages; i++) {
         CBlockUnit* pFrom = vStages[i];
@@ -630,6 +632,64 @@ bool Chain(int nStages, bool bRealTime, const char* pPath)
     }
     Finish(doc);
     return SaveTo(doc, pPath);
+}
+
+// N identical PID stages.
+bool Chain(int nStages, bool bRealTime, const char* pPath)
+{
+    return Ring(std::vector<std::string>(nStages, kStage), bRealTime, pPath);
+}
+
+// A PID stage holding its own first-order lag plant, to which the previous
+// stage's output adds a disturbance. start() gives stage i its gains,
+// setpoint, coupling, lag and starting states: sines of the index spread them
+// so that no two stages move alike, and the command stays mostly inside its
+// limits. bench/chain computes the same in Lua and C++. '@' stands for i.
+const char kVariedStage[] = R"(module [y] = Stage(u)
+{
+    if (TIME == 0) start(@);
+    var e = a * sin(w * TIME + phase) - y;
+    integral += e * DTIME;
+    var d = 0;
+    if (DTIME > 0) d = (e - last) / DTIME;
+    last = e;
+    var v = sat(kp * e + ki * integral + kd * d, -1, 1);
+    y += (v + c * u - y) * (1 - exp(0 - DTIME / tau));
+}
+
+function s = start(n)
+{
+    kp = 0.6 + 0.3 * sin(1.3 * n);
+    ki = 1.5 + 0.5 * sin(2.1 * n + 1);
+    kd = 0.01 + 0.005 * sin(0.7 * n + 2);
+    a = 0.3 + 0.1 * sin(1.1 * n + 3);
+    w = 1 + 0.5 * sin(1.9 * n + 4);
+    phase = 0.37 * n;
+    c = 0.2 + 0.1 * sin(0.9 * n + 5);
+    tau = 0.2 + 0.1 * sin(1.7 * n + 6);
+    integral = 0.4 * sin(2.3 * n + 7);
+    y = 0.9 * sin(0.3 * n + 8);
+}
+
+function v = sat(x, lo, hi)
+{
+    v = x;
+    if (v > hi) v = hi;
+    if (v < lo) v = lo;
+}
+
+var kp, ki, kd, a, w, phase, c, tau, integral, last;
+)";
+
+// N stages of kVariedStage, stage i (from 0) started by start(i).
+bool Varied(int nStages, bool bRealTime, const char* pPath)
+{
+    std::vector<std::string> vScripts;
+    for (int i = 0; i < nStages; i++) {
+        std::string sScript = kVariedStage;
+        vScripts.push_back(sScript.replace(sScript.find('@'), 1, std::to_string(i)));
+    }
+    return Ring(vScripts, bRealTime, pPath);
 }
 
 CBlockUnit* NestedSubsystem(CModelDoc& doc, int x, int y, int nBelow, const std::string& sName);
@@ -688,6 +748,7 @@ bool WorstCase(int nKind, int nMegabytes, const char* pPath)
 int Usage()
 {
     std::fprintf(stderr, "usage: make-examples DIR\n       make-examples --chain N FILE [--realtime]\n"
+                         "       make-examples --varied N FILE [--realtime]\n"
                          "       make-examples --nested N BYTES FILE\n"
                          "       make-examples --worst KIND MEGABYTES FILE\nkinds:");
     for (int nKind = 0; nKind < worst_case::KIND_COUNT; nKind++)
@@ -700,11 +761,12 @@ int Usage()
 
 int main(int argc, char** argv)
 {
-    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--chain") == 0) {
+    bool bChain = argc > 1 && std::strcmp(argv[1], "--chain") == 0;
+    if ((argc == 4 || argc == 5) && (bChain || std::strcmp(argv[1], "--varied") == 0)) {
         int nStages = std::atoi(argv[2]);
         bool bRealTime = argc == 5 && std::strcmp(argv[4], "--realtime") == 0;
         if (nStages < 1 || (argc == 5 && !bRealTime)) return Usage();
-        return Chain(nStages, bRealTime, argv[3]) ? 0 : 1;
+        return (bChain ? Chain : Varied)(nStages, bRealTime, argv[3]) ? 0 : 1;
     }
     if (argc == 5 && std::strcmp(argv[1], "--nested") == 0) {
         int nLevels = std::atoi(argv[2]);
