@@ -17,6 +17,7 @@
 #include "model/CLinkUnit.h"
 #include "model/CModelDoc.h"
 #include "model/CVariable.h"
+#include "model/FileResult.h"
 #include "script/RunFlag.h"
 #include "target/NetworkBundle.h"
 #include "target/NetworkHash.h"
@@ -164,15 +165,46 @@ TEST_F(NetworkBundles, AnIncludeMissingFromTheBundleFailsAsAMissingFile)
     }
 }
 
-TEST_F(NetworkBundles, AModelTheLoaderRefusesIsNotLoaded)
+TEST_F(NetworkBundles, ABundleTheTargetCannotTakeIsRefusedWithItsReason)
 {
-    NetworkBundle bundle{"not a model", {}};
-    CModelDoc doc;
+    NetworkBundle valid;
     std::string sWhy;
-    EXPECT_FALSE(LoadBundle(bundle, doc, sWhy));
-    EXPECT_FALSE(sWhy.empty());
-    EXPECT_FALSE(ReadBundle((Folder("model") / "none.crv").string(), bundle, sWhy));
-    EXPECT_NE(sWhy.find("none.crv"), std::string::npos) << sWhy;
+    ASSERT_TRUE(ReadBundle(kPidExample, valid, sWhy)) << sWhy;
+    struct Case {
+        const char* pWhat;
+        std::function<void(NetworkBundle&)> spoil;
+        std::string sWhy;
+    };
+    const std::vector<Case> vCases = {
+        {"not a model", [](NetworkBundle& bundle) { bundle.sModel = "not a model"; }, LoadRefusal::kWrongFormat},
+        {"a model cut short", [](NetworkBundle& bundle) { bundle.sModel.resize(bundle.sModel.size() / 2); },
+         LoadRefusal::kEndOfFile},
+        {"a model larger than the loader takes",
+         [](NetworkBundle& bundle) { bundle.sModel.resize(CModelDoc::kMaxFileBytes + 1); },
+         "the model is larger than 64 MiB"},
+        {"two texts of one name", [](NetworkBundle& bundle) { bundle.vIncludes.push_back(bundle.vIncludes.back()); },
+         "the network carries include file '" + valid.vIncludes.back().sName + "' twice"},
+    };
+    for (const Case& test : vCases) {
+        NetworkBundle bundle = valid;
+        test.spoil(bundle);
+        CModelDoc doc;
+        EXPECT_FALSE(LoadBundle(bundle, doc, sWhy)) << test.pWhat;
+        EXPECT_EQ(sWhy, test.sWhy) << test.pWhat;
+    }
+}
+
+TEST_F(NetworkBundles, AModelFileThatCannotBeReadIsNamed)
+{
+    NetworkBundle bundle;
+    std::string sWhy;
+    const std::string sMissing = (Folder("model") / "none.crv").string();
+    EXPECT_FALSE(ReadBundle(sMissing, bundle, sWhy));
+    EXPECT_EQ(sWhy.rfind("无法打开 '" + sMissing + "': ", 0), 0u) << sWhy;
+    const std::string sBroken = (Folder("model") / "broken.crv").string();
+    Write(sBroken, "not a model");
+    EXPECT_FALSE(ReadBundle(sBroken, bundle, sWhy));
+    EXPECT_EQ(sWhy, "无法打开 '" + sBroken + "': " + LoadRefusal::kWrongFormat);
 }
 
 // Two function blocks, an empty subsystem, a comment and a link from Source.y

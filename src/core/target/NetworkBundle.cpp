@@ -78,7 +78,17 @@ private:
     std::vector<IncludedText> m_vTexts;
 };
 
-// The compiler's hooks carry no context: what one prepare says is kept here.
+// Which text a name means must not depend on which of two comes first.
+const std::string* RepeatedName(const std::vector<IncludedText>& vTexts)
+{
+    std::set<std::string> sNames;
+    for (const IncludedText& text : vTexts)
+        if (!sNames.insert(text.sName).second) return &text.sName;
+    return nullptr;
+}
+
+// The compiler's hooks carry no context: what one prepare says is kept here,
+// so two threads never prepare at once.
 std::string s_sFirstError;
 std::set<const CBlockUnit*> s_sTalked;
 
@@ -170,7 +180,7 @@ bool ReadBundle(const std::string& sModelPath, NetworkBundle& bundle, std::strin
 bool ReadBundle(const CModelDoc& doc, const std::string& sModelFolder, NetworkBundle& bundle, std::string& sWhy)
 {
     std::ostringstream content;
-    if (doc.CountLinks() > CModelDoc::kMaxLinks || !doc.Save(&content)) {
+    if (!doc.Save(&content)) {
         sWhy = "the network cannot be saved as a model file";
         return false;
     }
@@ -180,6 +190,10 @@ bool ReadBundle(const CModelDoc& doc, const std::string& sModelFolder, NetworkBu
 
 bool LoadBundle(const NetworkBundle& bundle, CModelDoc& doc, std::string& sWhy)
 {
+    if (const std::string* pName = RepeatedName(bundle.vIncludes)) {
+        sWhy = "the network carries include file '" + *pName + "' twice";
+        return false;
+    }
     if (!LoadModel(bundle.sModel, doc, sWhy)) return false;
     doc.SetIncludes(std::make_shared<BundledIncludes>(bundle.vIncludes));
     return Prepare(doc, sWhy);

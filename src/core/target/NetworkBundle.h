@@ -20,6 +20,9 @@ struct NetworkBundle {
 
 class CModelDoc;
 
+// None of these runs in two threads at once: they set the process's compiler
+// hooks while they prepare a network.
+
 // The network in the model file at sModelPath as it travels: the file's bytes
 // (as many as the loader takes at most) and every file its scripts include,
 // found by the usual search from the model's folder, each once by the name
@@ -33,7 +36,8 @@ bool ReadBundle(const CModelDoc& doc, const std::string& sModelFolder, NetworkBu
 
 // Loads the bundle's network into doc and prepares it as a run does, its
 // includes answered from the bundle alone: no file a network names is
-// opened, and an include the bundle lacks fails as a missing file does.
+// opened, and an include the bundle lacks fails as a missing file does. A
+// bundle carrying two texts of one name is refused.
 // doc keeps the bundle's texts for later compiles. False with the reason in
 // sWhy when the model is refused or does not compile or check.
 bool LoadBundle(const NetworkBundle& bundle, CModelDoc& doc, std::string& sWhy);

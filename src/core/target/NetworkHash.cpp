@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <numeric>
+#include <tuple>
 #include <vector>
 
 #include "model/CBlockUnit.h"
@@ -136,8 +137,9 @@ std::string IncludesRecord(const NetworkBundle& bundle)
 {
     std::vector<const IncludedText*> vTexts;
     for (const IncludedText& text : bundle.vIncludes) vTexts.push_back(&text);
-    std::sort(vTexts.begin(), vTexts.end(),
-              [](const IncludedText* a, const IncludedText* b) { return a->sName < b->sName; });
+    std::sort(vTexts.begin(), vTexts.end(), [](const IncludedText* a, const IncludedText* b) {
+        return std::tie(a->sName, a->sText) < std::tie(b->sName, b->sText);
+    });
     Record record;
     record.Number('F', vTexts.size());
     for (const IncludedText* pText : vTexts) {
