@@ -207,6 +207,34 @@ TEST_F(NetworkBundles, AModelFileThatCannotBeReadIsNamed)
     EXPECT_EQ(sWhy, "无法打开 '" + sBroken + "': " + LoadRefusal::kWrongFormat);
 }
 
+// The first reason the network would not run, as a run would give it.
+TEST_F(NetworkBundles, AModelThatWouldNotRunIsNotBundled)
+{
+    const std::string sPath = (Folder("model") / "net.crv").string();
+    struct Case {
+        const char* pWhat;
+        std::string sScript;
+        std::string sWhy;
+    };
+    const std::vector<Case> vCases = {
+        {"a script error", "module [y] = Probe() { y = ; }", "Probe:1:28: Error: syntax error near ';'."},
+        {"a missing include", "include \"nowhere.txt\"\nmodule [y] = Probe() { y = 1; }",
+         "Probe:1:9: Error: Cannot open include file 'nowhere.txt'."},
+        {"an input not connected", "module [y] = Probe(u) { y = u; }", "Probe: input 'u' is not connected"},
+    };
+    for (const Case& test : vCases) {
+        CModelDoc doc;
+        doc.AddBlock(BLOCK_FUNCTION, 0, 0);
+        doc.m_pBlockCurr->m_sScript = test.sScript;
+        doc.m_pBlockCurr->m_sName = "Probe";
+        ASSERT_EQ(doc.Save(sPath.c_str()).sWhy, "");
+        NetworkBundle bundle;
+        std::string sWhy;
+        EXPECT_FALSE(ReadBundle(sPath, bundle, sWhy)) << test.pWhat;
+        EXPECT_EQ(sWhy, "'" + sPath + "': " + test.sWhy) << test.pWhat;
+    }
+}
+
 // Two function blocks, an empty subsystem, a comment and a link from Source.y
 // to Twice.u; Twice includes gain.txt from the model folder.
 struct SmallNetwork {
