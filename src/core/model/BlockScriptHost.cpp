@@ -5,6 +5,7 @@
 #include "model/CVariable.h"
 #include "model/CoreHooks.h"
 #include "model/NumberText.h"
+#include "script/IncludeSource.h"
 
 namespace {
 
@@ -76,6 +77,13 @@ std::string BlockScriptHost::ModelFolder() const
 }
 
 void BlockScriptHost::IncludeRead(const char* pName, const char* pPath) { g_hooks.IncludeRead(m_block, pName, pPath); }
+
+FileRead BlockScriptHost::ReadInclude(const char* pName, std::size_t nMaxBytes, std::string& sText, std::string& sPath)
+{
+    IncludeSource* pIncludes = m_block.m_pParentDoc != nullptr ? m_block.m_pParentDoc->Includes() : nullptr;
+    if (pIncludes == nullptr) return ScriptHost::ReadInclude(pName, nMaxBytes, sText, sPath);
+    return pIncludes->Read(pName, nMaxBytes, sText, sPath);
+}
 
 void BlockScriptHost::Message(unsigned nLine, unsigned nColumn, const char* pText)
 {

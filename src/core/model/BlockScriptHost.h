@@ -30,6 +30,7 @@ public:
 
     std::string ModelFolder() const override;
     void IncludeRead(const char* pName, const char* pPath) override;
+    FileRead ReadInclude(const char* pName, std::size_t nMaxBytes, std::string& sText, std::string& sPath) override;
 
     void Message(unsigned nLine, unsigned nColumn, const char* pText) override;
 

@@ -12,6 +12,7 @@
 #include "model/LinkGeometryIndex.h"
 #include "model/LinkQueryLog.h"
 #include "model/PortIndex.h"
+#include "script/IncludeSource.h"
 
 namespace {
 
@@ -391,6 +392,12 @@ const std::string& CModelDoc::FilePath() const
 {
     const CModelDoc* pOuter = OuterDoc();
     return pOuter ? pOuter->FilePath() : m_sFilePath;
+}
+
+IncludeSource* CModelDoc::Includes() const
+{
+    const CModelDoc* pOuter = OuterDoc();
+    return pOuter ? pOuter->Includes() : m_pIncludes.get();
 }
 
 // The link must already be out of the list.

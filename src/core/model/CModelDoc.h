@@ -5,6 +5,7 @@
 #include <functional>
 #include <iosfwd>
 #include <list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 class CBlockUnit;
 class CLinkUnit;
 class CVariable;
+class IncludeSource;
 struct SimWorker;
 
 // One network: its blocks and links, the editing state of its canvas, the
@@ -131,6 +133,10 @@ public:
     // being compiled, in whose folder scripts also look for includes.
     const std::string& FilePath() const;
     void SetFilePath(const std::string& sPath) { m_sFilePath = sPath; }
+    // Where scripts read their includes instead of the folder search, set on
+    // the root document (answered for nested ones too); none by default.
+    IncludeSource* Includes() const;
+    void SetIncludes(std::shared_ptr<IncludeSource> pIncludes) { m_pIncludes = std::move(pIncludes); }
     // Beyond this the geometry arithmetic of blocks and links would overflow;
     // the program itself never makes such files.
     static constexpr int32_t kMaxCoordinate = int32_t{1} << 30;
@@ -190,6 +196,7 @@ private:
     SimWorker* m_pWorker = nullptr;
     bool m_bModified = false;
     std::string m_sFilePath;
+    std::shared_ptr<IncludeSource> m_pIncludes;
 };
 
 // The simulation thread's procedure; runs cycles of the root document pDoc

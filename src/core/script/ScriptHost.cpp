@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "script/IncludeSearch.h"
+
 void ScriptHost::FormattedMessage(unsigned nLine, unsigned nColumn, const char* pFormat, ...)
 {
     char szText[256];
@@ -11,4 +13,9 @@ void ScriptHost::FormattedMessage(unsigned nLine, unsigned nColumn, const char* 
     std::vsnprintf(szText, sizeof szText, pFormat, args);
     va_end(args);
     Message(nLine, nColumn, szText);
+}
+
+FileRead ScriptHost::ReadInclude(const char* pName, std::size_t nMaxBytes, std::string& sText, std::string& sPath)
+{
+    return ReadFromFirstFolder(IncludeFolders(ExecutableDir(), ModelFolder()), pName, nMaxBytes, sText, sPath);
 }

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string>
 
+#include "script/RegularFile.h"
+
 struct stmt;
 
 // What a script asks of the program it is compiled into and run by: the
@@ -43,6 +45,10 @@ public:
     // Told of every include file read, by its name in the script and the
     // path it was found at, so a host can say which copy a script got.
     virtual void IncludeRead(const char* /*pName*/, const char* /*pPath*/) {}
+    // Reads include pName of at most nMaxBytes; sPath is where it was found
+    // or, when it was not, the place tried last. The first of the folders
+    // IncludeFolders names that holds it, unless the host says otherwise.
+    virtual FileRead ReadInclude(const char* pName, std::size_t nMaxBytes, std::string& sText, std::string& sPath);
 
     // A compiler or run-time message.
     virtual void Message(unsigned nLine, unsigned nColumn, const char* pText) = 0;
