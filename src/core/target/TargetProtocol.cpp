@@ -16,6 +16,8 @@ constexpr std::size_t kMonitorPayload = 4 + 4 + kMaxProbes * Text(kMaxProbePathB
 
 }  // namespace
 
+const char* ProgramVersion() { return "corvane " CORVANE_VERSION; }
+
 bool PayloadFits(std::uint8_t nType, std::size_t nLength)
 {
     switch (static_cast<MessageType>(nType)) {

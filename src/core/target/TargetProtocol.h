@@ -15,6 +15,8 @@ namespace TargetProtocol {
 // itself never changes, so peers of any two versions reach hello.
 constexpr std::uint32_t kVersion = 1;
 constexpr std::uint16_t kDefaultPort = 7350;
+// What hello says of this program: "corvane 2005".
+const char* ProgramVersion();
 
 constexpr std::size_t kKeyBytes = 32;
 constexpr std::size_t kNonceBytes = 32;
