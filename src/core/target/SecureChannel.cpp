@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "target/CryptoReady.h"
-#include "target/MessageReader.h"
 #include "target/MessageWriter.h"
+#include "target/TargetMessages.h"
 
 using namespace TargetProtocol;
 
@@ -28,6 +28,20 @@ std::string Frame(MessageType nType, const std::string& sPayload, const unsigned
     sFrame.insert(sFrame.begin() + 4, static_cast<char>(nType));
     sFrame.append(reinterpret_cast<const char*>(pMac), kMacBytes);
     return sFrame;
+}
+
+// A frame with a zero MAC field: as the handshake sends it before the session
+// key exists, or before sealing.
+std::string UnsignedFrame(MessageType nType, const std::string& sPayload)
+{
+    const unsigned char aZero[kMacBytes] = {};
+    return Frame(nType, sPayload, aZero);
+}
+
+template <std::size_t N>
+std::string AsString(const std::array<unsigned char, N>& aBytes)
+{
+    return std::string(aBytes.begin(), aBytes.end());
 }
 
 // The frame split into type and payload; false when its header and size
@@ -73,11 +87,8 @@ std::string SecureChannel::OpenHandshake(const std::string& sFrame, MessageType 
     if (!Split(sFrame, frame)) return Fail(kMalformed);
     if (frame.nType == MessageType::kRejected) {
         std::string sReason;
-        MessageReader reader(frame.sPayload);
-        reader.Bytes(sReason, kMaxReasonBytes);
-        return Fail(reader.AtEnd() ? sReason : kMalformed);
+        return Fail(DecodeReason(frame.sPayload, sReason) ? sReason : kMalformed);
     }
-    // Before the session key exists, a frame's MAC field is zero.
     if (frame.nType != nType || (nType != MessageType::kAccepted && !sodium_is_zero(MacOf(sFrame), kMacBytes)))
         return Fail("the peer broke the handshake");
     std::memcpy(value.data(), frame.sPayload.data(), value.size());
@@ -130,8 +141,7 @@ SecureChannel::Bytes32 SecureChannel::Mac(bool bFromClient, std::uint64_t nCount
 
 std::string SecureChannel::SealFrame(MessageType nType, const std::string& sPayload)
 {
-    const Bytes32 aZero{};
-    std::string sFrame = Frame(nType, sPayload, aZero.data());
+    std::string sFrame = UnsignedFrame(nType, sPayload);
     const std::size_t nSigned = sFrame.size() - kMacBytes;
     Bytes32 aMac = Mac(m_eRole == Role::kClient, m_nSent++, sFrame, nSigned);
     sFrame.replace(nSigned, kMacBytes, reinterpret_cast<const char*>(aMac.data()), kMacBytes);
@@ -142,9 +152,7 @@ std::string SecureChannel::Challenge(std::string& sChallengeFrame)
 {
     if (std::string sWhy = ExpectStep(Step::kStart); !sWhy.empty()) return sWhy;
     randombytes_buf(m_aClientNonce.data(), m_aClientNonce.size());
-    const Bytes32 aZero{};
-    sChallengeFrame = Frame(MessageType::kChallenge, std::string(m_aClientNonce.begin(), m_aClientNonce.end()),
-                            aZero.data());
+    sChallengeFrame = UnsignedFrame(MessageType::kChallenge, AsString(m_aClientNonce));
     m_eStep = Step::kChallenged;
     return "";
 }
@@ -155,8 +163,7 @@ std::string SecureChannel::AnswerChallenge(const std::string& sChallengeFrame, s
     if (std::string sWhy = OpenHandshake(sChallengeFrame, MessageType::kChallenge, m_aClientNonce); !sWhy.empty())
         return sWhy;
     randombytes_buf(m_aTargetNonce.data(), m_aTargetNonce.size());
-    const Bytes32 aZero{};
-    sNonceFrame = Frame(MessageType::kNonce, std::string(m_aTargetNonce.begin(), m_aTargetNonce.end()), aZero.data());
+    sNonceFrame = UnsignedFrame(MessageType::kNonce, AsString(m_aTargetNonce));
     m_eStep = Step::kNonceSent;
     return "";
 }
@@ -166,9 +173,7 @@ std::string SecureChannel::AnswerNonce(const std::string& sNonceFrame, std::stri
     if (std::string sWhy = ExpectStep(Step::kChallenged); !sWhy.empty()) return sWhy;
     if (std::string sWhy = OpenHandshake(sNonceFrame, MessageType::kNonce, m_aTargetNonce); !sWhy.empty())
         return sWhy;
-    const Bytes32 aProof = Proof(Role::kClient);
-    const Bytes32 aZero{};
-    sProofFrame = Frame(MessageType::kProof, std::string(aProof.begin(), aProof.end()), aZero.data());
+    sProofFrame = UnsignedFrame(MessageType::kProof, AsString(Proof(Role::kClient)));
     m_eStep = Step::kProofSent;
     return "";
 }
@@ -181,8 +186,7 @@ std::string SecureChannel::CheckProof(const std::string& sProofFrame, std::strin
     const Bytes32 aExpected = Proof(Role::kClient);
     if (sodium_memcmp(aProof.data(), aExpected.data(), aProof.size()) != 0) return Fail(kWrongClientKey);
     DeriveSessionKey();
-    const Bytes32 aOwnProof = Proof(Role::kTarget);
-    sAcceptedFrame = SealFrame(MessageType::kAccepted, std::string(aOwnProof.begin(), aOwnProof.end()));
+    sAcceptedFrame = SealFrame(MessageType::kAccepted, AsString(Proof(Role::kTarget)));
     m_eStep = Step::kEstablished;
     return "";
 }
@@ -203,10 +207,7 @@ std::string SecureChannel::CheckAccepted(const std::string& sAcceptedFrame)
 
 std::string SecureChannel::Rejection(const std::string& sReason)
 {
-    MessageWriter writer;
-    writer.Bytes(sReason.substr(0, kMaxReasonBytes));
-    const Bytes32 aZero{};
-    return Frame(MessageType::kRejected, writer.Payload(), aZero.data());
+    return UnsignedFrame(MessageType::kRejected, EncodeReason(sReason));
 }
 
 std::string SecureChannel::Seal(MessageType nType, const std::string& sPayload)

@@ -20,6 +20,20 @@ bool ReadFlag(MessageReader& reader, bool& bFlag)
     return true;
 }
 
+std::string EncodeText(const std::string& sText, std::size_t nMaxBytes)
+{
+    MessageWriter writer;
+    writer.Bytes(Bounded(sText, nMaxBytes));
+    return writer.Take();
+}
+
+bool DecodeText(const std::string& sPayload, std::string& sText, std::size_t nMaxBytes)
+{
+    MessageReader reader(sPayload);
+    reader.Bytes(sText, nMaxBytes);
+    return reader.AtEnd();
+}
+
 // Bytes of one encoded sample of nValues values: cycle, time, values.
 std::size_t SampleBytes(std::size_t nValues) { return 16 + 8 * nValues; }
 
@@ -126,19 +140,9 @@ bool DecodeWrite(const std::string& sPayload, WriteCommand& command)
     return reader.AtEnd();
 }
 
-std::string EncodeVerify(const std::string& sHash)
-{
-    MessageWriter writer;
-    writer.Bytes(Bounded(sHash, kMaxHashBytes));
-    return writer.Take();
-}
+std::string EncodeVerify(const std::string& sHash) { return EncodeText(sHash, kMaxHashBytes); }
 
-bool DecodeVerify(const std::string& sPayload, std::string& sHash)
-{
-    MessageReader reader(sPayload);
-    reader.Bytes(sHash, kMaxHashBytes);
-    return reader.AtEnd();
-}
+bool DecodeVerify(const std::string& sPayload, std::string& sHash) { return DecodeText(sPayload, sHash, kMaxHashBytes); }
 
 std::string EncodeVerifyReply(const VerifyReply& reply)
 {
@@ -222,16 +226,9 @@ bool DecodeMonitorData(const std::string& sPayload, MonitorBatch& batch)
     return reader.AtEnd();
 }
 
-std::string EncodeReason(const std::string& sReason)
-{
-    MessageWriter writer;
-    writer.Bytes(Bounded(sReason, kMaxReasonBytes));
-    return writer.Take();
-}
+std::string EncodeReason(const std::string& sReason) { return EncodeText(sReason, kMaxReasonBytes); }
 
 bool DecodeReason(const std::string& sPayload, std::string& sReason)
 {
-    MessageReader reader(sPayload);
-    reader.Bytes(sReason, kMaxReasonBytes);
-    return reader.AtEnd();
+    return DecodeText(sPayload, sReason, kMaxReasonBytes);
 }
