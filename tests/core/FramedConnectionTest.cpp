@@ -13,6 +13,7 @@
 
 #include "target/FrameListener.h"
 #include "target/FramedConnection.h"
+#include "target/SecureConnection.h"
 
 namespace {
 
@@ -89,6 +90,17 @@ TEST_F(FramedConnectionTest, AMisbehavingPeerEndsTheReceiveWithItsReason)
             << item.pName;
         EXPECT_FALSE(m_connection.IsOpen()) << item.pName;
     }
+}
+
+TEST_F(FramedConnectionTest, BeforeTheHandshakeOnlyAHandshakeSizedFrameIsRead)
+{
+    // A write frame well within its own bound, from a peer that proved nothing.
+    RawPeer peer(m_listener.Port());
+    SecureConnection target;
+    ASSERT_EQ("", m_listener.Accept(target.Transport(), 5s));
+    peer.Send(Header(1 << 20, 0x12));
+    EXPECT_EQ("the peer sent a frame of an unknown type or over its size bound", target.AcceptHandshake(TargetKey(), 60s));
+    EXPECT_FALSE(target.Transport().IsOpen());
 }
 
 TEST_F(FramedConnectionTest, WholeFramesPassBothWays)

@@ -81,7 +81,7 @@ std::string FramedConnection::ReadExactly(char* pBytes, std::size_t nCount, Time
     return error ? Failed("cannot receive: " + Why(error)) : "";
 }
 
-std::string FramedConnection::Receive(std::string& sFrame, Timeout timeout)
+std::string FramedConnection::Receive(std::string& sFrame, Timeout timeout, std::size_t nMaxFrameBytes)
 {
     if (!IsOpen()) return "the connection is closed";
     // One deadline for the whole frame, so a peer trickling bytes gains nothing.
@@ -89,7 +89,7 @@ std::string FramedConnection::Receive(std::string& sFrame, Timeout timeout)
     char aHeader[TargetProtocol::kHeaderBytes];
     if (std::string sWhy = ReadExactly(aHeader, sizeof aHeader, timeout); !sWhy.empty()) return sWhy;
     const std::size_t nFrameBytes = TargetProtocol::FrameBytes(aHeader);
-    if (nFrameBytes == 0) return Failed("the peer sent a frame of an unknown type or over its size bound");
+    if (nFrameBytes == 0 || nFrameBytes > nMaxFrameBytes) return Failed("the peer sent a frame of an unknown type or over its size bound");
     sFrame.assign(aHeader, sizeof aHeader);
     sFrame.resize(nFrameBytes);
     const auto left = std::chrono::duration_cast<Timeout>(deadline - std::chrono::steady_clock::now());

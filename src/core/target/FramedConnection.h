@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,7 +29,9 @@ public:
     // "cannot connect to 127.0.0.1:7350: Connection refused".
     std::string Connect(const std::string& sAddress, std::uint16_t nPort, Timeout timeout);
     std::string Send(const std::string& sFrame, Timeout timeout);
-    std::string Receive(std::string& sFrame, Timeout timeout);
+    // A frame over nMaxFrameBytes is refused like one over its type's bound:
+    // before authentication a peer may only make a target hold a small one.
+    std::string Receive(std::string& sFrame, Timeout timeout, std::size_t nMaxFrameBytes = SIZE_MAX);
     // True once a byte (or the peer's close) waits to be received; false
     // after the timeout, the connection still open.
     bool WaitReadable(Timeout timeout);

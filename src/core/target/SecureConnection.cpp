@@ -2,6 +2,14 @@
 
 using TargetProtocol::MessageType;
 
+namespace {
+
+// The largest handshake frame: a rejection with its reason.
+constexpr std::size_t kMaxHandshakeFrame =
+    TargetProtocol::kHeaderBytes + 4 + TargetProtocol::kMaxReasonBytes + TargetProtocol::kMacBytes;
+
+}  // namespace
+
 std::string SecureConnection::Failed(const std::string& sWhy)
 {
     Close();
@@ -17,7 +25,7 @@ void SecureConnection::Close()
 std::string SecureConnection::Exchange(const std::string& sFrame, std::string& sAnswer, Timeout timeout)
 {
     if (std::string sWhy = m_connection.Send(sFrame, timeout); !sWhy.empty()) return sWhy;
-    return m_connection.Receive(sAnswer, timeout);
+    return m_connection.Receive(sAnswer, timeout, kMaxHandshakeFrame);
 }
 
 std::string SecureConnection::Connect(const std::string& sAddress, std::uint16_t nPort, const TargetKey& key,
@@ -39,7 +47,7 @@ std::string SecureConnection::AcceptHandshake(const TargetKey& key, Timeout time
 {
     m_pChannel = std::make_unique<SecureChannel>(key, SecureChannel::Role::kTarget);
     std::string sChallenge, sNonce, sProof, sAccepted;
-    std::string sWhy = m_connection.Receive(sChallenge, timeout);
+    std::string sWhy = m_connection.Receive(sChallenge, timeout, kMaxHandshakeFrame);
     if (sWhy.empty()) sWhy = m_pChannel->AnswerChallenge(sChallenge, sNonce);
     if (sWhy.empty()) sWhy = Exchange(sNonce, sProof, timeout);
     if (sWhy.empty()) sWhy = m_pChannel->CheckProof(sProof, sAccepted);

@@ -50,7 +50,8 @@ bool DecodeHello(const std::string& sPayload, HelloMessage& hello);
 std::string EncodeStatus(const TargetStatus& status);
 bool DecodeStatus(const std::string& sPayload, TargetStatus& status);
 
-// Why a bundle cannot travel (too large, too many includes); empty when it can.
+// Why a bundle cannot travel (too large, too many includes); empty when it
+// can. EncodeWrite takes only a bundle without a problem.
 std::string BundleProblem(const NetworkBundle& bundle);
 std::string EncodeWrite(const WriteCommand& command);
 bool DecodeWrite(const std::string& sPayload, WriteCommand& command);
@@ -60,7 +61,8 @@ bool DecodeVerify(const std::string& sPayload, std::string& sHash);
 std::string EncodeVerifyReply(const VerifyReply& reply);
 bool DecodeVerifyReply(const std::string& sPayload, VerifyReply& reply);
 
-// Why a monitor command cannot travel; empty when it can.
+// Why a monitor command cannot travel; empty when it can. EncodeMonitor
+// takes only a command without a problem.
 std::string MonitorProblem(const MonitorCommand& command);
 std::string EncodeMonitor(const MonitorCommand& command);
 bool DecodeMonitor(const std::string& sPayload, MonitorCommand& command);
