@@ -10,7 +10,8 @@
 // the same way by a client and by a target. It is blocking: every call
 // returns once done, failed, or past its timeout, so a target may serve each
 // connection from a thread of its own. One thread uses a connection at a
-// time.
+// time: a target that streams samples to a client waits for its next
+// command with WaitReadable, a short while between batches.
 //
 // Receive reads a frame's header first and refuses a length over its type's
 // bound before allocating for it. A failed or timed-out Send or Receive

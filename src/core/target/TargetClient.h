@@ -38,6 +38,7 @@ public:
     // batch when none came within timeout (the connection stays open).
     std::string NextSamples(MonitorBatch& batch, Timeout timeout);
     void Disconnect();
+    bool IsConnected() const { return m_connection.IsOpen(); }
 
 private:
     std::string Command(TargetProtocol::MessageType nType, const std::string& sPayload,
