@@ -133,6 +133,7 @@ TEST_F(TargetClientTest, CommandsGetTheirAnswersAndRefusalsTheirReasons)
     ScriptedTarget target(m_key, Answer);
     ASSERT_EQ("", m_client.Connect("127.0.0.1", target.Port(), m_key, 5s));
     EXPECT_EQ("corvane test", m_client.TargetProgram());
+    EXPECT_TRUE(m_client.IsConnected());
 
     TargetStatus status;
     ASSERT_EQ("", m_client.Status(status));
@@ -152,6 +153,7 @@ TEST_F(TargetClientTest, CommandsGetTheirAnswersAndRefusalsTheirReasons)
     EXPECT_EQ("ab12", sStored);
 
     m_client.Disconnect();
+    EXPECT_FALSE(m_client.IsConnected());
     EXPECT_EQ("disconnected", target.Ending());
 }
 
@@ -180,6 +182,7 @@ TEST_F(TargetClientTest, AWrongKeyIsSaidOnBothSides)
     ScriptedTarget target(m_key, Answer);
     EXPECT_EQ(SecureChannel::kWrongClientKey, m_client.Connect("127.0.0.1", target.Port(), m_otherKey, 5s));
     EXPECT_EQ(SecureChannel::kWrongClientKey, target.Ending());
+    EXPECT_FALSE(m_client.IsConnected());
     TargetStatus status;
     EXPECT_EQ("the connection is closed", m_client.Status(status));
 }
