@@ -23,6 +23,7 @@ const std::map<std::string, std::set<std::string>> kBelow = {
     {"core/model", {"script"}},
     {"core/engine", {"script", "model"}},
     {"core/native", {"script", "model"}},
+    {"core/target", {"script", "model", "engine", "native"}},
     {"gui/platform", {}},
     {"gui/windows", {"script", "model", "engine", "native", "platform"}},
     {"gui/app", {"script", "model", "engine", "native", "platform", "windows"}},
