@@ -1,0 +1,182 @@
+#include "PacedRun.h"
+
+#include "IoChannel.h"
+#include "RealTime.h"
+#include "engine/RunPause.h"
+#include "engine/Watchdog.h"
+#include "model/BlockPath.h"
+#include "model/CModelDoc.h"
+#include "model/CVariable.h"
+#include "model/CoreHooks.h"
+#include "model/FixedStepClock.h"
+#include "model/NumberText.h"
+#include "script/RunFlag.h"
+#include "script/SimulationStack.h"
+
+namespace {
+
+// The run whose blocks' messages are noted: the core's message hook has no context.
+PacedRun* s_pRunning = nullptr;
+
+std::string Seconds(double dSeconds)
+{
+    std::string sText;
+    AppendShortest(sText, dSeconds);
+    return sText + " s";
+}
+
+}  // namespace
+
+PacedRun::PacedRun(CModelDoc& doc, const PacedRunOptions& options)
+    : m_doc(doc), m_options(options), m_dStep(doc.m_dStepTime), m_pacer(doc.m_dStepTime)
+{
+}
+
+PacedRun::~PacedRun() { Stop(); }
+
+bool PacedRun::Start(std::string& sWhy)
+{
+    m_pPassOn = g_hooks.AddBlockMessage;
+    g_hooks.AddBlockMessage = NoteMessage;
+    s_pRunning = this;
+    g_bRun = true;
+    m_nState = TargetStatus::RUNNING;
+    if (StartWithSimulationStack(m_hThread, Thread, this)) {
+        m_bStarted = true;
+        return true;
+    }
+    g_bRun = false;
+    g_hooks.AddBlockMessage = m_pPassOn;
+    s_pRunning = nullptr;
+    m_nState = TargetStatus::STOPPED;
+    sWhy = "cannot start the run's thread";
+    return false;
+}
+
+void PacedRun::Stop()
+{
+    if (!m_bStarted || m_bJoined) return;
+    m_bStop = true;
+    pthread_join(m_hThread, nullptr);
+    m_bJoined = true;
+    g_hooks.AddBlockMessage = m_pPassOn;
+    s_pRunning = nullptr;
+    TargetStatus::State nRunning = TargetStatus::RUNNING;
+    m_nState.compare_exchange_strong(nRunning, TargetStatus::STOPPED);
+}
+
+void PacedRun::FillStatus(TargetStatus& status) const
+{
+    status.nState = m_nState.load();
+    status.nCycle = m_nCycles.load(std::memory_order_relaxed);
+    status.dTime = m_dTime.load(std::memory_order_relaxed);
+    status.dStep = m_dStep;
+    status.dLatenessP50 = m_pacer.Lateness().Percentile(0.5);
+    status.dLatenessP99 = m_pacer.Lateness().Percentile(0.99);
+    status.dLatenessMax = m_pacer.Lateness().Max();
+    status.dExecP50 = m_pacer.Execution().Percentile(0.5);
+    status.dExecP99 = m_pacer.Execution().Percentile(0.99);
+    status.dExecMax = m_pacer.Execution().Max();
+    status.nOverruns = m_pacer.Overruns();
+    status.bNative = false;
+    if (m_options.pIo != nullptr) {
+        status.nIoReceived = m_options.pIo->Received();
+        status.nIoSent = m_options.pIo->Sent();
+        status.nIoDropped = m_options.pIo->Dropped();
+    }
+    std::lock_guard<std::mutex> lock(m_textMutex);
+    status.bRealTime = m_bRealTime;
+    status.sRealTime = m_sRealTime;
+    status.sFailure = m_sFailure;
+}
+
+int PacedRun::Subscribe(const std::vector<std::string>& vPaths, std::uint64_t nEvery, std::size_t nCapacity,
+                        std::string& sWhy)
+{
+    std::vector<const double*> vValues;
+    for (const std::string& sPath : vPaths) {
+        const CVariable* pVar = VariableAtPath(m_doc, sPath, sWhy);
+        if (pVar == nullptr) {
+            sWhy = "no such probe '" + sPath + "': " + sWhy;
+            return -1;
+        }
+        vValues.push_back(&pVar->m_dValue);
+    }
+    return m_monitors.Subscribe(std::move(vValues), nEvery, nCapacity);
+}
+
+void* PacedRun::Thread(void* pRun)
+{
+    static_cast<PacedRun*>(pRun)->RunCycles();
+    return nullptr;
+}
+
+void PacedRun::NoteMessage(const CBlockUnit& block, unsigned nLine, unsigned nColumn, const char* pText)
+{
+    s_pRunning->m_vMessages.push_back(BlockMessageText(block, nLine, nColumn, pText));
+}
+
+void PacedRun::RunCycles()
+{
+    {
+        std::string sSaid = "not asked for (--no-realtime)";
+        const bool bGranted = m_options.bRealTime && RequestRealTime(m_options.nPriority, sSaid);
+        std::lock_guard<std::mutex> lock(m_textMutex);
+        m_bRealTime = bGranted;
+        m_sRealTime = sSaid;
+    }
+    // Scripts give up as soon as the limit clears the run flag.
+    g_bWatchRun = true;
+    Watchdog limit(m_options.dCycleLimit);
+    limit.Disarm();
+    m_doc.PreExecute();
+    cv_fixed_clock clock = CV_FIXED_CLOCK_START;
+    m_pacer.Begin();
+    for (std::uint64_t nCycle = 0; m_pacer.WaitFor(nCycle, m_bStop); nCycle++) {
+        const double dDTime = cv_clock_begin(&clock);
+        limit.Rearm();
+        const bool bOk = RunCycle(nCycle, clock.time, dDTime);
+        limit.Disarm();
+        m_pacer.Done(nCycle);
+        if (!bOk) {
+            Fail(nCycle, clock.time, limit.Expired());
+            break;
+        }
+        if (m_options.pIo != nullptr) m_options.pIo->SendOutputs(nCycle, clock.time);
+        m_monitors.Publish(nCycle, clock.time);
+        cv_clock_end(&clock, m_dStep);
+    }
+    g_bWatchRun = false;
+}
+
+// The inputs that arrived go in before the blocks run, as a link's value would.
+bool PacedRun::RunCycle(std::uint64_t nCycle, double dTime, double dDTime)
+{
+    if (m_options.pIo != nullptr) m_options.pIo->ReceiveInputs();
+    m_doc.m_dSimTime = dTime;
+    int bOk;
+    {
+        CycleInProgress cycle;
+        bOk = m_doc.Execute(dTime, dDTime);
+    }
+    m_dTime.store(dTime, std::memory_order_relaxed);
+    m_nCycles.store(nCycle + 1, std::memory_order_relaxed);
+    return bOk != 0;
+}
+
+// A block's message says when itself.
+void PacedRun::Fail(std::uint64_t nCycle, double dTime, bool bTooLong)
+{
+    std::string sFailure;
+    if (bTooLong) {
+        sFailure = "cycle " + std::to_string(nCycle) + " ran longer than " + Seconds(m_options.dCycleLimit);
+    } else if (m_vMessages.empty()) {
+        sFailure = "the run failed at simulated time " + Seconds(dTime);
+    }
+    for (const std::string& sMessage : m_vMessages) sFailure += (sFailure.empty() ? "" : "\n") + sMessage;
+    {
+        std::lock_guard<std::mutex> lock(m_textMutex);
+        m_sFailure = sFailure;
+    }
+    m_nState = TargetStatus::FAILED;
+}
