@@ -153,8 +153,9 @@ TEST(IoChannel, KeepsTheLastGoodDatagramOfThePeerAndCountsTheRest)
 }
 
 // Input port, a doubling block, output port, run paced: the value the peer
-// sends comes back doubled, with the cycle and TIME it left in.
-TEST(IoChannel, ClosesTheLoopThroughTheRootPorts)
+// sends comes back doubled, with the cycle and TIME it left in; the same
+// compiled to C.
+void ExpectTheLoopClosed(bool bNative)
 {
     CModelDoc doc;
     doc.AddBlock(BLOCK_INPUT, 0, 40);
@@ -169,17 +170,13 @@ TEST(IoChannel, ClosesTheLoopThroughTheRootPorts)
 
     Channel channel;
     ASSERT_TRUE(channel.bOpen);
-    std::vector<double*> vInputs;
-    std::vector<const double*> vOutputs;
-    IoChannel::RootPorts(doc, vInputs, vOutputs);
-    ASSERT_EQ(vInputs.size(), 1u);
-    ASSERT_EQ(vOutputs.size(), 1u);
-    channel.io.Attach(vInputs, vOutputs);
     PacedRunOptions options;
     options.bRealTime = false;
     options.pIo = &channel.io;
+    options.bNative = bNative;
     PacedRun run(doc, options);
     std::string sWhy;
+    ASSERT_TRUE(run.Prepare(sWhy)) << sWhy;
     ASSERT_TRUE(run.Start(sWhy)) << sWhy;
 
     channel.peer.SendTo(channel.target, Datagram(0, 0, {21}));
@@ -204,5 +201,9 @@ TEST(IoChannel, ClosesTheLoopThroughTheRootPorts)
     EXPECT_EQ(status.nIoDropped, 0u);
     EXPECT_EQ(status.nIoSent, status.nCycle);
 }
+
+TEST(IoChannel, ClosesTheLoopThroughTheRootPorts) { ExpectTheLoopClosed(false); }
+
+TEST(IoChannel, ClosesTheLoopThroughTheRootPortsOfACompiledNetwork) { ExpectTheLoopClosed(true); }
 
 }  // namespace

@@ -6,11 +6,11 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "CsvRows.h"
 #include "PacedRun.h"
 #include "ProcessRunner.h"
 #include "TempFolder.h"
@@ -19,11 +19,12 @@
 
 namespace {
 
-PacedRunOptions Options(double dCycleLimit = 1.0)
+PacedRunOptions Options(double dCycleLimit = 1.0, bool bNative = false)
 {
     PacedRunOptions options;
     options.bRealTime = false;
     options.dCycleLimit = dCycleLimit;
+    options.bNative = bNative;
     return options;
 }
 
@@ -69,49 +70,18 @@ struct OneBlock {
     CBlockUnit* pBlock;
 };
 
-std::vector<std::vector<double>> CsvRows(const std::string& sCsv)
+void ExpectTheSameValues(const std::string& sModel, const std::vector<std::string>& vProbes,
+                         const std::vector<std::vector<double>>& vRows, bool bNative)
 {
-    std::vector<std::vector<double>> vRows;
-    std::istringstream lines(sCsv);
-    std::string sLine;
-    std::getline(lines, sLine);
-    while (std::getline(lines, sLine)) {
-        std::vector<double> vRow;
-        std::istringstream cells(sLine);
-        for (std::string sCell; std::getline(cells, sCell, ',');) vRow.push_back(std::strtod(sCell.c_str(), nullptr));
-        vRows.push_back(vRow);
-    }
-    return vRows;
-}
-
-// The library PID loop at a coarser step, so that a few hundred cycles see
-// the setpoint's step and the loop answer. The model is saved real-time
-// here: the target runs it fixed-step all the same.
-TEST(PacedRun, ValuesAreThoseOfAFixedStepRunBitForBit)
-{
-    const std::string sExample = std::string(CORVANE_SOURCE_DIR) + "/examples/library-pid.crv";
-    const std::vector<std::string> vProbes = {"Setpoint.r", "PID.u", "Plant.y"};
     constexpr std::size_t kCycles = 400;
-    std::vector<std::string> vArgs = {"run", sExample, "--quiet", "--csv", "-", "--step", "0.005", "--length", "3"};
-    for (const std::string& sProbe : vProbes) vArgs.insert(vArgs.end(), {"--probe", sProbe});
-    const ProcessResult sim = RunProcess(CORVANE_SIM, vArgs);
-    ASSERT_EQ(sim.nStatus, 0) << sim.sErr;
-    const std::vector<std::vector<double>> vRows = CsvRows(sim.sOut);
-    ASSERT_GE(vRows.size(), kCycles);
-
-    // The includes are found beside the model, as a bundle will bring them.
-    TempFolder temp;
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(CORVANE_SOURCE_DIR) + "/library"))
-        std::filesystem::copy(entry.path(), temp.Path() + "/" + entry.path().filename().string());
-    const std::string sModel = temp.Path() + "/library-pid.crv";
-    std::filesystem::copy(sExample, sModel);
     CModelDoc doc;
     ASSERT_TRUE(doc.Load(sModel.c_str()).Ok());
     doc.m_nSimMode = 0;
     doc.m_dStepTime = 0.005;
     ASSERT_EQ(doc.Prepare(), CModelDoc::Failed::kNone);
-    PacedRun run(doc, Options());
+    PacedRun run(doc, Options(1.0, bNative));
     std::string sWhy;
+    ASSERT_TRUE(run.Prepare(sWhy)) << sWhy;
     const int nMonitor = run.Subscribe(vProbes, 1, kCycles + 100, sWhy);
     ASSERT_GE(nMonitor, 0) << sWhy;
     ASSERT_TRUE(RunCycles(run, kCycles));
@@ -132,12 +102,42 @@ TEST(PacedRun, ValuesAreThoseOfAFixedStepRunBitForBit)
     EXPECT_EQ(StatusOf(run).nState, TargetStatus::STOPPED);
 }
 
+// The library PID loop at a coarser step, so that a few hundred cycles see
+// the setpoint's step and the loop answer. The model is saved real-time
+// here: the target runs it fixed-step all the same, with the engine and
+// compiled to C.
+TEST(PacedRun, ValuesAreThoseOfAFixedStepRunBitForBit)
+{
+    const std::string sExample = std::string(CORVANE_SOURCE_DIR) + "/examples/library-pid.crv";
+    const std::vector<std::string> vProbes = {"Setpoint.r", "PID.u", "Plant.y"};
+    constexpr std::size_t kCycles = 400;
+    std::vector<std::string> vArgs = {"run", sExample, "--quiet", "--csv", "-", "--step", "0.005", "--length", "3"};
+    for (const std::string& sProbe : vProbes) vArgs.insert(vArgs.end(), {"--probe", sProbe});
+    const ProcessResult sim = RunProcess(CORVANE_SIM, vArgs);
+    ASSERT_EQ(sim.nStatus, 0) << sim.sErr;
+    const std::vector<std::vector<double>> vRows = CsvRows(sim.sOut);
+    ASSERT_GE(vRows.size(), kCycles);
+
+    // The includes are found beside the model, as a bundle will bring them.
+    TempFolder temp;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(CORVANE_SOURCE_DIR) + "/library"))
+        std::filesystem::copy(entry.path(), temp.Path() + "/" + entry.path().filename().string());
+    const std::string sModel = temp.Path() + "/library-pid.crv";
+    std::filesystem::copy(sExample, sModel);
+    for (bool bNative : {false, true}) {
+        SCOPED_TRACE(bNative ? "compiled" : "engine");
+        ExpectTheSameValues(sModel, vProbes, vRows, bNative);
+    }
+}
+
 // Each cycle takes far longer than its microsecond: every one ends after
 // the next was due, and none is skipped, so TIME keeps pace with the count.
 TEST(PacedRun, LateCyclesRunAtOnceAndCountAsOverruns)
 {
     OneBlock net("module [y] = Busy() { var k; y = 0; for (k = 0; k < 200000; k += 1) { y += 1; } }", 1e-6);
     PacedRun run(net.doc, Options());
+    std::string sWhy;
+    ASSERT_TRUE(run.Prepare(sWhy)) << sWhy;
     ASSERT_TRUE(RunCycles(run, 20));
     const TargetStatus status = StatusOf(run);
     EXPECT_GE(status.nCycle, 20u);
@@ -154,31 +154,40 @@ TEST(PacedRun, LateCyclesRunAtOnceAndCountAsOverruns)
 
 TEST(PacedRun, ACycleThatNeverEndsFailsTheRunAtTheLimit)
 {
-    OneBlock net("module [y] = Spin() { y = TIME; if (TIME > 0.055) { while (1) { y += 1; } } }", 0.01);
-    PacedRun run(net.doc, Options(0.2));
-    std::string sWhy;
-    ASSERT_TRUE(run.Start(sWhy)) << sWhy;
-    ASSERT_TRUE(WaitFor(run, [](const TargetStatus& s) { return s.nState == TargetStatus::FAILED; }));
-    run.Stop();
-    const TargetStatus status = StatusOf(run);
-    EXPECT_EQ(status.nState, TargetStatus::FAILED);
-    // TIME 0.06 is that of cycle 7.
-    EXPECT_EQ(status.sFailure, "cycle 7 ran longer than 0.2 s");
-    EXPECT_EQ(status.nCycle, 8u);
+    for (bool bNative : {false, true}) {
+        SCOPED_TRACE(bNative ? "compiled" : "engine");
+        OneBlock net("module [y] = Spin() { y = TIME; if (TIME > 0.055) { while (1) { y += 1; } } }", 0.01);
+        PacedRun run(net.doc, Options(0.2, bNative));
+        std::string sWhy;
+        ASSERT_TRUE(run.Prepare(sWhy)) << sWhy;
+        ASSERT_TRUE(run.Start(sWhy)) << sWhy;
+        ASSERT_TRUE(WaitFor(run, [](const TargetStatus& s) { return s.nState == TargetStatus::FAILED; }));
+        run.Stop();
+        const TargetStatus status = StatusOf(run);
+        EXPECT_EQ(status.nState, TargetStatus::FAILED);
+        // TIME 0.06 is that of cycle 7.
+        EXPECT_EQ(status.sFailure, "cycle 7 ran longer than 0.2 s");
+        EXPECT_EQ(status.nCycle, 8u);
+        EXPECT_EQ(status.bNative, bNative);
+    }
 }
 
 TEST(PacedRun, ARunTimeFailureStopsTheRunWithBlockPathAndTime)
 {
-    OneBlock net("module [y] = Plant()\n{\n    y = TIME;\n    if (TIME > 0.1) y = missing;\n}\n", 0.01);
-    PacedRun run(net.doc, Options());
-    std::string sWhy;
-    ASSERT_TRUE(run.Start(sWhy)) << sWhy;
-    ASSERT_TRUE(WaitFor(run, [](const TargetStatus& s) { return s.nState == TargetStatus::FAILED; }));
-    run.Stop();
-    const TargetStatus status = StatusOf(run);
-    EXPECT_EQ(status.sFailure, "Plant:4:31: Error: Variable 'missing' not defined at simulated time 0.11 s.");
-    EXPECT_EQ(status.nCycle, 13u);
-    EXPECT_EQ(status.dTime, 11 * 0.01);
+    for (bool bNative : {false, true}) {
+        SCOPED_TRACE(bNative ? "compiled" : "engine");
+        OneBlock net("module [y] = Plant()\n{\n    y = TIME;\n    if (TIME > 0.1) y = missing;\n}\n", 0.01);
+        PacedRun run(net.doc, Options(1.0, bNative));
+        std::string sWhy;
+        ASSERT_TRUE(run.Prepare(sWhy)) << sWhy;
+        ASSERT_TRUE(run.Start(sWhy)) << sWhy;
+        ASSERT_TRUE(WaitFor(run, [](const TargetStatus& s) { return s.nState == TargetStatus::FAILED; }));
+        run.Stop();
+        const TargetStatus status = StatusOf(run);
+        EXPECT_EQ(status.sFailure, "Plant:4:31: Error: Variable 'missing' not defined at simulated time 0.11 s.");
+        EXPECT_EQ(status.nCycle, 13u);
+        EXPECT_EQ(status.dTime, 11 * 0.01);
+    }
 }
 
 // A monitor nobody drains keeps the first samples its ring holds and counts
@@ -189,6 +198,7 @@ TEST(PacedRun, MonitorsDropAndCountWhatTheirRingCannotHold)
     OneBlock net("module [y] = Count() { y = TIME; }", 0.001);
     PacedRun run(net.doc, Options());
     std::string sWhy;
+    ASSERT_TRUE(run.Prepare(sWhy)) << sWhy;
     EXPECT_EQ(run.Subscribe({"Count.nothing"}, 1, 4, sWhy), -1);
     EXPECT_EQ(sWhy.rfind("no such probe 'Count.nothing': ", 0), 0u) << sWhy;
     const int nFull = run.Subscribe({"Count.y"}, 1, 4, sWhy);

@@ -7,9 +7,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "model/CBlockUnit.h"
-#include "model/CModelDoc.h"
-#include "model/CVariable.h"
 
 namespace {
 
@@ -66,14 +63,6 @@ void IoChannel::Attach(std::vector<double*> vInputs, std::vector<const double*> 
     m_vIn.assign(DatagramBytes(m_vInputs.size()) + 1, 0);
     m_vGood.assign(DatagramBytes(m_vInputs.size()), 0);
     m_vOut.assign(DatagramBytes(m_vOutputs.size()), 0);
-}
-
-void IoChannel::RootPorts(const CModelDoc& doc, std::vector<double*>& vInputs, std::vector<const double*>& vOutputs)
-{
-    for (const CBlockUnit* pBlock : doc.m_lBlockLst) {
-        if (pBlock->m_nType == BLOCK_INPUT) vInputs.push_back(&pBlock->m_vInput.front()->m_dValue);
-        if (pBlock->m_nType == BLOCK_OUTPUT) vOutputs.push_back(&pBlock->m_vOutput.front()->m_dValue);
-    }
 }
 
 void IoChannel::ReceiveInputs()

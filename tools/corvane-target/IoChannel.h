@@ -8,8 +8,6 @@
 
 #include "SocketAddress.h"
 
-class CModelDoc;
-
 // The root document's input and output port blocks as a target's I/O over
 // UDP. Each datagram, both ways, is little-endian: the cycle number (u64),
 // TIME (f64), then one f64 per port in the order of the root's port blocks
@@ -28,10 +26,9 @@ public:
     bool Open(const SocketAddress& listen, const SocketAddress& peer, std::string& sWhy);
 
     // Where the values go and come from: each input port block's outer
-    // value, which the block passes on when it runs, and each output port
-    // block's value after it ran.
+    // value, which the block passes on when it runs, and what each output
+    // port block took in, read after the cycle.
     void Attach(std::vector<double*> vInputs, std::vector<const double*> vOutputs);
-    static void RootPorts(const CModelDoc& doc, std::vector<double*>& vInputs, std::vector<const double*>& vOutputs);
 
     // Before a cycle's blocks run: reads every waiting datagram and puts the
     // last good one's values into the inputs; without one they keep theirs.

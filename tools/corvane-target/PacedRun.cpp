@@ -1,15 +1,20 @@
 #include "PacedRun.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "IoChannel.h"
 #include "RealTime.h"
 #include "engine/RunPause.h"
 #include "engine/Watchdog.h"
 #include "model/BlockPath.h"
+#include "model/CBlockUnit.h"
 #include "model/CModelDoc.h"
 #include "model/CVariable.h"
 #include "model/CoreHooks.h"
 #include "model/FixedStepClock.h"
 #include "model/NumberText.h"
+#include "native/NativeRunner.h"
 #include "script/RunFlag.h"
 #include "script/SimulationStack.h"
 
@@ -34,6 +39,43 @@ PacedRun::PacedRun(CModelDoc& doc, const PacedRunOptions& options)
 
 PacedRun::~PacedRun() { Stop(); }
 
+bool PacedRun::Prepare(std::string& sWhy)
+{
+    if (m_options.bNative) {
+        std::string sSource;
+        m_pNative = std::make_unique<NativeRunner>();
+        if (!m_translator.Translate(m_doc, "network", sSource, sWhy) || !m_pNative->Load(sSource, sWhy)) {
+            sWhy = "--native: " + sWhy;
+            return false;
+        }
+    }
+    return m_options.pIo == nullptr || AttachIo(sWhy);
+}
+
+double* PacedRun::Cell(const CVariable* pVar)
+{
+    if (m_pNative == nullptr) return const_cast<double*>(&pVar->m_dValue);
+    return m_pNative->Probe(m_translator.ProbePath(pVar));
+}
+
+bool PacedRun::AttachIo(std::string& sWhy)
+{
+    std::vector<double*> vInputs;
+    std::vector<const double*> vOutputs;
+    for (const CBlockUnit* pBlock : m_doc.m_lBlockLst) {
+        double* pCell = nullptr;
+        if (pBlock->m_nType == BLOCK_INPUT) vInputs.push_back(pCell = Cell(pBlock->m_vInput.front()));
+        // After the cycle an output port block's value is the one it took in.
+        if (pBlock->m_nType == BLOCK_OUTPUT) vOutputs.push_back(pCell = Cell(pBlock->m_vInput.front()));
+        if (pBlock->IsPortBlock() && pCell == nullptr) {
+            sWhy = "--native: the compiled network lacks the root port " + BlockPath(*pBlock);
+            return false;
+        }
+    }
+    m_options.pIo->Attach(std::move(vInputs), std::move(vOutputs));
+    return true;
+}
+
 bool PacedRun::Start(std::string& sWhy)
 {
     m_pPassOn = g_hooks.AddBlockMessage;
@@ -41,7 +83,9 @@ bool PacedRun::Start(std::string& sWhy)
     s_pRunning = this;
     g_bRun = true;
     m_nState = TargetStatus::RUNNING;
-    if (StartWithSimulationStack(m_hThread, Thread, this)) {
+    const std::size_t nStack = std::max(kSimulationStackBytes, m_pNative ? m_pNative->StackSize() : 0);
+    const int nError = StartWithStack(m_hThread, Thread, this, nStack);
+    if (nError == 0) {
         m_bStarted = true;
         return true;
     }
@@ -49,7 +93,7 @@ bool PacedRun::Start(std::string& sWhy)
     g_hooks.AddBlockMessage = m_pPassOn;
     s_pRunning = nullptr;
     m_nState = TargetStatus::STOPPED;
-    sWhy = "cannot start the run's thread";
+    sWhy = std::string("cannot start the run's thread: ") + std::strerror(nError);
     return false;
 }
 
@@ -78,7 +122,7 @@ void PacedRun::FillStatus(TargetStatus& status) const
     status.dExecP99 = m_pacer.Execution().Percentile(0.99);
     status.dExecMax = m_pacer.Execution().Max();
     status.nOverruns = m_pacer.Overruns();
-    status.bNative = false;
+    status.bNative = m_pNative != nullptr;
     if (m_options.pIo != nullptr) {
         status.nIoReceived = m_options.pIo->Received();
         status.nIoSent = m_options.pIo->Sent();
@@ -96,11 +140,13 @@ int PacedRun::Subscribe(const std::vector<std::string>& vPaths, std::uint64_t nE
     std::vector<const double*> vValues;
     for (const std::string& sPath : vPaths) {
         const CVariable* pVar = VariableAtPath(m_doc, sPath, sWhy);
-        if (pVar == nullptr) {
+        const double* pCell = pVar != nullptr ? Cell(pVar) : nullptr;
+        if (pVar != nullptr && pCell == nullptr) sWhy = "the compiled network lacks it";
+        if (pCell == nullptr) {
             sWhy = "no such probe '" + sPath + "': " + sWhy;
             return -1;
         }
-        vValues.push_back(&pVar->m_dValue);
+        vValues.push_back(pCell);
     }
     return m_monitors.Subscribe(std::move(vValues), nEvery, nCapacity);
 }
@@ -127,7 +173,11 @@ void PacedRun::RunCycles()
     }
     // Scripts give up as soon as the limit clears the run flag.
     g_bWatchRun = true;
-    Watchdog limit(m_options.dCycleLimit);
+    // Compiled code does not look at the run flag: its own stop ends it.
+    NativeRunner* pNative = m_pNative.get();
+    Watchdog limit(m_options.dCycleLimit, [pNative] {
+        if (pNative != nullptr) pNative->Stop();
+    });
     limit.Disarm();
     m_doc.PreExecute();
     cv_fixed_clock clock = CV_FIXED_CLOCK_START;
@@ -155,7 +205,9 @@ bool PacedRun::RunCycle(std::uint64_t nCycle, double dTime, double dDTime)
     if (m_options.pIo != nullptr) m_options.pIo->ReceiveInputs();
     m_doc.m_dSimTime = dTime;
     int bOk;
-    {
+    if (m_pNative != nullptr) {
+        bOk = m_pNative->Step(dTime, dDTime);
+    } else {
         CycleInProgress cycle;
         bOk = m_doc.Execute(dTime, dDTime);
     }
@@ -167,6 +219,8 @@ bool PacedRun::RunCycle(std::uint64_t nCycle, double dTime, double dDTime)
 // A block's message says when itself.
 void PacedRun::Fail(std::uint64_t nCycle, double dTime, bool bTooLong)
 {
+    // Compiled code keeps its failure; the engine's went to the message hook.
+    if (m_pNative != nullptr && !bTooLong && !m_pNative->Failure().empty()) m_vMessages.push_back(m_pNative->Failure());
     std::string sFailure;
     if (bTooLong) {
         sFailure = "cycle " + std::to_string(nCycle) + " ran longer than " + Seconds(m_options.dCycleLimit);

@@ -5,23 +5,28 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "CyclePacer.h"
 #include "MonitorHub.h"
+#include "native/NetworkTranslator.h"
 #include "target/TargetStatus.h"
 
 class CBlockUnit;
 class CModelDoc;
+class CVariable;
 class IoChannel;
+class NativeRunner;
 
 struct PacedRunOptions {
     bool bRealTime = true;      // ask for SCHED_FIFO and mlockall
     int nPriority = 80;
     double dCycleLimit = 1.0;   // seconds a cycle may run before the run fails
     IoChannel* pIo = nullptr;   // null: root ports as in a desktop run
+    bool bNative = false;       // run the network compiled to C
 };
 
 // A compiled and checked network run on a thread of its own, one cycle per
@@ -41,6 +46,10 @@ public:
     PacedRun(const PacedRun&) = delete;
     PacedRun& operator=(const PacedRun&) = delete;
 
+    // Once, before Subscribe and Start: with bNative the network is written
+    // as C, compiled (or found in the cache) and loaded; the I/O channel is
+    // given the root ports. False with the reason in sWhy.
+    bool Prepare(std::string& sWhy);
     // Starts the run's thread; false, with the reason in sWhy, when the
     // system refuses it. Once only.
     bool Start(std::string& sWhy);
@@ -64,6 +73,10 @@ public:
     }
 
 private:
+    // Where the run keeps the variable's value: the variable itself, or its
+    // cell in the compiled network (null when it has none).
+    double* Cell(const CVariable* pVar);
+    bool AttachIo(std::string& sWhy);
     static void* Thread(void* pRun);
     static void NoteMessage(const CBlockUnit& block, unsigned nLine, unsigned nColumn, const char* pText);
     void RunCycles();
@@ -72,6 +85,8 @@ private:
 
     CModelDoc& m_doc;
     const PacedRunOptions m_options;
+    NetworkTranslator m_translator;
+    std::unique_ptr<NativeRunner> m_pNative;
     const double m_dStep;
     CyclePacer m_pacer;
     MonitorHub m_monitors;

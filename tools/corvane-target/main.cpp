@@ -71,8 +71,7 @@ sigset_t StopSignals()
 {
     sigset_t signals;
     sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
+    for (int nSignal : {SIGINT, SIGTERM}) sigaddset(&signals, nSignal);
     return signals;
 }
 
@@ -92,16 +91,13 @@ int RunStored(const TargetOptions& options, const NetworkBundle& bundle, const s
     runOptions.bRealTime = options.bRealTime;
     runOptions.nPriority = options.nPriority;
     runOptions.dCycleLimit = options.dCycleLimit;
+    runOptions.bNative = options.bNative;
     if (options.bIo) {
         if (!io.Open(options.ioListen, options.ioPeer, sWhy)) return Refuse(sWhy, kExitFailure);
-        std::vector<double*> vInputs;
-        std::vector<const double*> vOutputs;
-        IoChannel::RootPorts(doc, vInputs, vOutputs);
-        io.Attach(std::move(vInputs), std::move(vOutputs));
         runOptions.pIo = &io;
     }
     PacedRun run(doc, runOptions);
-    if (!run.Start(sWhy)) return Refuse(sWhy, kExitFailure);
+    if (!run.Prepare(sWhy) || !run.Start(sWhy)) return Refuse(sWhy, kExitFailure);
     WaitForStopSignal(signals);
     run.Stop();
     TargetStatus status;
@@ -121,7 +117,6 @@ int main(int argc, char** argv)
         std::fputs(kTargetUsage, stdout);
         return kExitOk;
     }
-    if (options.bNative) return Refuse("--native: running compiled networks on a target is not built yet", kExitUsage);
     const sigset_t signals = StopSignals();
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     StoredNetwork stored(options.sState.empty() ? DefaultStateFolder() : options.sState);
