@@ -35,6 +35,13 @@ bool ParseAddress(const char* pValue, SocketAddress& address, const std::string&
     return false;
 }
 
+bool TakesValue(const std::string& sOption)
+{
+    for (const char* pName : {"--listen", "--key", "--state", "--io-listen", "--io-peer", "--cycle-limit", "--priority"})
+        if (sOption == pName) return true;
+    return false;
+}
+
 }  // namespace
 
 bool TargetOptions::Parse(int argc, char** argv, std::string& sWhy)
@@ -45,6 +52,10 @@ bool TargetOptions::Parse(int argc, char** argv, std::string& sWhy)
         if (ParseFlag(sOption)) continue;
         if (sOption.compare(0, 2, "--") != 0) {
             sWhy = "unexpected argument '" + sOption + "'";
+            return false;
+        }
+        if (!TakesValue(sOption)) {
+            sWhy = "unknown option '" + sOption + "'";
             return false;
         }
         if (i + 1 >= argc) {
@@ -93,18 +104,19 @@ bool TargetOptions::ParseValued(const std::string& sOption, const char* pValue, 
         sWhy = std::string("bad --cycle-limit '") + pValue + "': give a finite number of seconds above zero";
         return false;
     }
-    if (sOption == "--priority") {
-        long long nValue = 0;
-        const int nMax = sched_get_priority_max(SCHED_FIFO);
-        const int nMin = sched_get_priority_min(SCHED_FIFO);
-        if (ParseCount(pValue, nValue) && nValue >= nMin && nValue <= nMax) {
-            nPriority = static_cast<int>(nValue);
-            return true;
-        }
-        sWhy = std::string("bad --priority '") + pValue + "': give a whole number from " + std::to_string(nMin) +
-               " to " + std::to_string(nMax);
-        return false;
+    return ParsePriority(pValue, sWhy);
+}
+
+bool TargetOptions::ParsePriority(const char* pValue, std::string& sWhy)
+{
+    long long nValue = 0;
+    const int nMax = sched_get_priority_max(SCHED_FIFO);
+    const int nMin = sched_get_priority_min(SCHED_FIFO);
+    if (ParseCount(pValue, nValue) && nValue >= nMin && nValue <= nMax) {
+        nPriority = static_cast<int>(nValue);
+        return true;
     }
-    sWhy = "unknown option '" + sOption + "'";
+    sWhy = std::string("bad --priority '") + pValue + "': give a whole number from " + std::to_string(nMin) + " to " +
+           std::to_string(nMax);
     return false;
 }

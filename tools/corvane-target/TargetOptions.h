@@ -25,6 +25,7 @@ struct TargetOptions {
 private:
     bool ParseValued(const std::string& sOption, const char* pValue, std::string& sWhy);
     bool ParseFlag(const std::string& sOption);
+    bool ParsePriority(const char* pValue, std::string& sWhy);
 };
 
 // The manual of the options, for --help.

@@ -81,7 +81,8 @@ void WaitForStopSignal(const sigset_t& signals)
     sigwait(&signals, &nSignal);
 }
 
-int RunStored(const TargetOptions& options, const NetworkBundle& bundle, const sigset_t& signals)
+int RunStored(const TargetOptions& options, const NetworkBundle& bundle, const std::string& sHash,
+              const sigset_t& signals)
 {
     CModelDoc doc;
     std::string sWhy;
@@ -98,6 +99,7 @@ int RunStored(const TargetOptions& options, const NetworkBundle& bundle, const s
     }
     PacedRun run(doc, runOptions);
     if (!run.Prepare(sWhy) || !run.Start(sWhy)) return Refuse(sWhy, kExitFailure);
+    std::fprintf(stderr, "corvane-target: running the stored network %s\n", sHash.c_str());
     WaitForStopSignal(signals);
     run.Stop();
     TargetStatus status;
@@ -130,12 +132,13 @@ int main(int argc, char** argv)
                      stored.FilePath().c_str(), sWhy.c_str());
         break;
     case StoredNetwork::Loaded::kNetwork:
-        if (options.bAutoStart) return RunStored(options, bundle, signals);
+        if (options.bAutoStart) return RunStored(options, bundle, sHash, signals);
         break;
     case StoredNetwork::Loaded::kNone:
         break;
     }
     // The command server will serve clients here until a stop signal.
+    std::fprintf(stderr, "corvane-target: holding %s\n", sHash.empty() ? "no network" : sHash.c_str());
     WaitForStopSignal(signals);
     return kExitOk;
 }
