@@ -21,7 +21,6 @@ public:
     void DrainInto(std::vector<MonitorSample>& vOut);
 
     std::uint64_t Lost() const { return m_nLost; }
-    std::size_t Waiting() const { return m_nWaiting; }
 
 private:
     std::vector<MonitorSample> m_vSlots;

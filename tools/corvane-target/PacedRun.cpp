@@ -52,9 +52,9 @@ bool PacedRun::Prepare(std::string& sWhy)
     return m_options.pIo == nullptr || AttachIo(sWhy);
 }
 
-double* PacedRun::Cell(const CVariable* pVar)
+double* PacedRun::Cell(CVariable* pVar)
 {
-    if (m_pNative == nullptr) return const_cast<double*>(&pVar->m_dValue);
+    if (m_pNative == nullptr) return &pVar->m_dValue;
     return m_pNative->Probe(m_translator.ProbePath(pVar));
 }
 
@@ -139,7 +139,7 @@ int PacedRun::Subscribe(const std::vector<std::string>& vPaths, std::uint64_t nE
 {
     std::vector<const double*> vValues;
     for (const std::string& sPath : vPaths) {
-        const CVariable* pVar = VariableAtPath(m_doc, sPath, sWhy);
+        CVariable* pVar = VariableAtPath(m_doc, sPath, sWhy);
         const double* pCell = pVar != nullptr ? Cell(pVar) : nullptr;
         if (pVar != nullptr && pCell == nullptr) sWhy = "the compiled network lacks it";
         if (pCell == nullptr) {
@@ -162,15 +162,19 @@ void PacedRun::NoteMessage(const CBlockUnit& block, unsigned nLine, unsigned nCo
     s_pRunning->m_vMessages.push_back(BlockMessageText(block, nLine, nColumn, pText));
 }
 
+// On the run's own thread: the priority is the thread's.
+void PacedRun::AskForRealTime()
+{
+    std::string sSaid = "not asked for (--no-realtime)";
+    const bool bGranted = m_options.bRealTime && RequestRealTime(m_options.nPriority, sSaid);
+    std::lock_guard<std::mutex> lock(m_textMutex);
+    m_bRealTime = bGranted;
+    m_sRealTime = sSaid;
+}
+
 void PacedRun::RunCycles()
 {
-    {
-        std::string sSaid = "not asked for (--no-realtime)";
-        const bool bGranted = m_options.bRealTime && RequestRealTime(m_options.nPriority, sSaid);
-        std::lock_guard<std::mutex> lock(m_textMutex);
-        m_bRealTime = bGranted;
-        m_sRealTime = sSaid;
-    }
+    AskForRealTime();
     // Scripts give up as soon as the limit clears the run flag.
     g_bWatchRun = true;
     // Compiled code does not look at the run flag: its own stop ends it.

@@ -75,10 +75,11 @@ public:
 private:
     // Where the run keeps the variable's value: the variable itself, or its
     // cell in the compiled network (null when it has none).
-    double* Cell(const CVariable* pVar);
+    double* Cell(CVariable* pVar);
     bool AttachIo(std::string& sWhy);
     static void* Thread(void* pRun);
     static void NoteMessage(const CBlockUnit& block, unsigned nLine, unsigned nColumn, const char* pText);
+    void AskForRealTime();
     void RunCycles();
     bool RunCycle(std::uint64_t nCycle, double dTime, double dDTime);
     void Fail(std::uint64_t nCycle, double dTime, bool bTooLong);

@@ -33,16 +33,6 @@ bool SocketAddress::Parse(const std::string& sText, std::string& sWhy)
     return true;
 }
 
-bool SocketAddress::IsLoopback() const
-{
-    if (Family() == AF_INET) {
-        const auto& ip4 = reinterpret_cast<const sockaddr_in&>(address);
-        return (ntohl(ip4.sin_addr.s_addr) >> 24) == 127;
-    }
-    const auto& ip6 = reinterpret_cast<const sockaddr_in6&>(address);
-    return Family() == AF_INET6 && IN6_IS_ADDR_LOOPBACK(&ip6.sin6_addr);
-}
-
 bool SocketAddress::SameAs(const sockaddr_storage& other, socklen_t nOtherLength) const
 {
     if (other.ss_family != Family() || nOtherLength != nLength) return false;

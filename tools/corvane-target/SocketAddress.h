@@ -13,7 +13,6 @@ struct SocketAddress {
     // False, with the reason in sWhy, for any other text.
     bool Parse(const std::string& sText, std::string& sWhy);
     int Family() const { return address.ss_family; }
-    bool IsLoopback() const;
     // Same family, address and port.
     bool SameAs(const sockaddr_storage& other, socklen_t nOtherLength) const;
 };
