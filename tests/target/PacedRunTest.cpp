@@ -152,41 +152,41 @@ TEST(PacedRun, LateCyclesRunAtOnceAndCountAsOverruns)
     EXPECT_LE(status.dLatenessP99, status.dLatenessMax);
 }
 
-TEST(PacedRun, ACycleThatNeverEndsFailsTheRunAtTheLimit)
+// A script error and a cycle that never ends both stop the run FAILED, with
+// the engine and compiled to C, and the run keeps the cycle it failed in.
+TEST(PacedRun, AFailingOrEndlessCycleStopsTheRunWithItsReason)
 {
-    for (bool bNative : {false, true}) {
-        SCOPED_TRACE(bNative ? "compiled" : "engine");
-        OneBlock net("module [y] = Spin() { y = TIME; if (TIME > 0.055) { while (1) { y += 1; } } }", 0.01);
-        PacedRun run(net.doc, Options(0.2, bNative));
-        std::string sWhy;
-        ASSERT_TRUE(run.Prepare(sWhy)) << sWhy;
-        ASSERT_TRUE(run.Start(sWhy)) << sWhy;
-        ASSERT_TRUE(WaitFor(run, [](const TargetStatus& s) { return s.nState == TargetStatus::FAILED; }));
-        run.Stop();
-        const TargetStatus status = StatusOf(run);
-        EXPECT_EQ(status.nState, TargetStatus::FAILED);
+    struct Case {
+        const char* pScript;
+        double dCycleLimit;
+        const char* pFailure;
+        std::uint64_t nCycles;  // including the one that failed
+    };
+    const Case kCases[] = {
+        // TIME 0.11 is that of cycle 12.
+        {"module [y] = Plant()\n{\n    y = TIME;\n    if (TIME > 0.1) y = missing;\n}\n", 1.0,
+         "Plant:4:31: Error: Variable 'missing' not defined at simulated time 0.11 s.", 13},
         // TIME 0.06 is that of cycle 7.
-        EXPECT_EQ(status.sFailure, "cycle 7 ran longer than 0.2 s");
-        EXPECT_EQ(status.nCycle, 8u);
-        EXPECT_EQ(status.bNative, bNative);
-    }
-}
-
-TEST(PacedRun, ARunTimeFailureStopsTheRunWithBlockPathAndTime)
-{
-    for (bool bNative : {false, true}) {
-        SCOPED_TRACE(bNative ? "compiled" : "engine");
-        OneBlock net("module [y] = Plant()\n{\n    y = TIME;\n    if (TIME > 0.1) y = missing;\n}\n", 0.01);
-        PacedRun run(net.doc, Options(1.0, bNative));
-        std::string sWhy;
-        ASSERT_TRUE(run.Prepare(sWhy)) << sWhy;
-        ASSERT_TRUE(run.Start(sWhy)) << sWhy;
-        ASSERT_TRUE(WaitFor(run, [](const TargetStatus& s) { return s.nState == TargetStatus::FAILED; }));
-        run.Stop();
-        const TargetStatus status = StatusOf(run);
-        EXPECT_EQ(status.sFailure, "Plant:4:31: Error: Variable 'missing' not defined at simulated time 0.11 s.");
-        EXPECT_EQ(status.nCycle, 13u);
-        EXPECT_EQ(status.dTime, 11 * 0.01);
+        {"module [y] = Spin() { y = TIME; if (TIME > 0.055) { while (1) { y += 1; } } }", 0.2,
+         "cycle 7 ran longer than 0.2 s", 8},
+    };
+    for (const Case& c : kCases) {
+        for (bool bNative : {false, true}) {
+            SCOPED_TRACE(std::string(bNative ? "compiled: " : "engine: ") + c.pFailure);
+            OneBlock net(c.pScript, 0.01);
+            PacedRun run(net.doc, Options(c.dCycleLimit, bNative));
+            std::string sWhy;
+            ASSERT_TRUE(run.Prepare(sWhy)) << sWhy;
+            ASSERT_TRUE(run.Start(sWhy)) << sWhy;
+            ASSERT_TRUE(WaitFor(run, [](const TargetStatus& s) { return s.nState == TargetStatus::FAILED; }));
+            run.Stop();
+            const TargetStatus status = StatusOf(run);
+            EXPECT_EQ(status.nState, TargetStatus::FAILED);
+            EXPECT_EQ(status.sFailure, c.pFailure);
+            EXPECT_EQ(status.nCycle, c.nCycles);
+            EXPECT_EQ(status.dTime, static_cast<double>(c.nCycles - 2) * 0.01);
+            EXPECT_EQ(status.bNative, bNative);
+        }
     }
 }
 
