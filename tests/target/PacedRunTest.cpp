@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -187,6 +188,18 @@ TEST(PacedRun, AFailingOrEndlessCycleStopsTheRunWithItsReason)
             EXPECT_EQ(status.dTime, static_cast<double>(c.nCycles - 2) * 0.01);
             EXPECT_EQ(status.bNative, bNative);
         }
+    }
+}
+
+TEST(PacedRun, AStepThatCannotBePacedIsRefused)
+{
+    for (double dStep : {0.0, -0.001, 86400.5, HUGE_VAL, std::nan("")}) {
+        OneBlock net("module [y] = Count() { y = TIME; }", 0.001);
+        net.doc.m_dStepTime = dStep;
+        PacedRun run(net.doc, Options());
+        std::string sWhy;
+        EXPECT_FALSE(run.Prepare(sWhy)) << dStep;
+        EXPECT_NE(sWhy.find("cannot be paced: it must be above 0 s and at most a day"), std::string::npos) << sWhy;
     }
 }
 

@@ -20,6 +20,10 @@
 
 namespace {
 
+// Longer steps would take the deadlines beyond the clock's reach within a
+// few lifetimes; none is meant anyway.
+constexpr double kLongestStep = 86400;
+
 // The run whose blocks' messages are noted: the core's message hook has no context.
 PacedRun* s_pRunning = nullptr;
 
@@ -41,6 +45,10 @@ PacedRun::~PacedRun() { Stop(); }
 
 bool PacedRun::Prepare(std::string& sWhy)
 {
+    if (!(m_dStep > 0 && m_dStep <= kLongestStep)) {
+        sWhy = "the model's step time " + Seconds(m_dStep) + " cannot be paced: it must be above 0 s and at most a day";
+        return false;
+    }
     if (m_options.bNative) {
         std::string sSource;
         m_pNative = std::make_unique<NativeRunner>();
