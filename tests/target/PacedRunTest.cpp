@@ -191,6 +191,17 @@ TEST(PacedRun, AFailingOrEndlessCycleStopsTheRunWithItsReason)
     }
 }
 
+// The limit watches the cycles only: a step far longer than the limit
+// waits out its deadlines without failing the run.
+TEST(PacedRun, TheCycleLimitDoesNotCountTheWaitBetweenCycles)
+{
+    OneBlock net("module [y] = Count() { var k; y = 0; for (k = 0; k < 3; k += 1) { y += TIME; } }", 0.1);
+    PacedRun run(net.doc, Options(0.01));
+    std::string sWhy;
+    ASSERT_TRUE(run.Prepare(sWhy)) << sWhy;
+    EXPECT_TRUE(RunCycles(run, 4));
+}
+
 TEST(PacedRun, AStepThatCannotBePacedIsRefused)
 {
     for (double dStep : {0.0, -0.001, 86400.5, HUGE_VAL, std::nan("")}) {

@@ -62,8 +62,8 @@ public:
 
     // Monitors, from any thread. Subscribe takes probe paths as `corvane-sim
     // run --probe` does; -1, with the reason in sWhy, for a path that names
-    // no variable. The subscriber gets every nEvery-th cycle in a ring of
-    // nCapacity samples.
+    // no variable. The subscriber gets every nEvery-th cycle (at least 1) in
+    // a ring of nCapacity samples (at least 1), made here.
     int Subscribe(const std::vector<std::string>& vPaths, std::uint64_t nEvery, std::size_t nCapacity,
                   std::string& sWhy);
     void Unsubscribe(int nId) { m_monitors.Unsubscribe(nId); }
