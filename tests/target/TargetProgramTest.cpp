@@ -1,0 +1,143 @@
+// corvane-target as a program: its options, a damaged stored network, and
+// a stored network run from the start until a stop signal.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ProcessRunner.h"
+#include "StoredNetwork.h"
+#include "TempFolder.h"
+#include "script/RegularFile.h"
+
+namespace {
+
+std::string ReadAll(const std::string& sPath)
+{
+    std::ifstream file(sPath, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The program in the background, its output in files of the folder, ended
+// by a signal once its standard error shows a line.
+class Target {
+public:
+    Target(const TempFolder& folder, const std::vector<std::string>& vArgs)
+        : m_sOut(folder.Path() + "/out"), m_sErr(folder.Path() + "/err")
+    {
+        m_nPid = fork();
+        if (m_nPid != 0) return;
+        if (!freopen(m_sOut.c_str(), "w", stdout) || !freopen(m_sErr.c_str(), "w", stderr)) _exit(127);
+        std::vector<char*> vArgv = {const_cast<char*>(CORVANE_TARGET)};
+        for (const std::string& sArg : vArgs) vArgv.push_back(const_cast<char*>(sArg.c_str()));
+        vArgv.push_back(nullptr);
+        execv(CORVANE_TARGET, vArgv.data());
+        _exit(127);
+    }
+    ~Target()
+    {
+        if (m_nPid > 0 && waitpid(m_nPid, nullptr, WNOHANG) == 0) {
+            kill(m_nPid, SIGKILL);
+            waitpid(m_nPid, nullptr, 0);
+        }
+    }
+
+    // Waits up to a minute for the text on standard error.
+    bool Says(const std::string& sText) const
+    {
+        for (int i = 0; i < 6000; i++) {
+            if (Err().find(sText) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    // Sends the signal and returns the exit status; -1 when a signal ended it.
+    int StopWith(int nSignal)
+    {
+        kill(m_nPid, nSignal);
+        int nStatus = 0;
+        waitpid(m_nPid, &nStatus, 0);
+        m_nPid = -1;
+        return WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+    }
+    std::string Out() const { return ReadAll(m_sOut); }
+    std::string Err() const { return ReadAll(m_sErr); }
+
+private:
+    std::string m_sOut, m_sErr;
+    pid_t m_nPid = -1;
+};
+
+TEST(TargetProgram, RefusesEveryBadValueWithOneLine)
+{
+    struct Case {
+        std::vector<std::string> vArgs;
+        const char* pSaid;
+    };
+    const Case kCases[] = {
+        {{"--priority", "0"}, "bad --priority '0': give a whole number from 1 to 99"},
+        {{"--priority", "12x"}, "bad --priority '12x': give a whole number from 1 to 99"},
+        {{"--cycle-limit", "0"}, "bad --cycle-limit '0': give a finite number of seconds above zero"},
+        {{"--cycle-limit", "inf"}, "bad --cycle-limit 'inf': give a finite number of seconds above zero"},
+        {{"--listen", "127.0.0.1"}, "bad --listen '127.0.0.1': give ADDRESS:PORT"},
+        {{"--io-peer", "127.0.0.1:70000"}, "bad --io-peer '127.0.0.1:70000': the port is not a number from 0 to 65535"},
+        {{"--io-listen", "127.0.0.1:7351"}, "--io-listen and --io-peer go together"},
+        {{"--state", ""}, "--state needs a path"},
+        {{"--key"}, "missing value after --key"},
+        {{"--verbose"}, "unknown option '--verbose'"},
+        {{"model.crv"}, "unexpected argument 'model.crv'"},
+    };
+    for (const Case& c : kCases) {
+        const ProcessResult result = RunProcess(CORVANE_TARGET, c.vArgs);
+        EXPECT_EQ(result.nStatus, 64) << c.pSaid;
+        EXPECT_EQ(result.sErr, std::string("corvane-target: ") + c.pSaid + "\n");
+    }
+    const ProcessResult help = RunProcess(CORVANE_TARGET, {"--help"});
+    EXPECT_EQ(help.nStatus, 0);
+    EXPECT_NE(help.sOut.find("--cycle-limit S"), std::string::npos);
+}
+
+TEST(TargetProgram, ADamagedStoredNetworkIsRefusedAndTheTargetStartsEmpty)
+{
+    TempFolder temp;
+    StoredNetwork stored(temp.Path() + "/state");
+    std::string sWhy;
+    ASSERT_TRUE(stored.Open(sWhy)) << sWhy;
+    std::ofstream(stored.FilePath()) << "not a network";
+    Target target(temp, {"--state", stored.Folder(), "--autostart", "--no-realtime"});
+    ASSERT_TRUE(target.Says("holding no network")) << target.Err();
+    EXPECT_EQ(target.StopWith(SIGTERM), 0);
+    EXPECT_EQ(target.Err(), "corvane-target: the stored network '" + stored.FilePath() +
+                                "' is refused: it lacks the mark of a stored network; starting empty\n"
+                                "corvane-target: holding no network\n");
+}
+
+TEST(TargetProgram, RunsTheStoredNetworkFromTheStartUntilStopped)
+{
+    TempFolder temp;
+    NetworkBundle bundle;
+    const std::string sExample = std::string(CORVANE_SOURCE_DIR) + "/examples/pid-loop.crv";
+    ASSERT_EQ(ReadRegularFile(sExample.c_str(), 1 << 20, bundle.sModel), FileRead::kRead);
+    StoredNetwork stored(temp.Path() + "/state");
+    std::string sWhy;
+    ASSERT_TRUE(stored.Open(sWhy) && stored.Store(bundle, "c0ffee", sWhy)) << sWhy;
+    Target target(temp, {"--state", stored.Folder(), "--autostart", "--no-realtime"});
+    ASSERT_TRUE(target.Says("running the stored network c0ffee")) << target.Err();
+    EXPECT_EQ(target.StopWith(SIGINT), 0) << target.Err();
+    const std::string sOut = target.Out();
+    EXPECT_EQ(sOut.rfind("state stopped, cycle ", 0), 0u) << sOut;
+    EXPECT_NE(sOut.find("real time: not asked for (--no-realtime)\n"), std::string::npos) << sOut;
+    EXPECT_NE(sOut.find("I/O received 0, sent 0, dropped 0\n"), std::string::npos) << sOut;
+}
+
+}  // namespace
