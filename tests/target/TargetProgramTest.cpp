@@ -15,6 +15,7 @@
 
 #include "ProcessRunner.h"
 #include "StoredNetwork.h"
+#include "target/NetworkHash.h"
 #include "TempFolder.h"
 #include "script/RegularFile.h"
 
@@ -114,15 +115,20 @@ TEST(TargetProgram, ADamagedStoredNetworkIsRefusedAndTheTargetStartsEmpty)
     std::string sWhy;
     ASSERT_TRUE(stored.Open(sWhy)) << sWhy;
     std::ofstream(stored.FilePath()) << "not a network";
-    Target target(temp, {"--state", stored.Folder(), "--autostart", "--no-realtime"});
-    ASSERT_TRUE(target.Says("holding no network")) << target.Err();
+    Target target(temp, {"--state", stored.Folder(), "--listen", "127.0.0.1:0", "--autostart", "--no-realtime"});
+    ASSERT_TRUE(target.Says("starting empty")) << target.Err();
     EXPECT_EQ(target.StopWith(SIGTERM), 0);
-    EXPECT_EQ(target.Err(), "corvane-target: the stored network '" + stored.FilePath() +
-                                "' is refused: it lacks the mark of a stored network; starting empty\n"
-                                "corvane-target: holding no network\n");
+    const std::string sErr = target.Err();
+    EXPECT_EQ(sErr.rfind("corvane-target: listening on 127.0.0.1 port ", 0), 0u) << sErr;
+    EXPECT_NE(sErr.find("; the stored network '" + stored.FilePath() +
+                        "' is refused: it lacks the mark of a stored network; starting empty\n"),
+              std::string::npos)
+        << sErr;
+    EXPECT_EQ(target.Out().rfind("state empty, ", 0), 0u) << target.Out();
 }
 
-TEST(TargetProgram, RunsTheStoredNetworkFromTheStartUntilStopped)
+// A stored network whose text no longer gives its hash is refused as damaged.
+TEST(TargetProgram, AStoredNetworkThatIsNotItsHashIsRefused)
 {
     TempFolder temp;
     NetworkBundle bundle;
@@ -131,8 +137,23 @@ TEST(TargetProgram, RunsTheStoredNetworkFromTheStartUntilStopped)
     StoredNetwork stored(temp.Path() + "/state");
     std::string sWhy;
     ASSERT_TRUE(stored.Open(sWhy) && stored.Store(bundle, "c0ffee", sWhy)) << sWhy;
-    Target target(temp, {"--state", stored.Folder(), "--autostart", "--no-realtime"});
-    ASSERT_TRUE(target.Says("running the stored network c0ffee")) << target.Err();
+    Target target(temp, {"--state", stored.Folder(), "--listen", "127.0.0.1:0", "--autostart", "--no-realtime"});
+    ASSERT_TRUE(target.Says("is refused: its hash does not match its contents; starting empty")) << target.Err();
+    EXPECT_EQ(target.StopWith(SIGTERM), 0);
+}
+
+TEST(TargetProgram, RunsTheStoredNetworkFromTheStartUntilStopped)
+{
+    TempFolder temp;
+    NetworkBundle bundle;
+    const std::string sExample = std::string(CORVANE_SOURCE_DIR) + "/examples/pid-loop.crv";
+    ASSERT_EQ(ReadRegularFile(sExample.c_str(), 1 << 20, bundle.sModel), FileRead::kRead);
+    std::string sHash, sWhy;
+    ASSERT_TRUE(BundleHash(bundle, sHash, sWhy)) << sWhy;
+    StoredNetwork stored(temp.Path() + "/state");
+    ASSERT_TRUE(stored.Open(sWhy) && stored.Store(bundle, sHash, sWhy)) << sWhy;
+    Target target(temp, {"--state", stored.Folder(), "--listen", "127.0.0.1:0", "--autostart", "--no-realtime"});
+    ASSERT_TRUE(target.Says("; running " + sHash + "\n")) << target.Err();
     EXPECT_EQ(target.StopWith(SIGINT), 0) << target.Err();
     const std::string sOut = target.Out();
     EXPECT_EQ(sOut.rfind("state stopped, cycle ", 0), 0u) << sOut;

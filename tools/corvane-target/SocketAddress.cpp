@@ -45,3 +45,16 @@ bool SocketAddress::SameAs(const sockaddr_storage& other, socklen_t nOtherLength
     const auto& b = reinterpret_cast<const sockaddr_in6&>(other);
     return a.sin6_port == b.sin6_port && std::memcmp(&a.sin6_addr, &b.sin6_addr, sizeof a.sin6_addr) == 0;
 }
+
+std::string SocketAddress::Host() const
+{
+    char szHost[NI_MAXHOST] = "";
+    getnameinfo(reinterpret_cast<const sockaddr*>(&address), nLength, szHost, sizeof szHost, nullptr, 0, NI_NUMERICHOST);
+    return szHost;
+}
+
+unsigned short SocketAddress::Port() const
+{
+    if (Family() == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+    return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+}

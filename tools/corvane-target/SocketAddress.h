@@ -13,6 +13,9 @@ struct SocketAddress {
     // False, with the reason in sWhy, for any other text.
     bool Parse(const std::string& sText, std::string& sWhy);
     int Family() const { return address.ss_family; }
+    // The address as digits, without brackets, and the port.
+    std::string Host() const;
+    unsigned short Port() const;
     // Same family, address and port.
     bool SameAs(const sockaddr_storage& other, socklen_t nOtherLength) const;
 };

@@ -1,20 +1,21 @@
-// corvane-target: holds one network in its state folder and runs it paced
-// in real time. The command server that writes, starts and monitors
-// networks for clients goes where ServeUntilSignal waits now.
+// corvane-target: holds one network in its state folder, runs it paced in
+// real time, and serves the clients that write, start, stop and monitor it.
 #include <signal.h>
 
+#include <atomic>
 #include <cstdio>
-#include <istream>
-#include <sstream>
+#include <functional>
 #include <string>
+#include <thread>
 
+#include "HeldNetwork.h"
 #include "IoChannel.h"
 #include "PacedRun.h"
 #include "StoredNetwork.h"
 #include "TargetOptions.h"
-#include "model/CModelDoc.h"
-#include "model/CoreHooks.h"
+#include "TargetServer.h"
 #include "model/NumberText.h"
+#include "target/TargetKey.h"
 
 namespace {
 
@@ -26,21 +27,6 @@ int Refuse(const std::string& sWhy, int nStatus)
 {
     std::fprintf(stderr, "corvane-target: %s\n", sWhy.c_str());
     return nStatus;
-}
-
-// The stored model as a document ready to run. Its includes are read as a
-// desktop run reads them until networks are loaded from their bundles.
-bool PrepareNetwork(const NetworkBundle& bundle, CModelDoc& doc, std::string& sWhy)
-{
-    std::istringstream model(bundle.sModel);
-    const FileResult loaded = doc.Load(&model);
-    if (!loaded.Ok()) {
-        sWhy = "the stored network does not load: " + loaded.sWhy;
-        return false;
-    }
-    if (doc.Prepare() == CModelDoc::Failed::kNone) return true;
-    sWhy = "the stored network does not compile or check";
-    return false;
 }
 
 std::string Shortest(double dValue)
@@ -81,31 +67,60 @@ void WaitForStopSignal(const sigset_t& signals)
     sigwait(&signals, &nSignal);
 }
 
-int RunStored(const TargetOptions& options, const NetworkBundle& bundle, const std::string& sHash,
-              const sigset_t& signals)
+// What the target holds as it starts serving.
+std::string Holding(const TargetStatus& status)
 {
-    CModelDoc doc;
-    std::string sWhy;
-    if (!PrepareNetwork(bundle, doc, sWhy)) return Refuse(sWhy, kExitFailure);
-    IoChannel io;
+    if (status.nState == TargetStatus::EMPTY)
+        return status.sFailure.empty() ? "holding no network" : status.sFailure + "; starting empty";
+    std::string sHeld = (status.nState == TargetStatus::RUNNING ? "running " : "holding ") + status.sHash;
+    return status.sFailure.empty() ? sHeld : sHeld + "; " + status.sFailure;
+}
+
+// Ends the server at the first stop signal.
+void StopOnSignal(const sigset_t& signals, std::atomic<bool>& bStop)
+{
+    WaitForStopSignal(signals);
+    bStop.store(true);
+}
+
+PacedRunOptions RunOptions(const TargetOptions& options, IoChannel* pIo)
+{
     PacedRunOptions runOptions;
     runOptions.bRealTime = options.bRealTime;
     runOptions.nPriority = options.nPriority;
     runOptions.dCycleLimit = options.dCycleLimit;
     runOptions.bNative = options.bNative;
-    if (options.bIo) {
-        if (!io.Open(options.ioListen, options.ioPeer, sWhy)) return Refuse(sWhy, kExitFailure);
-        runOptions.pIo = &io;
-    }
-    PacedRun run(doc, runOptions);
-    if (!run.Prepare(sWhy) || !run.Start(sWhy)) return Refuse(sWhy, kExitFailure);
-    std::fprintf(stderr, "corvane-target: running the stored network %s\n", sHash.c_str());
-    WaitForStopSignal(signals);
-    run.Stop();
+    runOptions.pIo = pIo;
+    return runOptions;
+}
+
+int Serve(const TargetOptions& options, StoredNetwork& stored, const sigset_t& signals)
+{
+    std::string sWhy;
+    TargetKey key;
+    const std::string sKeyFile = options.sKeyFile.empty() ? stored.Folder() + "/key" : options.sKeyFile;
+    sWhy = key.LoadOrCreate(sKeyFile);
+    if (!sWhy.empty()) return Refuse(sWhy, kExitFailure);
+    IoChannel io;
+    if (options.bIo && !io.Open(options.ioListen, options.ioPeer, sWhy)) return Refuse(sWhy, kExitFailure);
+    HeldNetwork network(stored, RunOptions(options, options.bIo ? &io : nullptr));
+    network.Restore(options.bAutoStart);
+    TargetServer server(network, key);
+    sWhy = server.Listen(options.listen.Host(), options.listen.Port());
+    if (!sWhy.empty()) return Refuse(sWhy, kExitFailure);
     TargetStatus status;
-    run.FillStatus(status);
+    network.Status(status);
+    std::fprintf(stderr, "corvane-target: listening on %s port %u; %s\n", options.listen.Host().c_str(),
+                 static_cast<unsigned>(server.Port()), Holding(status).c_str());
+    std::atomic<bool> bStop{false};
+    std::thread signalWaiter(StopOnSignal, std::cref(signals), std::ref(bStop));
+    server.Serve(bStop);
+    signalWaiter.join();
+    // The network's run ends with the program; a stopped one says so.
+    network.Stop();
+    network.Status(status);
     PrintStatus(status);
-    return status.nState == TargetStatus::FAILED ? kExitFailure : kExitOk;
+    return kExitOk;
 }
 
 }  // namespace
@@ -123,22 +138,5 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     StoredNetwork stored(options.sState.empty() ? DefaultStateFolder() : options.sState);
     if (!stored.Open(sWhy)) return Refuse(sWhy, kExitFailure);
-    NetworkBundle bundle;
-    std::string sHash;
-    switch (stored.Load(bundle, sHash, sWhy)) {
-    case StoredNetwork::Loaded::kRefused:
-        // Starts empty: a damaged network must not run, and a new one may be written.
-        std::fprintf(stderr, "corvane-target: the stored network '%s' is refused: %s; starting empty\n",
-                     stored.FilePath().c_str(), sWhy.c_str());
-        break;
-    case StoredNetwork::Loaded::kNetwork:
-        if (options.bAutoStart) return RunStored(options, bundle, sHash, signals);
-        break;
-    case StoredNetwork::Loaded::kNone:
-        break;
-    }
-    // The command server will serve clients here until a stop signal.
-    std::fprintf(stderr, "corvane-target: holding %s\n", sHash.empty() ? "no network" : sHash.c_str());
-    WaitForStopSignal(signals);
-    return kExitOk;
+    return Serve(options, stored, signals);
 }
