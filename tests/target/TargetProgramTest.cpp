@@ -14,70 +14,13 @@
 #include <vector>
 
 #include "ProcessRunner.h"
+#include "TargetProcess.h"
 #include "StoredNetwork.h"
 #include "target/NetworkHash.h"
 #include "TempFolder.h"
 #include "script/RegularFile.h"
 
 namespace {
-
-std::string ReadAll(const std::string& sPath)
-{
-    std::ifstream file(sPath, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// The program in the background, its output in files of the folder, ended
-// by a signal once its standard error shows a line.
-class Target {
-public:
-    Target(const TempFolder& folder, const std::vector<std::string>& vArgs)
-        : m_sOut(folder.Path() + "/out"), m_sErr(folder.Path() + "/err")
-    {
-        m_nPid = fork();
-        if (m_nPid != 0) return;
-        if (!freopen(m_sOut.c_str(), "w", stdout) || !freopen(m_sErr.c_str(), "w", stderr)) _exit(127);
-        std::vector<char*> vArgv = {const_cast<char*>(CORVANE_TARGET)};
-        for (const std::string& sArg : vArgs) vArgv.push_back(const_cast<char*>(sArg.c_str()));
-        vArgv.push_back(nullptr);
-        execv(CORVANE_TARGET, vArgv.data());
-        _exit(127);
-    }
-    ~Target()
-    {
-        if (m_nPid > 0 && waitpid(m_nPid, nullptr, WNOHANG) == 0) {
-            kill(m_nPid, SIGKILL);
-            waitpid(m_nPid, nullptr, 0);
-        }
-    }
-
-    // Waits up to a minute for the text on standard error.
-    bool Says(const std::string& sText) const
-    {
-        for (int i = 0; i < 6000; i++) {
-            if (Err().find(sText) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
-    // Sends the signal and returns the exit status; -1 when a signal ended it.
-    int StopWith(int nSignal)
-    {
-        kill(m_nPid, nSignal);
-        int nStatus = 0;
-        waitpid(m_nPid, &nStatus, 0);
-        m_nPid = -1;
-        return WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
-    }
-    std::string Out() const { return ReadAll(m_sOut); }
-    std::string Err() const { return ReadAll(m_sErr); }
-
-private:
-    std::string m_sOut, m_sErr;
-    pid_t m_nPid = -1;
-};
 
 TEST(TargetProgram, RefusesEveryBadValueWithOneLine)
 {
