@@ -6,32 +6,16 @@
 #include <cmath>
 #include <complex>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "CsvRows.h"
 #include "ProcessRunner.h"
 
 namespace {
 
 std::string Example(const char* pName) { return std::string(CORVANE_SOURCE_DIR) + "/examples/" + pName; }
-
-// The rows of a CSV with a header line, as numbers.
-std::vector<std::vector<double>> Rows(const std::string& sCsv)
-{
-    std::vector<std::vector<double>> vRows;
-    std::istringstream lines(sCsv);
-    std::string sLine;
-    std::getline(lines, sLine);
-    while (std::getline(lines, sLine)) {
-        std::vector<double> vRow;
-        std::istringstream cells(sLine);
-        for (std::string sCell; std::getline(cells, sCell, ',');) vRow.push_back(std::strtod(sCell.c_str(), nullptr));
-        vRows.push_back(vRow);
-    }
-    return vRows;
-}
 
 std::vector<std::vector<double>> Probe(const char* pExample, std::vector<std::string> vProbes)
 {
@@ -40,7 +24,7 @@ std::vector<std::vector<double>> Probe(const char* pExample, std::vector<std::st
     ProcessResult result = RunProcess(CORVANE_SIM, vArgs);
     EXPECT_EQ(result.nStatus, 0) << pExample << ": " << result.sErr;
     EXPECT_EQ(result.sErr, "") << pExample;
-    return Rows(result.sOut);
+    return CsvRows(result.sOut);
 }
 
 // The first row at or after time t.

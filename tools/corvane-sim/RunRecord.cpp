@@ -67,11 +67,7 @@ void RunRecord::Cycle(double dTime, int bOk)
 
 void RunRecord::NoteMessage(const CBlockUnit& block, unsigned nLine, unsigned nColumn, const char* pText)
 {
-    std::string sMessage = BlockPath(block);
-    if (nLine != 0 || nColumn != 0) sMessage += ":" + std::to_string(nLine) + ":" + std::to_string(nColumn);
-    sMessage += std::string(": ") + pText;
-    if (sMessage.back() == '\n') sMessage.pop_back();
-    s_pRunning->m_vMessages.push_back(sMessage);
+    s_pRunning->m_vMessages.push_back(BlockMessageText(block, nLine, nColumn, pText));
 }
 
 // A row that cannot be written ends the run: the rest could not be either.

@@ -48,16 +48,24 @@ void Watchdog::Rearm()
         std::lock_guard<std::mutex> lock(m_mutex);
         m_tEnd = Clock::now() + m_limit;
         m_bExpired = false;
+        m_bArmed = true;
     }
     m_wake.notify_all();
 }
 
-// After an expiry it waits for a rearm or the end.
+// The watch wakes at the old end and finds nothing to do: no need to wake it now.
+void Watchdog::Disarm()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bArmed = false;
+}
+
+// After an expiry, or disarmed, it waits for a rearm or the end.
 void Watchdog::Watch()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_bDone) {
-        if (!m_bExpired && Clock::now() >= m_tEnd) {
+        if (m_bArmed && !m_bExpired && Clock::now() >= m_tEnd) {
             m_bExpired = true;
             g_bRun = false;
             if (m_onExpiry) {
@@ -68,7 +76,7 @@ void Watchdog::Watch()
                 continue;
             }
         }
-        if (m_bExpired) m_wake.wait(lock);
+        if (m_bExpired || !m_bArmed) m_wake.wait(lock);
         else m_wake.wait_until(lock, m_tEnd);
     }
 }

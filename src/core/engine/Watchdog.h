@@ -22,6 +22,8 @@ public:
     // The full limit again from now, for the next piece of work. Setting the
     // run flag again after an expiry is the caller's part.
     void Rearm();
+    // Never expires until the next Rearm: between two pieces of work.
+    void Disarm();
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -35,5 +37,6 @@ private:
     Clock::time_point m_tEnd;
     bool m_bDone = false;
     bool m_bExpired = false;
+    bool m_bArmed = true;
     std::thread m_thread;
 };

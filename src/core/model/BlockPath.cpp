@@ -243,6 +243,15 @@ std::string BlockPath(const CBlockUnit& block)
     return sPath;
 }
 
+std::string BlockMessageText(const CBlockUnit& block, unsigned nLine, unsigned nColumn, const char* pText)
+{
+    std::string sMessage = BlockPath(block);
+    if (nLine != 0 || nColumn != 0) sMessage += ":" + std::to_string(nLine) + ":" + std::to_string(nColumn);
+    sMessage += std::string(": ") + pText;
+    if (sMessage.back() == '\n') sMessage.pop_back();
+    return sMessage;
+}
+
 CBlockUnit* BlockAtPath(const CModelDoc& doc, const std::string& sPath)
 {
     const std::vector<std::string> vSegments = PathSegments(doc);

@@ -23,6 +23,10 @@ std::vector<std::string> PathSegments(const CModelDoc& doc);
 // "Sub/Deep#2": the parts of the subsystems holding the block, then its own.
 std::string BlockPath(const CBlockUnit& block);
 
+// "Sub/Deep:3:9: Error: ...": a block's message named by the block's path,
+// with the place in its script when there is one, without a closing newline.
+std::string BlockMessageText(const CBlockUnit& block, unsigned nLine, unsigned nColumn, const char* pText);
+
 // The block of that path, as BlockPath writes it, in the document or below;
 // null when there is none.
 CBlockUnit* BlockAtPath(const CModelDoc& doc, const std::string& sPath);

@@ -31,6 +31,14 @@ public:
     // when the run's thread cannot start.
     bool Run(double dLength, double dStep, Observer& observer, std::string& sWhy);
 
+    // For a caller that paces the cycles itself, on a thread with at least
+    // StackSize() bytes of stack: one cycle at TIME dTime after a step of
+    // dDTime, 1 when every block ran to its end. Stop, from any thread, ends
+    // the cycle in progress and fails every later one.
+    int Step(double dTime, double dDTime) { return m_network.Step(dTime, dDTime); }
+    void Stop() { m_network.Stop(); }
+    size_t StackSize() const { return m_network.StackSize(); }
+
     // "Sub/Block:LINE:COLUMN: Error: ..." of the failure that ended the run;
     // empty when none said why.
     std::string Failure() const { return m_network.Failure(); }
