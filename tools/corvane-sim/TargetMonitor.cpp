@@ -33,7 +33,8 @@ int TargetMonitor::Run()
     if (m_nLost > 0)
         std::fprintf(stderr, "corvane-sim target: lost %llu samples: the client did not keep up\n",
                      static_cast<unsigned long long>(m_nLost));
-    if (nStatus == kExitOk && !m_csv.Commit()) return ::CannotWrite("target", m_options.sCsv.c_str(), errno, m_csv.Why());
+    if (nStatus == kExitOk && !m_csv.Commit())
+        return ::CannotWrite("target", m_options.sCsv.c_str(), errno, m_csv.Why());
     return nStatus;
 }
 

@@ -23,7 +23,8 @@ int Usage()
                  "                       [--every N] [--timeout S] [--realtime SECONDS] [--quiet] [--native]\n"
                  "       corvane-sim generate MODEL.crv [-o FILE.c]\n"
                  "       corvane-sim target ADDR:PORT [--key FILE] status|write MODEL.crv [--stop]|verify MODEL.crv|\n"
-                 "                          erase|start|stop|monitor --probe PATH... [--every N] [--count N] [--csv FILE|-]\n"
+                 "                          erase|start|stop|\n"
+                 "                          monitor --probe PATH... [--every N] [--count N] [--csv FILE|-]\n"
                  "       corvane-sim --help\n");
     return kExitUsage;
 }
