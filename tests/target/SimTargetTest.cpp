@@ -376,7 +376,13 @@ TEST_F(SimTargetServer, ASecondClientIsBusyWhileTheFirstHoldsTheWriterRole)
     }
     EXPECT_EQ("running", StatusLine("state")) << "asking is for everyone";
     first.Disconnect();
-    ExpectOneLine(Cli({"write", sPid}), 7, "target refused: running: stop the network first, or write with stop");
+    // The target lets the role go once it has seen the disconnect.
+    ProcessResult write = Cli({"write", sPid});
+    for (int i = 0; i < 100 && write.sErr == "corvane-sim target: target refused: busy\n"; i++) {
+        std::this_thread::sleep_for(50ms);
+        write = Cli({"write", sPid});
+    }
+    ExpectOneLine(write, 7, "target refused: running: stop the network first, or write with stop");
     ExpectDone({"write", "--stop", sPid});
     EXPECT_EQ("stopped", StatusLine("state"));
 }
