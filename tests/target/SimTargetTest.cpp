@@ -420,6 +420,15 @@ TEST_F(SimTargetServer, AMonitorEndsWhenTheRunItWatchesStopsOrFails)
     EXPECT_EQ(0u, failed.sOut.rfind("time,Plant.y\n", 0));
 }
 
+TEST_F(SimTargetServer, ARefusedMonitorSaysWhyAndWritesNoCsv)
+{
+    StartTarget();
+    ExpectDone({"write", Example("library-pid.crv")});
+    ExpectOneLine(Cli({"monitor", "--probe", "Plant.y"}), 7, "target refused: not running");
+    ExpectDone({"start"});
+    ExpectOneLine(Cli({"monitor", "--probe", "Nope.y"}), 7, "target refused: no such probe 'Nope.y': no block 'Nope'");
+}
+
 TEST_F(SimTargetServer, AStopSignalEndsAMonitorAsASuccessAndKeepsItsRows)
 {
     StartTarget();

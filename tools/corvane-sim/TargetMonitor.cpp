@@ -25,10 +25,12 @@ constexpr auto kQuietBeforeAsking = 1s;
 int TargetMonitor::Run()
 {
     StopSignals signals;
-    if (!m_csv.Open(m_options.sCsv.c_str())) return ::CannotWrite("target", m_options.sCsv.c_str(), 0, m_csv.Why());
-    if (!m_csv.WriteLine(CsvHeader(m_options.vProbes))) return CannotWrite(errno);
+    // A refused monitor leaves no CSV behind, not even its header; samples
+    // that come meanwhile wait in the client.
     if (std::string sWhy = m_client.Monitor(m_options.vProbes, m_options.nEvery); !sWhy.empty())
         return TargetFailed(sWhy);
+    if (!m_csv.Open(m_options.sCsv.c_str())) return ::CannotWrite("target", m_options.sCsv.c_str(), 0, m_csv.Why());
+    if (!m_csv.WriteLine(CsvHeader(m_options.vProbes))) return CannotWrite(errno);
     const int nStatus = Follow();
     if (m_nLost > 0)
         std::fprintf(stderr, "corvane-sim target: lost %llu samples: the client did not keep up\n",
