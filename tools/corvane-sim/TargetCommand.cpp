@@ -1,6 +1,5 @@
 // corvane-sim target ADDR:PORT [--key FILE] COMMAND: a client of a
 // corvane-target, one command per call.
-#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -37,11 +36,13 @@ struct TargetRequest {
     std::string sHash;     // the bundle's, for verify
 };
 
-int UsageError(const std::string& sWhy)
+int Said(const std::string& sWhy, int nStatus)
 {
     std::fprintf(stderr, "corvane-sim target: %s\n", sWhy.c_str());
-    return kExitUsage;
+    return nStatus;
 }
+
+int UsageError(const std::string& sWhy) { return Said(sWhy, kExitUsage); }
 
 int NoArguments(int argc, char** argv, TargetRequest&)
 {
@@ -194,8 +195,12 @@ struct TargetCommand {
 };
 
 const TargetCommand kCommands[] = {
-    {"status", NoArguments, RunStatus}, {"write", ParseWrite, RunWrite},       {"verify", ParseModel, RunVerify},
-    {"erase", NoArguments, RunErase},   {"start", NoArguments, RunStart},      {"stop", NoArguments, RunStop},
+    {"status", NoArguments, RunStatus},
+    {"write", ParseWrite, RunWrite},
+    {"verify", ParseModel, RunVerify},
+    {"erase", NoArguments, RunErase},
+    {"start", NoArguments, RunStart},
+    {"stop", NoArguments, RunStop},
     {"monitor", ParseMonitor, RunMonitor},
 };
 
@@ -208,6 +213,7 @@ const TargetCommand* FindCommand(const char* pName)
 
 int ParseRequest(int argc, char** argv, TargetRequest& request, const TargetCommand*& pCommand)
 {
+    if (argc < 1) return UsageError("missing ADDR:PORT");
     std::string sWhy;
     if (!ParseTargetAddress(argv[0], request.address, sWhy))
         return UsageError(std::string("bad address '") + argv[0] + "': " + sWhy);
@@ -233,34 +239,23 @@ int ReadNetwork(TargetRequest& request)
     if (!LoadNetwork(request.pModel, doc)) return kExitLoadError;
     if (!CompileAndCheck(doc)) return kExitCompileError;
     std::string sWhy;
-    if (!ReadBundle(request.pModel, request.bundle, sWhy) || !BundleHash(request.bundle, request.sHash, sWhy)) {
-        std::fprintf(stderr, "corvane-sim target: %s\n", sWhy.c_str());
-        return kExitLoadError;
-    }
+    if (!ReadBundle(request.pModel, request.bundle, sWhy) || !BundleHash(request.bundle, request.sHash, sWhy))
+        return Said(sWhy, kExitLoadError);
     sWhy = BundleProblem(request.bundle);
-    if (sWhy.empty()) return kExitOk;
-    std::fprintf(stderr, "corvane-sim target: '%s': %s\n", request.pModel, sWhy.c_str());
-    return kExitLoadError;
+    return sWhy.empty() ? kExitOk : Said("'" + std::string(request.pModel) + "': " + sWhy, kExitLoadError);
 }
 
 int Connect(TargetClient& client, const TargetRequest& request)
 {
     TargetKey key;
-    if (std::string sWhy = key.Load(request.sKeyFile); !sWhy.empty()) {
-        std::fprintf(stderr, "corvane-sim target: %s\n", sWhy.c_str());
-        return kExitLoadError;
-    }
+    if (std::string sWhy = key.Load(request.sKeyFile); !sWhy.empty()) return Said(sWhy, kExitLoadError);
     std::string sWhy = client.Connect(request.address.sHost, request.address.nPort, key, kConnectTimeout);
     return sWhy.empty() ? kExitOk : TargetFailed(sWhy);
 }
 
 }  // namespace
 
-int TargetFailed(const std::string& sWhy)
-{
-    std::fprintf(stderr, "corvane-sim target: %s\n", sWhy.c_str());
-    return kExitTargetError;
-}
+int TargetFailed(const std::string& sWhy) { return Said(sWhy, kExitTargetError); }
 
 int RunTargetCommand(int argc, char** argv)
 {
