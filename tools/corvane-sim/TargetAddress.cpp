@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "target/TargetFolders.h"
 #include "target/TargetProtocol.h"
 
 namespace {
@@ -60,14 +61,8 @@ bool ParseTargetAddress(const std::string& sText, TargetAddress& address, std::s
 
 bool DefaultKeyFile(std::string& sPath, std::string& sWhy)
 {
-    const char* pState = std::getenv("XDG_STATE_HOME");
-    const char* pHome = std::getenv("HOME");
-    // A relative XDG_STATE_HOME is ignored, as the base directory rules ask.
-    if (pState != nullptr && pState[0] == '/') sPath = std::string(pState) + "/corvane-target/key";
-    else if (pHome != nullptr && pHome[0] == '/') sPath = std::string(pHome) + "/.local/state/corvane-target/key";
-    else {
-        sWhy = "no key file: give --key FILE, or set XDG_STATE_HOME or HOME";
-        return false;
-    }
-    return true;
+    sPath = DefaultTargetKeyFile();
+    if (!sPath.empty()) return true;
+    sWhy = "no key file: give --key FILE, or set XDG_STATE_HOME or HOME";
+    return false;
 }

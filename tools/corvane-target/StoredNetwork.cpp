@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -278,13 +277,4 @@ bool StoredNetwork::SyncFolder(std::string& sWhy) const
     if (!bOk) sWhy = "cannot bring the state folder to the disk: " + std::string(std::strerror(errno));
     if (nFolder >= 0) close(nFolder);
     return bOk;
-}
-
-std::string DefaultStateFolder()
-{
-    const char* pState = std::getenv("XDG_STATE_HOME");
-    if (pState != nullptr && pState[0] == '/') return std::string(pState) + "/corvane-target";
-    const char* pHome = std::getenv("HOME");
-    if (pHome != nullptr && pHome[0] == '/') return std::string(pHome) + "/.local/state/corvane-target";
-    return std::string();
 }

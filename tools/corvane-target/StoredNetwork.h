@@ -62,7 +62,3 @@ private:
 
     std::string m_sFolder;
 };
-
-// $XDG_STATE_HOME/corvane-target, or ~/.local/state/corvane-target when
-// XDG_STATE_HOME is unset or not absolute; empty when neither is known.
-std::string DefaultStateFolder();

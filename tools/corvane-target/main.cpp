@@ -15,6 +15,7 @@
 #include "TargetOptions.h"
 #include "TargetServer.h"
 #include "model/NumberText.h"
+#include "target/TargetFolders.h"
 #include "target/TargetKey.h"
 
 namespace {
@@ -136,7 +137,7 @@ int main(int argc, char** argv)
     }
     const sigset_t signals = StopSignals();
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    StoredNetwork stored(options.sState.empty() ? DefaultStateFolder() : options.sState);
+    StoredNetwork stored(options.sState.empty() ? DefaultTargetStateFolder() : options.sState);
     if (!stored.Open(sWhy)) return Refuse(sWhy, kExitFailure);
     return Serve(options, stored, signals);
 }
