@@ -258,6 +258,23 @@ void TargetNetwork(CModelDoc& doc)
     doc.m_dStepTime = kTargetStep;
 }
 
+// The root output port that the block feeds, sent to the other target.
+void SendOut(CModelDoc& doc, const CBlockUnit* pFrom, const char* pName)
+{
+    CBlockUnit* pOut = Port(doc, BLOCK_OUTPUT, 400, 80, pName);
+    Wire(doc, pFrom->m_vOutput[0], pOut->m_vInput[0]);
+}
+
+// The note at y under the half's blocks, and the file.
+bool SaveTargetHalf(CModelDoc& doc, int y, const std::string& sHalf, const std::string& sDir, const char* pFile,
+                    const char* pOtherFile)
+{
+    Comment(doc, 40, y, 460, 100,
+            ("The " + sHalf + " of " + pOtherFile + ", on a target of its own.\n" + kTargetLoopNote).c_str());
+    Finish(doc);
+    return SaveTo(doc, sDir + "/" + pFile);
+}
+
 // The controller's half: y comes from the plant's target, u goes to it.
 bool TargetController(const std::string& sDir)
 {
@@ -266,14 +283,10 @@ bool TargetController(const std::string& sDir)
     CBlockUnit* pSetpoint = InRow(doc, 0, kLibraryStep);
     CBlockUnit* pMeasured = Port(doc, BLOCK_INPUT, 40, 140, "y");
     CBlockUnit* pPid = InRow(doc, 1, kLibraryPid);
-    CBlockUnit* pOut = Port(doc, BLOCK_OUTPUT, 400, 80, "u");
     Wire(doc, pSetpoint->m_vOutput[0], pPid->m_vInput[0]);
     Wire(doc, pMeasured->m_vOutput[0], pPid->m_vInput[1]);
-    Wire(doc, pPid->m_vOutput[0], pOut->m_vInput[0]);
-    Comment(doc, 40, 220, 460, 100,
-            (std::string("The controller of target-plant.crv, on a target of its own.\n") + kTargetLoopNote).c_str());
-    Finish(doc);
-    return SaveTo(doc, sDir + "/target-controller.crv");
+    SendOut(doc, pPid, "u");
+    return SaveTargetHalf(doc, 220, "controller", sDir, "target-controller.crv", "target-plant.crv");
 }
 
 // The plant's half: u comes from the controller's target, y goes to it.
@@ -283,13 +296,9 @@ bool TargetPlant(const std::string& sDir)
     TargetNetwork(doc);
     CBlockUnit* pIn = Port(doc, BLOCK_INPUT, 40, 80, "u");
     CBlockUnit* pPlant = InRow(doc, 1, kLibraryPlant);
-    CBlockUnit* pOut = Port(doc, BLOCK_OUTPUT, 400, 80, "y");
     Wire(doc, pIn->m_vOutput[0], pPlant->m_vInput[0]);
-    Wire(doc, pPlant->m_vOutput[0], pOut->m_vInput[0]);
-    Comment(doc, 40, 160, 460, 100,
-            (std::string("The plant of target-controller.crv, on a target of its own.\n") + kTargetLoopNote).c_str());
-    Finish(doc);
-    return SaveTo(doc, sDir + "/target-plant.crv");
+    SendOut(doc, pPlant, "y");
+    return SaveTargetHalf(doc, 160, "plant", sDir, "target-plant.crv", "target-controller.crv");
 }
 
 // The tracking PID by hand for two seconds, then on its own, its output
