@@ -250,7 +250,7 @@ const double kTargetStep = 0.01;
 const char kTargetLoopNote[] =
     "Each link delays by one cycle, and each UDP hop by one more at least\n"
     "(a value arrives for the peer's next cycle), so this loop reacts more\n"
-    "slowly than library-pid.crv's. Run on the desk, the ports carry nothing.";
+    "slowly than library-pid.crv's. In a desktop run the ports do nothing.";
 
 void TargetNetwork(CModelDoc& doc)
 {
