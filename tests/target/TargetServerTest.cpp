@@ -22,6 +22,7 @@
 #include "target/NetworkHash.h"
 #include "target/TargetClient.h"
 #include "target/TargetKey.h"
+#include "target/TargetMessages.h"
 
 namespace {
 
@@ -193,6 +194,29 @@ TEST_F(TargetServer, GarbageTruncatedAlteredAndCutFramesCloseOnlyTheirConnection
     }
 }
 
+// Hello first, and of this version: anything else ends the connection.
+TEST_F(TargetServer, AClientOfAnotherVersionOrWithoutHelloIsTurnedAway)
+{
+    StartTarget();
+    SecureConnection other;
+    ASSERT_EQ(other.Connect("127.0.0.1", m_nPort, m_key, 5s), "");
+    ASSERT_EQ(other.Send(TargetProtocol::MessageType::kHello, EncodeHello(HelloMessage{2, "corvane 2006"}), 5s), "");
+    TargetFrame frame;
+    ASSERT_EQ(other.Receive(frame, 5s), "");
+    std::string sReason;
+    ASSERT_EQ(frame.nType, TargetProtocol::MessageType::kRefused);
+    ASSERT_TRUE(DecodeReason(frame.sPayload, sReason));
+    EXPECT_EQ(sReason, "this target speaks protocol version 1 (corvane 2005), the client version 2 (corvane 2006): "
+                       "use programs of one version");
+    EXPECT_NE(other.Receive(frame, 5s), "");
+
+    SecureConnection rude;
+    ASSERT_EQ(rude.Connect("127.0.0.1", m_nPort, m_key, 5s), "");
+    ASSERT_EQ(rude.Send(TargetProtocol::MessageType::kStart, "", 5s), "");
+    EXPECT_NE(rude.Receive(frame, 5s), "");
+    EXPECT_EQ(StatusNow().nState, TargetStatus::EMPTY);
+}
+
 TEST_F(TargetServer, OnlyTheFirstWriterMayChangeTheTargetUntilItLeaves)
 {
     StartTarget();
@@ -205,7 +229,13 @@ TEST_F(TargetServer, OnlyTheFirstWriterMayChangeTheTargetUntilItLeaves)
     TargetStatus status;
     EXPECT_EQ(second.Status(status), "");  // asking is for everyone
     first.Disconnect();
-    EXPECT_EQ(second.Start(), "");
+    // The target lets the role go once it has seen the first one leave.
+    std::string sStarted = second.Start();
+    for (int i = 0; i < 100 && sStarted == "target refused: busy"; i++) {
+        std::this_thread::sleep_for(50ms);
+        sStarted = second.Start();
+    }
+    EXPECT_EQ(sStarted, "");
     EXPECT_EQ(second.Start(), "target refused: already running");
     EXPECT_EQ(second.Write(BundleOf(Example("library-pid.crv")), false),
               "target refused: running: stop the network first, or write with stop");
@@ -301,7 +331,10 @@ TEST_F(TargetServer, AThousandConnectionsLeaveNoDescriptorOrMemoryBehind)
     // The last sessions' threads end just after their clients leave.
     for (int i = 0; i < 100 && OpenDescriptors(m_pTarget->Pid()) > nDescriptors; i++) std::this_thread::sleep_for(50ms);
     EXPECT_EQ(OpenDescriptors(m_pTarget->Pid()), nDescriptors);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // A sanitizer keeps freed memory back on purpose.
     EXPECT_LT(ResidentKiB(m_pTarget->Pid()) - nResident, 2048);
+#endif
 }
 
 }  // namespace

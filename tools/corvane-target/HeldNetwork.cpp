@@ -40,9 +40,11 @@ std::string HeldNetwork::Write(const NetworkBundle& bundle, bool bStopFirst)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (Running() && !bStopFirst) return "running: stop the network first, or write with stop";
+    // Loading a network sets the process's compiler hooks, which a run uses
+    // too: the run ends first.
+    EndRun();
     std::string sHash, sWhy;
     if (!BundleHash(bundle, sHash, sWhy)) return sWhy;
-    EndRun();
     if (!m_stored.Store(bundle, sHash, sWhy)) return sWhy;
     m_bundle = bundle;
     m_sHash = sHash;

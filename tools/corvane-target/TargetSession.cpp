@@ -48,13 +48,11 @@ void TargetSession::Serve(const std::atomic<bool>& bStop)
 // False when the connection ends.
 bool TargetSession::Handle(const TargetFrame& frame)
 {
+    if (frame.nType == MessageType::kHello) return Greet(frame.sPayload);
+    // A client says hello first, so that it never sends a command of a
+    // layout this target reads otherwise.
+    if (!m_bGreeted) return false;
     switch (frame.nType) {
-    case MessageType::kHello: {
-        HelloMessage hello;
-        if (!DecodeHello(frame.sPayload, hello)) return false;
-        HelloMessage ours{TargetProtocol::kVersion, TargetProtocol::ProgramVersion()};
-        return m_connection.Send(MessageType::kHelloReply, EncodeHello(ours), kSendTimeout).empty();
-    }
     case MessageType::kStatus: {
         if (!frame.sPayload.empty()) return false;
         TargetStatus status;
@@ -76,6 +74,22 @@ bool TargetSession::Handle(const TargetFrame& frame)
     default:  // disconnect, or what only a target sends
         return false;
     }
+}
+
+// A client of another protocol version is told so, and the connection ends.
+bool TargetSession::Greet(const std::string& sPayload)
+{
+    HelloMessage hello;
+    if (m_bGreeted || !DecodeHello(sPayload, hello)) return false;
+    if (hello.nProtocol != TargetProtocol::kVersion) {
+        Reply("this target speaks protocol version " + std::to_string(TargetProtocol::kVersion) + " (" +
+              TargetProtocol::ProgramVersion() + "), the client version " + std::to_string(hello.nProtocol) + " (" +
+              hello.sProgram + "): use programs of one version");
+        return false;
+    }
+    m_bGreeted = true;
+    HelloMessage ours{TargetProtocol::kVersion, TargetProtocol::ProgramVersion()};
+    return m_connection.Send(MessageType::kHelloReply, EncodeHello(ours), kSendTimeout).empty();
 }
 
 bool TargetSession::Reply(const std::string& sRefusal)

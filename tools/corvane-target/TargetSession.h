@@ -29,6 +29,7 @@ public:
 
 private:
     bool Handle(const TargetFrame& frame);
+    bool Greet(const std::string& sPayload);
     bool Reply(const std::string& sRefusal);
     bool WriteCommandOf(const std::string& sPayload);
     bool VerifyCommandOf(const std::string& sPayload);
@@ -42,6 +43,7 @@ private:
     WriterRole& m_writer;
     const TargetKey& m_key;
     SecureConnection m_connection;
+    bool m_bGreeted = false;
     // The monitor, while one is asked for.
     bool m_bMonitoring = false;
     int m_nMonitor = -1;
