@@ -58,22 +58,26 @@ std::vector<ShownCommand> ShownCommands()
     return vCommands;
 }
 
-// A port free for TCP and UDP on loopback, held until the map is made.
+// A port free for TCP and UDP on loopback, held until the map is made; 0
+// when none is found.
 int HeldFreePort(std::vector<int>& vHeld)
 {
-    for (;;) {
+    for (int nTry = 0; nTry < 100; nTry++) {
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t nLength = sizeof address;
         const int nTcp = socket(AF_INET, SOCK_STREAM, 0);
-        bind(nTcp, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        getsockname(nTcp, reinterpret_cast<sockaddr*>(&address), &nLength);
         vHeld.push_back(nTcp);
+        if (bind(nTcp, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            getsockname(nTcp, reinterpret_cast<sockaddr*>(&address), &nLength) != 0)
+            continue;
         const int nUdp = socket(AF_INET, SOCK_DGRAM, 0);
         vHeld.push_back(nUdp);
         if (bind(nUdp, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return ntohs(address.sin_port);
     }
+    ADD_FAILURE() << "no free loopback port for TCP and UDP";
+    return 0;
 }
 
 // A free port for each port the commands name.
