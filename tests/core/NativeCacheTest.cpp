@@ -41,13 +41,14 @@ const char kOne[] = "module [y] = Stage(u) { y = 1; }";
 const char kOther[] = "module [y] = Stage(u) { y = 666; }";
 
 // A compiler that writes its output, leaves a child of its own running and
-// notes both pids, then waits.
+// notes both pids, then waits. The pids file appears whole, so a test never
+// reads it empty.
 const char kLingeringCompiler[] =
     "#!/bin/sh\n"
     "while [ $# -gt 0 ]; do [ \"$1\" = -o ] && out=$2; shift; done\n"
     ": > \"$out\"\n"
     "sleep 60 &\n"
-    "echo $$ $! > \"$0.pids\"\n"
+    "echo $$ $! > \"$0.pids.new\" && mv \"$0.pids.new\" \"$0.pids\"\n"
     "wait\n";
 
 ino_t Inode(const fs::path& file)

@@ -11,6 +11,8 @@ enum {
     kExitLoadError = 4,
     kExitOutputError = 5,
     kExitNativeError = 6,
+    kExitTargetError = 7,  // a target refused a command or cannot be reached
+    kExitDiffers = 8,      // verify: the target holds another network, or none
     kExitUsage = 64,
     // What a shell reports for a tool that SIGPIPE ended: a reader such as
     // head stopped reading.
@@ -26,6 +28,11 @@ int RunInfoCommand(int argc, char** argv);
 int RunCheckCommand(int argc, char** argv);
 int RunRunCommand(int argc, char** argv);
 int RunGenerateCommand(int argc, char** argv);
+int RunTargetCommand(int argc, char** argv);
+
+// Says on stderr why a target did not do what it was asked; returns
+// kExitTargetError.
+int TargetFailed(const std::string& sWhy);
 
 class CModelDoc;
 class NetworkTranslator;

@@ -8,6 +8,9 @@
 #include <cstring>
 #include <utility>
 
+#include "Commands.h"
+#include "model/CsvField.h"
+
 CsvFile::~CsvFile() { Discard(); }
 
 bool CsvFile::Open(const char* pPath)
@@ -55,6 +58,8 @@ bool CsvFile::WriteLine(const std::string& sLine)
     return !std::ferror(m_pFile);
 }
 
+bool CsvFile::Flush() { return std::fflush(m_pFile) == 0 && !std::ferror(m_pFile); }
+
 bool CsvFile::Commit()
 {
     if (m_pFile == stdout) return (std::fflush(stdout) == 0 && !std::ferror(stdout)) || Failed();
@@ -87,4 +92,22 @@ void CsvFile::Discard()
     if (m_pFile != nullptr && m_pFile != stdout) std::fclose(m_pFile);
     m_pFile = nullptr;
     m_replacing.Discard();
+}
+
+std::string CsvHeader(const std::vector<std::string>& vProbes)
+{
+    std::string sHeader = "time";
+    for (const std::string& sPath : vProbes) sHeader += "," + CsvField(sPath);
+    return sHeader;
+}
+
+int CannotWrite(const char* pCommand, const char* pPath, int nError, const std::string& sWhy)
+{
+    // A reader that stopped reading, like head, ends the command the way it
+    // ends any shell tool: quietly.
+    if (nError == EPIPE) return kExitBrokenPipe;
+    if (std::strcmp(pPath, "-") == 0) pPath = "stdout";
+    std::fprintf(stderr, "corvane-sim %s: cannot write '%s': %s\n", pCommand, pPath,
+                 sWhy.empty() ? std::strerror(nError) : sWhy.c_str());
+    return kExitOutputError;
 }

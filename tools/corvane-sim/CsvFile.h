@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "script/ReplacingFile.h"
 
@@ -26,6 +27,10 @@ public:
     // could not pass it on.
     bool WriteLine(const std::string& sLine);
 
+    // Hands the rows written so far on, so that a reader of a pipe sees
+    // them as they come; false, with errno set, when they could not be.
+    bool Flush();
+
     // Flushes the rows and gives the file its name; false, with errno set
     // and the reason in Why(), when they could not all be written.
     bool Commit();
@@ -42,3 +47,11 @@ private:
     FILE* m_pFile = nullptr;
     std::string m_sWhy;
 };
+
+// The CSV's header line: "time", then each probe's path as a field.
+std::string CsvHeader(const std::vector<std::string>& vProbes);
+
+// Says on stderr that pPath ("-" is stdout) cannot be written, with sWhy, or
+// errno nError's text when sWhy is empty, as command pCommand ("run") says
+// it; a reader that closed the pipe ends it quietly. Returns the exit status.
+int CannotWrite(const char* pCommand, const char* pPath, int nError, const std::string& sWhy = std::string());

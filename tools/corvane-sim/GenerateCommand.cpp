@@ -42,9 +42,5 @@ int RunGenerateCommand(int argc, char** argv)
     if (!sSource.empty() && sSource.back() == '\n') sSource.pop_back();
     CsvFile file;
     if (file.Open(pOut) && file.WriteLine(sSource) && file.Commit()) return kExitOk;
-    if (errno == EPIPE) return kExitBrokenPipe;
-    const std::string sWhy = file.Why().empty() ? std::strerror(errno) : file.Why();
-    std::fprintf(stderr, "corvane-sim generate: cannot write '%s': %s\n", std::strcmp(pOut, "-") == 0 ? "stdout" : pOut,
-                 sWhy.c_str());
-    return kExitOutputError;
+    return CannotWrite("generate", pOut, errno, file.Why());
 }

@@ -11,7 +11,6 @@
 #include "Arguments.h"
 #include "Commands.h"
 #include "CsvFile.h"
-#include "model/CsvField.h"
 #include "Deadline.h"
 #include "GlobalSetting.h"
 #include "model/BlockPath.h"
@@ -105,16 +104,9 @@ int ParseOptions(int argc, char** argv, RunOptions& options)
     return kExitOk;
 }
 
-// sWhy, when given, says more than the error's own text.
 int CannotWrite(const char* pPath, int nError, const std::string& sWhy = std::string())
 {
-    // A reader that stopped reading, like head, ends the run the way it ends
-    // any shell tool: quietly.
-    if (nError == EPIPE) return kExitBrokenPipe;
-    if (std::strcmp(pPath, "-") == 0) pPath = "stdout";
-    std::fprintf(stderr, "corvane-sim run: cannot write '%s': %s\n", pPath,
-                 sWhy.empty() ? std::strerror(nError) : sWhy.c_str());
-    return kExitOutputError;
+    return ::CannotWrite("run", pPath, nError, sWhy);
 }
 
 int FindProbes(const CModelDoc& doc, const RunOptions& options, std::vector<CVariable*>& vProbes)
@@ -137,9 +129,7 @@ int SetUpRecord(const RunOptions& options, RunRecord& record, CsvFile& csv)
     if (options.pCsv == nullptr) return kExitOk;
     if (!csv.Open(options.pCsv)) return CannotWrite(options.pCsv, 0, csv.Why());
     record.pCsv = &csv;
-    std::string sHeader = "time";
-    for (const std::string& sPath : options.vProbes) sHeader += "," + CsvField(sPath);
-    if (!csv.WriteLine(sHeader)) return CannotWrite(options.pCsv, errno);
+    if (!csv.WriteLine(CsvHeader(options.vProbes))) return CannotWrite(options.pCsv, errno);
     return kExitOk;
 }
 

@@ -22,6 +22,9 @@ int Usage()
                  "       corvane-sim run MODEL.crv [--length S] [--step S] [--probe PATH]... [--csv FILE|-]\n"
                  "                       [--every N] [--timeout S] [--realtime SECONDS] [--quiet] [--native]\n"
                  "       corvane-sim generate MODEL.crv [-o FILE.c]\n"
+                 "       corvane-sim target ADDR:PORT [--key FILE] status|write MODEL.crv [--stop]|verify MODEL.crv|\n"
+                 "                          erase|start|stop|\n"
+                 "                          monitor --probe PATH... [--every N] [--count N] [--csv FILE|-]\n"
                  "       corvane-sim --help\n");
     return kExitUsage;
 }
@@ -46,6 +49,7 @@ int RunCommand(int argc, char** argv)
         {"check", RunCheckCommand},
         {"run", RunRunCommand},
         {"generate", RunGenerateCommand},
+        {"target", RunTargetCommand},
     };
     for (const Command& command : kCommands)
         if (std::strcmp(argv[1], command.pName) == 0) return command.pRun(argc - 2, argv + 2);
