@@ -3,8 +3,9 @@
 # or by unpacking the .deb CPack makes, and checks the installed programs work
 # from there and not from the build tree: check and run an installed example,
 # include from the installed library, answer --help and --version with no
-# display; the guides come with every picture and page they link to. The .deb
-# must depend on Debian packages only.
+# display; the target starts and stops, and its service unit starts the
+# installed program; the guides come with every picture and page they link
+# to. The .deb must depend on Debian packages only.
 # Usage: check-install.sh BUILD_DIR destdir|deb
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -46,9 +47,21 @@ prefix=$root/usr
 sim=$prefix/bin/corvane-sim
 examples=$prefix/share/doc/corvane/examples
 
-for f in bin/corvane-sim share/man/man1/corvane-sim.1 "${examples#"$prefix"/}/pid-loop.crv"; do
+for f in bin/corvane-sim share/man/man1/corvane-sim.1 "${examples#"$prefix"/}/pid-loop.crv" \
+    bin/corvane-target share/man/man1/corvane-target.1 lib/systemd/system/corvane-target.service; do
     [ -f "$prefix/$f" ] || fail "$f is not installed"
 done
+
+# The service starts the program where this install put it, and systemd
+# takes the unit without a word (checked where systemd-analyze is installed).
+unit=$prefix/lib/systemd/system/corvane-target.service
+grep -q '^ExecStart=/usr/bin/corvane-target ' "$unit" || fail "the unit does not start /usr/bin/corvane-target"
+if command -v systemd-analyze >/dev/null; then
+    sed "s|^ExecStart=/usr/bin/|ExecStart=$prefix/bin/|" "$unit" >"$root/corvane-target.service"
+    said=$(systemd-analyze verify --man=no --recursive-errors=no "$root/corvane-target.service" 2>&1) ||
+        fail "systemd-analyze refuses the unit: $said"
+    [ -z "$said" ] || fail "systemd-analyze finds fault with the unit: $said"
+fi
 
 # Links to files beside the page: pictures and the other guide, not web
 # addresses or places in the page.
@@ -70,6 +83,20 @@ export XDG_DATA_HOME=$root/data
 "$sim" check "$examples/pid-loop.crv" || fail "installed corvane-sim cannot check an installed example"
 "$sim" run "$examples/subsystem.crv" --length 0.01 --quiet >/dev/null ||
     fail "installed corvane-sim cannot run an installed example"
+
+# The installed target makes its state folder and key, serves, and ends at
+# SIGTERM with status 0.
+"$prefix/bin/corvane-target" --state "$root/state" --listen 127.0.0.1:0 --no-realtime >/dev/null 2>"$root/target.err" &
+target=$!
+for _ in $(seq 100); do
+    grep -q 'listening on' "$root/target.err" && break
+    sleep 0.1
+done
+kill -TERM $target
+wait $target || fail "installed corvane-target ends with status $? at SIGTERM: $(cat "$root/target.err")"
+grep -q 'listening on 127.0.0.1 port' "$root/target.err" ||
+    fail "installed corvane-target never said it listens: $(cat "$root/target.err")"
+[ "$(stat -c %a "$root/state/key")" = 600 ] || fail "installed corvane-target made no key of mode 0600"
 
 # The library example includes pid.txt and fopdt.txt, which only the installed
 # library under the prefix's share/corvane/Library holds.

@@ -33,6 +33,7 @@ check() {
 }
 
 check "$build/tools/corvane-sim" corvane-sim.1
+check "$build/tools/corvane-target" corvane-target.1
 check "$build/src/corvane" corvane.1
 [ $status -eq 0 ] && echo "man pages name the options, exit statuses and size limits of --help"
 exit $status

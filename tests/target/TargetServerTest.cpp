@@ -7,14 +7,13 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "CsvRows.h"
+#include "ExampleBundle.h"
 #include "ProcessRunner.h"
 #include "TargetProcess.h"
 #include "TestHooks.h"
@@ -28,24 +27,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string Example(const char* pName) { return std::string(CORVANE_SOURCE_DIR) + "/examples/" + pName; }
-
-// The client reads the library's pieces from the user's library, here the
-// tests' own data home; the target never reads a file a network names.
-NetworkBundle BundleOf(const std::string& sModelPath)
-{
-    const std::filesystem::path library = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "corvane/Library";
-    if (!std::filesystem::exists(library)) {
-        std::filesystem::create_directories(library.parent_path());
-        std::filesystem::copy(std::filesystem::path(CORVANE_SOURCE_DIR) / "library", library,
-                              std::filesystem::copy_options::recursive);
-    }
-    NetworkBundle bundle;
-    std::string sWhy;
-    EXPECT_TRUE(ReadBundle(sModelPath, bundle, sWhy)) << sWhy;
-    return bundle;
-}
 
 // One function block of the script at a 10 ms step, as a target receives it.
 NetworkBundle OneBlock(const std::string& sScript)

@@ -24,7 +24,12 @@ const char* const kTargetUsage =
     "\n"
     "An I/O datagram, either way, is little-endian: the cycle number (u64), TIME (f64),\n"
     "then one f64 per root port in the model's order. The I/O channel is unauthenticated:\n"
-    "keep it on a trusted link.\n";
+    "keep it on a trusted link.\n"
+    "\n"
+    "Exit status:\n"
+    "  0    stopped by SIGINT or SIGTERM, or --help answered\n"
+    "  1    the state folder or the key cannot be made or read, or an address cannot be listened on\n"
+    "  64   wrong command line\n";
 
 namespace {
 

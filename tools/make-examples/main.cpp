@@ -204,20 +204,29 @@ module [u:0xFF0000] = PID(r, y)
 }
 )";
 
-// A setpoint and a controller in a loop with the library's
-// first-order-plus-dead-time plant.
-void LibraryLoop(CModelDoc& doc, const char* pSetpoint, const char* pController)
-{
-    CBlockUnit* pSource = InRow(doc, 0, pSetpoint);
-    CBlockUnit* pPid = InRow(doc, 1, pController);
-    CBlockUnit* pPlant = InRow(doc, 2, R"(include "fopdt.txt"
+const char kLibraryPlant[] = R"(include "fopdt.txt"
 var p;
 module [y:0x0000FF] = Plant(u)
 {
     p = fopdt_delay(p, u, 0.3);
     y = fopdt(y, p, u, 1, 1);
 }
-)");
+)";
+
+const char kLibraryStep[] = R"(include "sources.txt"
+module [r] = Setpoint()
+{
+    r = step(1, 1);
+}
+)";
+
+// A setpoint and a controller in a loop with the library's
+// first-order-plus-dead-time plant.
+void LibraryLoop(CModelDoc& doc, const char* pSetpoint, const char* pController)
+{
+    CBlockUnit* pSource = InRow(doc, 0, pSetpoint);
+    CBlockUnit* pPid = InRow(doc, 1, pController);
+    CBlockUnit* pPlant = InRow(doc, 2, kLibraryPlant);
     WireLoop(doc, pSource, pPid, pPlant);
 }
 
@@ -226,18 +235,70 @@ bool LibraryPid(const std::string& sDir)
 {
     CModelDoc doc;
     doc.m_nSimMode = 1;
-    LibraryLoop(doc, R"(include "sources.txt"
-module [r] = Setpoint()
-{
-    r = step(1, 1);
-}
-)",
-                kLibraryPid);
+    LibraryLoop(doc, kLibraryStep, kLibraryPid);
     Comment(doc, 40, 200, 460, 60,
             "Blocks from the script library: a step, the PID and a plant with\n"
             "dead time. Open a scope on Plant to watch y follow r.");
     Finish(doc);
     return SaveTo(doc, sDir + "/library-pid.crv");
+}
+
+// The loop of library-pid.crv cut in two for two targets, which close it
+// over UDP: each network's root ports are its target's I/O.
+const double kTargetStep = 0.01;
+
+const char kTargetLoopNote[] =
+    "Each link delays by one cycle, and each UDP hop by one more at least\n"
+    "(a value arrives for the peer's next cycle), so this loop reacts more\n"
+    "slowly than library-pid.crv's. In a desktop run the ports do nothing.";
+
+void TargetNetwork(CModelDoc& doc)
+{
+    doc.m_nSimMode = 1;
+    doc.m_dStepTime = kTargetStep;
+}
+
+// The root output port that the block feeds, sent to the other target.
+void SendOut(CModelDoc& doc, const CBlockUnit* pFrom, const char* pName)
+{
+    CBlockUnit* pOut = Port(doc, BLOCK_OUTPUT, 400, 80, pName);
+    Wire(doc, pFrom->m_vOutput[0], pOut->m_vInput[0]);
+}
+
+// The note at y under the half's blocks, and the file.
+bool SaveTargetHalf(CModelDoc& doc, int y, const std::string& sHalf, const std::string& sDir, const char* pFile,
+                    const char* pOtherFile)
+{
+    Comment(doc, 40, y, 460, 100,
+            ("The " + sHalf + " of " + pOtherFile + ", on a target of its own.\n" + kTargetLoopNote).c_str());
+    Finish(doc);
+    return SaveTo(doc, sDir + "/" + pFile);
+}
+
+// The controller's half: y comes from the plant's target, u goes to it.
+bool TargetController(const std::string& sDir)
+{
+    CModelDoc doc;
+    TargetNetwork(doc);
+    CBlockUnit* pSetpoint = InRow(doc, 0, kLibraryStep);
+    CBlockUnit* pMeasured = Port(doc, BLOCK_INPUT, 40, 140, "y");
+    CBlockUnit* pPid = InRow(doc, 1, kLibraryPid);
+    Wire(doc, pSetpoint->m_vOutput[0], pPid->m_vInput[0]);
+    Wire(doc, pMeasured->m_vOutput[0], pPid->m_vInput[1]);
+    SendOut(doc, pPid, "u");
+    return SaveTargetHalf(doc, 220, "controller", sDir, "target-controller.crv", "target-plant.crv");
+}
+
+// The plant's half: u comes from the controller's target, y goes to it.
+bool TargetPlant(const std::string& sDir)
+{
+    CModelDoc doc;
+    TargetNetwork(doc);
+    CBlockUnit* pIn = Port(doc, BLOCK_INPUT, 40, 80, "u");
+    CBlockUnit* pPlant = InRow(doc, 1, kLibraryPlant);
+    Wire(doc, pIn->m_vOutput[0], pPlant->m_vInput[0]);
+    SendOut(doc, pPlant, "y");
+    return SaveTargetHalf(doc, 160, "plant", sDir, "target-plant.crv", "target-controller.crv");
 }
 
 // The tracking PID by hand for two seconds, then on its own, its output
@@ -699,7 +760,7 @@ CBlockUnit* NestedSubsystem(CModelDoc& doc, int x, int y, int nBelow, const std:
 // paths grow with its depth.
 void NestedLevel(CModelDoc& doc, int nBelow, const std::string& sName)
 {
-    CBlockUnit* pIn = Port(doc, BLOCK_INPUT, 40, 60, "u");
+    CBlockUnit* pIn = Port(doc, BLOCK_INPUT, 40, 80, "u");
     CBlockUnit* pInner = nBelow == 0
                              ? Function(doc, 180, 50, "module [y] = Lag(u)\n{\n    y += (u - y) * DTIME / 0.1;\n}\n")
                              : NestedSubsystem(doc, 180, 50, nBelow - 1, sName);
@@ -784,6 +845,7 @@ int main(int argc, char** argv)
     std::string sDir = argv[1];
     bool bOk = PidLoop(sDir) && Subsystem(sDir) && Branches(sDir) && LibraryPid(sDir) && LibrarySources(sDir) &&
                LibraryThermostat(sDir) && LibraryTracking(sDir) && LibraryFilters(sDir) &&
-               LibrarySignals(sDir) && LibraryLogic(sDir) && LibrarySampling(sDir);
+               LibrarySignals(sDir) && LibraryLogic(sDir) && LibrarySampling(sDir) && TargetController(sDir) &&
+               TargetPlant(sDir);
     return bOk ? 0 : 1;
 }
