@@ -16,8 +16,8 @@
 #include "windows/CSourceEditor.h"
 #include "windows/CodeGeneration.h"
 #include "windows/CommandTable.h"
-#include "windows/DiagramOutput.h"
 #include "windows/Commands.h"
+#include "windows/DiagramOutput.h"
 #include "windows/DocumentHistory.h"
 #include "windows/FileErrorBox.h"
 #include "app/CAboutDlg.h"
@@ -55,7 +55,6 @@ constexpr UINT kMdiClientStyle = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_VS
 const char kRootTitle[] = "Root Document";
 const char kAppTitle[] = "Corvane R2005";
 const char kFileFilter[] = "Network File(*.crv)\0*.crv\0";
-
 const char kDiagramFilter[] = "SVG(*.svg)\0*.svg\0PDF(*.pdf)\0*.pdf\0PNG(*.png)\0*.png\0";
 
 // The object of a window of this program; null for none.
