@@ -164,6 +164,29 @@ TEST_F(GenerateCodeTest, AFileThatCannotBeWrittenIsSaidOnceWithItsReason)
     EXPECT_EQ(Status(), "Stopped");
 }
 
+// The canvas menu's item, in the root's or a subsystem's canvas, generates
+// the whole network as the frame's command does.
+TEST_F(GenerateCodeTest, TheCanvasMenuItemOfEveryCanvasGeneratesTheWholeNetwork)
+{
+    m_sModel = CopyOfExample("subsystem.crv");
+    StartFrame({m_sModel});
+    CBlockUnit* pSubsystem = nullptr;
+    for (CBlockUnit* pBlock : RootDoc()->m_lBlockLst)
+        if (pBlock->m_pSubDoc) pSubsystem = pBlock;
+    ASSERT_NE(pSubsystem, nullptr);
+    OpenSubsystemView(pSubsystem, m_pFrame->m_hMDIClient);
+    HWND hSubsystemView = reinterpret_cast<HWND>(SendMessage(m_pFrame->m_hMDIClient, WM_MDIGETACTIVE, 0, 0));
+    ASSERT_NE(hSubsystemView, m_pFrame->m_pRootView->m_hWnd);
+    for (HWND hCanvas : {m_pFrame->m_pRootView->m_hWnd, hSubsystemView}) {
+        const std::string sOut = TempPath("from-canvas-menu.c");
+        std::remove(sOut.c_str());
+        Modal::Push({IDOK, sOut, {}});
+        if (NativeLibrary::CompilerPresent()) Modal::Push({IDNO, "", {}});
+        SendMessage(hCanvas, WM_COMMAND, ID_GENERATE, 0);
+        EXPECT_EQ(ReadFile(sOut), ToolOutput(m_sModel));
+    }
+}
+
 TEST_F(GenerateCodeTest, CancellingTheSaveDialogWritesNothing)
 {
     Modal::Push({IDCANCEL, "", {}});
