@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -211,10 +210,7 @@ protected:
 
     static std::string Build(const std::string& sSource, const std::string& sProgram)
     {
-        std::vector<std::string> vBuild = NativeLibrary::BuildCommand({sSource}, sProgram);
-        vBuild.erase(std::find(vBuild.begin(), vBuild.end(), "-shared"));
-        vBuild.insert(vBuild.end(), {"-pthread", "-DCORVANE_MAIN"});
-        ProcessResult built = RunProcess("/usr/bin/env", vBuild);
+        ProcessResult built = RunProcess("/usr/bin/env", NativeLibrary::ProgramCommand(sSource, sProgram));
         EXPECT_EQ(built.nStatus, 0) << built.sErr;
         return built.nStatus == 0 ? sProgram : std::string();
     }

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,15 @@ inline std::string ExamplePath(const char* pName)
 inline std::string TempPath(const char* pName)
 {
     return ::testing::TempDir() + pName;
+}
+
+// The bytes of a file; empty when there is none.
+inline std::string ReadFile(const std::string& sPath)
+{
+    std::ifstream file(sPath, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
 }
 
 // A copy of an example in the test's folder, for tests that edit what they open.

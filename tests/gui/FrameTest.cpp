@@ -49,7 +49,7 @@ TEST_F(FrameTest, WithoutArgumentsNoDocumentAndItsCommandsDoNothing)
     EXPECT_EQ(Status(), "Stopped");
     EXPECT_EQ(m_pFrame->m_pRootView, nullptr);
     EXPECT_EQ(SendMessage(m_pFrame->m_hMDIClient, WM_MDIGETACTIVE, 0, 0), 0);
-    for (UINT nId : {40004u, 40006u, 40018u, 40022u, 40023u, 40035u, 40005u, 40043u}) {
+    for (UINT nId : {40004u, 40006u, 40018u, 40022u, 40023u, 40035u, 40005u, 40043u, 40070u}) {
         Command(nId);
         EXPECT_EQ(m_pFrame->m_pRootView, nullptr) << nId;
         EXPECT_EQ(Status(), "Stopped") << nId;

@@ -60,9 +60,11 @@ TEST_F(ModalTest, UnansweredInteractionsGetTheCancellingDefault)
         const char* pName;
         UINT nType;
         int nExpected;
-    } cases[] = {{"OK only", MB_OK | MB_ICONERROR, IDOK}, {"OK and Cancel", MB_OKCANCEL, IDCANCEL}};
+    } cases[] = {{"OK only", MB_OK | MB_ICONERROR, IDOK},
+                 {"OK and Cancel", MB_OKCANCEL, IDCANCEL},
+                 {"Yes and No", MB_YESNO | MB_ICONQUESTION, IDNO}};
     for (const Case& c : cases) EXPECT_EQ(MessageBox(nullptr, "text", "caption", c.nType), c.nExpected) << c.pName;
-    EXPECT_EQ(Modal::Unanswered(), 2);
+    EXPECT_EQ(Modal::Unanswered(), 3);
 }
 
 TEST_F(ModalTest, CoreMessageBoxesPassTheSeamWithTheErrorIcon)
@@ -108,6 +110,39 @@ TEST_F(ModalTest, FileDialogsAddTheDefaultExtensionOrReportCancel)
         ASSERT_EQ(Modal::Log().size(), 1u) << c.pName;
         EXPECT_EQ(Modal::Log()[0].nKind, c.bSave ? Modal::Kind::SaveFile : Modal::Kind::OpenFile) << c.pName;
         EXPECT_EQ(Modal::Log()[0].sText, "Network File(*.crv)") << c.pName;
+    }
+}
+
+// A name without an extension takes the chosen filter's; a filter of many
+// patterns leaves the default one.
+TEST_F(ModalTest, SaveDialogsProposeTheBuffersFileAndAddTheChosenFiltersExtension)
+{
+    struct Case {
+        const char* pName;
+        unsigned nFilter;  // counted from 1
+        std::string sAnswer;
+        std::string sExpected;
+    } cases[] = {
+        {"first filter", 1, "/tmp/picture", "/tmp/picture.svg"},
+        {"second filter", 2, "/tmp/picture", "/tmp/picture.pdf"},
+        {"filter of every file", 3, "/tmp/picture", "/tmp/picture.svg"},
+        {"extension given", 2, "/tmp/picture.png", "/tmp/picture.png"},
+    };
+    for (const Case& c : cases) {
+        Modal::Reset();
+        Modal::Script();
+        Modal::Push({0, c.sAnswer, {}});
+        char szFile[260] = "/tmp/proposed.svg";
+        OPENFILENAME ofn;
+        ofn.lpstrFilter = "SVG\0*.svg\0PDF\0*.pdf\0All\0*.*\0";
+        ofn.nFilterIndex = c.nFilter;
+        ofn.lpstrFile = szFile;
+        ofn.nMaxFile = sizeof szFile;
+        ofn.lpstrDefExt = ".svg";
+        EXPECT_TRUE(GetSaveFileName(&ofn)) << c.pName;
+        EXPECT_EQ(std::string(szFile), c.sExpected) << c.pName;
+        ASSERT_EQ(Modal::Log().size(), 1u) << c.pName;
+        EXPECT_EQ(Modal::Log()[0].sProposed, "/tmp/proposed.svg") << c.pName;
     }
 }
 

@@ -34,7 +34,9 @@ TEST_F(ResourcesTest, MenusLoadWithTheirTextsAndCommandIds)
     } cases[] = {
         {IDR_MAIN_MENU, {}, 0, "文件(&F)", -1},
         {IDR_MAIN_MENU, {0}, 0, "新建(&N)\tCtrl+N", 40020},
-        {IDR_MAIN_MENU, {0}, 5, "退出(&E)", 40024},
+        {IDR_MAIN_MENU, {0}, 5, "导出图(&X)...", 40070},
+        {IDR_MAIN_MENU, {0}, 6, "打印(&P)...", 40043},
+        {IDR_MAIN_MENU, {0}, 8, "退出(&E)", 40024},
         {IDR_MAIN_MENU, {1}, 0, "撤销(&U)\tCtrl+Z", 40040},
         {IDR_MAIN_MENU, {1}, 1, "重做(&R)\tCtrl+Y", 40041},
         {IDR_MAIN_MENU, {1}, 6, "删除(&D)\tDel", 40028},

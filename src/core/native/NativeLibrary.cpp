@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <sstream>
 
 #include "native/CRuntime.h"
@@ -53,8 +54,8 @@ void Nap() { poll(nullptr, 0, 1); }
 // Starts the command in a process group of its own and makes it known to
 // StopCompiling; -1 with errno set when it cannot start. The stop signals
 // wait meanwhile: their handler, run in this thread, would wait for this
-// very start to end.
-pid_t StartCompiler(std::vector<char*>& vArgv)
+// very start to end. Its stderr goes to nErrFile unless that is -1.
+pid_t StartCompiler(std::vector<char*>& vArgv, int nErrFile)
 {
     const sigset_t stop = StopSignals();
     sigset_t old;
@@ -66,8 +67,12 @@ pid_t StartCompiler(std::vector<char*>& vArgv)
     posix_spawnattr_setpgroup(&attributes, 0);
     posix_spawnattr_setsigmask(&attributes, &old);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (nErrFile >= 0) posix_spawn_file_actions_adddup2(&actions, nErrFile, STDERR_FILENO);
     pid_t nPid = 0;
-    const int nError = posix_spawnp(&nPid, vArgv[0], nullptr, &attributes, vArgv.data(), environ);
+    const int nError = posix_spawnp(&nPid, vArgv[0], &actions, &attributes, vArgv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     g_nCompiler = nError == 0 ? nPid : kIdle;
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
@@ -99,7 +104,7 @@ int WaitForCompiler(pid_t nPid)
 
 // Starts the command and waits for it; its exit status, or -1 with errno
 // set when it could not start. sOutput is the file it writes.
-int RunCommand(const std::vector<std::string>& vArgs, const std::string& sOutput)
+int RunCommand(const std::vector<std::string>& vArgs, const std::string& sOutput, int nErrFile)
 {
     if (sOutput.size() >= sizeof g_szOutput) {
         errno = ENAMETOOLONG;
@@ -113,7 +118,7 @@ int RunCommand(const std::vector<std::string>& vArgs, const std::string& sOutput
     // What the compiler's driver leaves behind when it dies comes to this
     // process, so that StopCompiling can wait for all of it.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
-    const pid_t nPid = StartCompiler(vArgv);
+    const pid_t nPid = StartCompiler(vArgv, nErrFile);
     return nPid < 0 ? -1 : WaitForCompiler(nPid);
 }
 
@@ -128,6 +133,29 @@ void EndCompiler(pid_t nGroup)
 }
 
 bool IsExecutable(const std::string& sPath) { return access(sPath.c_str(), X_OK) == 0; }
+
+// Runs the compiler's command that writes sOutput; false with the reason in
+// sWhy, and nothing left at sOutput.
+bool RunCompiler(const std::vector<std::string>& vArgs, const std::string& sOutput, int nErrFile, std::string& sWhy)
+{
+    const int nStatus = RunCommand(vArgs, sOutput, nErrFile);
+    if (nStatus == 0) return true;
+    const int nError = errno;
+    std::remove(sOutput.c_str());
+    if (nStatus < 0) sWhy = "cannot run the C compiler '" + vArgs.front() + "': " + std::strerror(nError) + " (set CC to one)";
+    else sWhy = "the C compiler '" + vArgs.front() + "' failed with status " + std::to_string(nStatus);
+    return false;
+}
+
+// What was written to the temporary file from its start.
+std::string ReadBack(FILE* pFile)
+{
+    std::string sText;
+    std::rewind(pFile);
+    char szBuffer[4096];
+    for (size_t nRead; (nRead = std::fread(szBuffer, 1, sizeof szBuffer, pFile)) > 0;) sText.append(szBuffer, nRead);
+    return sText;
+}
 
 }  // namespace
 
@@ -169,16 +197,31 @@ std::vector<std::string> NativeLibrary::BuildCommand(const std::vector<std::stri
     return vArgs;
 }
 
+std::vector<std::string> NativeLibrary::ProgramCommand(const std::string& sSource, const std::string& sProgram)
+{
+    std::vector<std::string> vArgs = CompilerCommand();
+    vArgs.push_back("-O2");
+    vArgs.insert(vArgs.end(), kCFlags, kCFlags + kCFlagCount);
+    vArgs.insert(vArgs.end(), {"-pthread", "-DCORVANE_MAIN", sSource, "-o", sProgram, "-lm"});
+    return vArgs;
+}
+
 bool NativeLibrary::Compile(const std::vector<std::string>& vSources, const std::string& sOutput, std::string& sWhy)
 {
-    const std::vector<std::string> vArgs = BuildCommand(vSources, sOutput);
-    const int nStatus = RunCommand(vArgs, sOutput);
-    if (nStatus == 0) return true;
-    const int nError = errno;
-    std::remove(sOutput.c_str());
-    if (nStatus < 0) sWhy = "cannot run the C compiler '" + vArgs.front() + "': " + std::strerror(nError) + " (set CC to one)";
-    else sWhy = "the C compiler '" + vArgs.front() + "' failed with status " + std::to_string(nStatus);
-    return false;
+    return RunCompiler(BuildCommand(vSources, sOutput), sOutput, -1, sWhy);
+}
+
+bool NativeLibrary::CompileProgram(const std::string& sSource, const std::string& sProgram, std::string& sComplaints,
+                                   std::string& sWhy)
+{
+    std::unique_ptr<FILE, int (*)(FILE*)> pComplaints(std::tmpfile(), std::fclose);
+    if (!pComplaints) {
+        sWhy = std::string("cannot keep the C compiler's messages: ") + std::strerror(errno);
+        return false;
+    }
+    const bool bBuilt = RunCompiler(ProgramCommand(sSource, sProgram), sProgram, fileno(pComplaints.get()), sWhy);
+    sComplaints = ReadBack(pComplaints.get());
+    return bBuilt;
 }
 
 void NativeLibrary::StopCompiling()

@@ -6,6 +6,7 @@
 
 #include "script/IncludeSearch.h"
 #include "script/RunFlag.h"
+#include "model/CBlockUnit.h"
 #include "model/CModelDoc.h"
 #include "platform/afx.h"
 #include "windows/BlockWindows.h"
@@ -13,8 +14,10 @@
 #include "windows/CModelView.h"
 #include "windows/CParameterDlg.h"
 #include "windows/CSourceEditor.h"
+#include "windows/CodeGeneration.h"
 #include "windows/CommandTable.h"
 #include "windows/Commands.h"
+#include "windows/DiagramOutput.h"
 #include "windows/DocumentHistory.h"
 #include "windows/FileErrorBox.h"
 #include "app/CAboutDlg.h"
@@ -52,6 +55,16 @@ constexpr UINT kMdiClientStyle = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_VS
 const char kRootTitle[] = "Root Document";
 const char kAppTitle[] = "Corvane R2005";
 const char kFileFilter[] = "Network File(*.crv)\0*.crv\0";
+const char kDiagramFilter[] = "SVG(*.svg)\0*.svg\0PDF(*.pdf)\0*.pdf\0PNG(*.png)\0*.png\0";
+
+// The object of a window of this program; null for none.
+CWnd* WindowObject(HWND hWnd)
+{
+    if (!hWnd) return nullptr;
+    for (CWnd* pWnd : g_lWndLst)
+        if (pWnd->m_hWnd == hWnd) return pWnd;
+    return nullptr;
+}
 
 int Height(HWND hWnd)
 {
@@ -257,6 +270,9 @@ void CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
     case ID_PARAMETERS: OnParameters(); break;
     case ID_UNDO: OnUndo(true); break;
     case ID_REDO: OnUndo(false); break;
+    case ID_GENERATE: OnGenerate(); break;
+    case ID_EXPORT_DIAGRAM: OnExportDiagram(); break;
+    case ID_PRINT: OnPrint(); break;
     default: break;
     }
 }
@@ -282,6 +298,47 @@ void CMainFrame::OnStop(WPARAM wParam, LPARAM lParam)
 {
     if (m_pRootView) SendMessage(m_pRootView->m_hWnd, WM_COMMAND, wParam, lParam);
     ShowUndoItems();
+}
+
+// The whole network, whichever window is active, compiled and checked as a
+// start would; a running network is left as it is.
+void CMainFrame::OnGenerate()
+{
+    if (!m_pRootView) return;
+    const std::string sWhy = g_bRun ? "stop the simulation first" : m_pRootView->PrepareToRun();
+    if (!sWhy.empty()) {
+        SetStatus(("Not generated: " + sWhy).c_str());
+        return;
+    }
+    GenerateCode(*this, *m_pRootView->m_pDocument, m_sFileName);
+}
+
+void CMainFrame::OnExportDiagram()
+{
+    const CModelView* pCanvas = ActiveCanvas();
+    if (!pCanvas) return;
+    std::string sPath;
+    if (!m_sFileName.empty()) sPath = std::filesystem::path(m_sFileName).replace_extension(".svg").string();
+    if (!AskFilePath(true, m_hWnd, kDiagramFilter, ".svg", OFN_PATHMUSTEXIST, sPath)) return;
+    std::string sWhy;
+    if (ExportDiagram(*pCanvas->m_pDocument, sPath, sWhy)) {
+        SetStatus(("Exported the diagram to " + sPath).c_str());
+        return;
+    }
+    const std::string sText = "Cannot export the diagram to '" + sPath + "': " + sWhy;
+    MessageBox(m_hWnd, sText.c_str(), "Error", MB_ICONERROR);
+}
+
+void CMainFrame::OnPrint()
+{
+    const CModelView* pCanvas = ActiveCanvas();
+    if (!pCanvas) return;
+    std::string sWhy;
+    switch (PrintDiagram(m_hWnd, *pCanvas->m_pDocument, CanvasTitle(pCanvas), sWhy)) {
+    case PrintResult::kPrinted: SetStatus("Printed the diagram"); break;
+    case PrintResult::kFailed: MessageBox(m_hWnd, ("Cannot print: " + sWhy).c_str(), "Error", MB_ICONERROR); break;
+    case PrintResult::kCancelled: break;
+    }
 }
 
 // In a script editor undo acts on its text; anywhere else on the document.
@@ -549,11 +606,19 @@ HWND CMainFrame::ActiveChild() const
 
 CSourceEditor* CMainFrame::ActiveEditor() const
 {
-    HWND hChild = ActiveChild();
-    if (!hChild) return nullptr;
-    for (CWnd* pWnd : g_lWndLst)
-        if (pWnd->m_hWnd == hChild) return dynamic_cast<CSourceEditor*>(pWnd);
-    return nullptr;
+    return dynamic_cast<CSourceEditor*>(WindowObject(ActiveChild()));
+}
+
+CModelView* CMainFrame::ActiveCanvas() const
+{
+    CModelView* pCanvas = dynamic_cast<CModelView*>(WindowObject(ActiveChild()));
+    return pCanvas ? pCanvas : m_pRootView;
+}
+
+std::string CMainFrame::CanvasTitle(const CModelView* pCanvas) const
+{
+    const CBlockUnit* pParent = pCanvas->m_pDocument->m_pParentBlock;
+    return pParent ? DocumentName() + " / " + pParent->m_sName : DocumentName();
 }
 
 void CMainFrame::ShowNotStarted(const std::string& sWhy) { SetStatus(("Not started: " + sWhy).c_str()); }

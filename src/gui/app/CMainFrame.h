@@ -78,6 +78,9 @@ private:
     void OnCompile(WPARAM wParam, LPARAM lParam);
     void OnStart(WPARAM wParam, LPARAM lParam);
     void OnStop(WPARAM wParam, LPARAM lParam);
+    void OnGenerate();
+    void OnExportDiagram();
+    void OnPrint();
     void OnUndo(bool bUndo);
 
     void CreateBars();
@@ -94,6 +97,11 @@ private:
     HWND ActiveChild() const;
     // The script editor that is the active child; null when another window is.
     CSourceEditor* ActiveEditor() const;
+    // The canvas that is the active child, or else the root view; null when
+    // there is none.
+    CModelView* ActiveCanvas() const;
+    // The file name, and for a subsystem's canvas its block's name.
+    std::string CanvasTitle(const CModelView* pCanvas) const;
     void SetStatus(const char* pText);
 };
 

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <cstring>
+#include <functional>
 
 #include "platform/Dialogs.h"
 #include "platform/ModalInternal.h"
@@ -111,34 +113,60 @@ QComboBox* ComboOf(HWND hWnd)
     return FindWindowInfo(hWnd) ? qobject_cast<QComboBox*>(hWnd) : nullptr;
 }
 
-// "Name(*.ext)\0*.ext\0Other\0*.o\0\0" -> "Name(*.ext);;Other (*.o)": a name that
-// already ends with its pattern in brackets is shown as it is.
-std::string QtFilter(const char* pFilter)
+// Calls fnEach with each description and pattern of a filter list.
+void ForEachFilter(const char* pFilter, const std::function<void(const std::string&, const std::string&)>& fnEach)
 {
-    std::string sFilter;
     for (const char* p = pFilter; p && *p;) {
         std::string sName(p);
         p += sName.size() + 1;
         std::string sPattern(p);
         p += sPattern.size() + 1;
+        fnEach(sName, sPattern);
+    }
+}
+
+// "Name(*.ext)\0*.ext\0Other\0*.o\0\0" -> "Name(*.ext);;Other (*.o)": a name that
+// already ends with its pattern in brackets is shown as it is.
+std::string QtFilter(const char* pFilter)
+{
+    std::string sFilter;
+    ForEachFilter(pFilter, [&sFilter](const std::string& sName, const std::string& sPattern) {
         if (!sFilter.empty()) sFilter += ";;";
         const std::string sBracketed = "(" + sPattern + ")";
         const bool bShown = sName.size() >= sBracketed.size() &&
                             sName.compare(sName.size() - sBracketed.size(), sBracketed.size(), sBracketed) == 0;
         sFilter += bShown ? sName : sName + " " + sBracketed;
-    }
+    });
     return sFilter;
 }
 
+// The extension a name without one gets: the chosen filter's, when it is a
+// single "*.ext", otherwise the default one.
+std::string ExtensionToAdd(const OPENFILENAME& ofn, int nFilter)
+{
+    std::string sExt;
+    int nAt = 0;
+    ForEachFilter(ofn.lpstrFilter, [&](const std::string&, const std::string& sPattern) {
+        const bool bSingle = sPattern.compare(0, 2, "*.") == 0 && sPattern.find_first_of("*;", 1) == std::string::npos;
+        if (nAt++ == nFilter && bSingle) sExt = sPattern.substr(1);
+    });
+    if (!sExt.empty()) return sExt;
+    const std::string sDefExt = ofn.lpstrDefExt ? ofn.lpstrDefExt : "";
+    return sDefExt.empty() || sDefExt[0] == '.' ? sDefExt : "." + sDefExt;
+}
+
+// The buffer's text proposes a file; it holds the chosen one after.
 BOOL RunFileDialog(bool bSave, OPENFILENAME* pOfn)
 {
     if (!pOfn || !pOfn->lpstrFile || pOfn->nMaxFile == 0) return FALSE;
-    std::string sPath;
-    std::string sDefExt = pOfn->lpstrDefExt ? pOfn->lpstrDefExt : "";
+    std::string sPath(pOfn->lpstrFile, strnlen(pOfn->lpstrFile, pOfn->nMaxFile));
+    int nFilter = pOfn->nFilterIndex > 0 ? static_cast<int>(pOfn->nFilterIndex) - 1 : 0;
+    const std::string sDefExt = pOfn->lpstrDefExt ? pOfn->lpstrDefExt : "";
     if (!Modal::RunFileDialog(bSave, pOfn->hwndOwner, QtFilter(pOfn->lpstrFilter), sDefExt,
-                              pOfn->Flags & OFN_FILEMUSTEXIST, sPath))
+                              pOfn->Flags & OFN_FILEMUSTEXIST, sPath, nFilter))
         return FALSE;
-    std::string sExt = sDefExt.empty() || sDefExt[0] == '.' ? sDefExt : "." + sDefExt;
+    pOfn->nFilterIndex = static_cast<unsigned>(nFilter) + 1;
+    const std::string sExt = ExtensionToAdd(*pOfn, nFilter);
     std::string::size_type nSlash = sPath.rfind('/');
     if (!sExt.empty() && sPath.find('.', nSlash == std::string::npos ? 0 : nSlash) == std::string::npos)
         sPath += sExt;
@@ -251,6 +279,7 @@ BOOL GetSaveFileName(OPENFILENAME* pOfn)
 bool AskFilePath(bool bSave, HWND hOwner, const char* pFilter, const char* pDefExt, UINT nFlags, std::string& sPath)
 {
     char szFile[260] = "";
+    if (sPath.size() < sizeof szFile) sPath.copy(szFile, sPath.size());
     OPENFILENAME ofn;
     ofn.hwndOwner = hOwner;
     ofn.lpstrFilter = pFilter;

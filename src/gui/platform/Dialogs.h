@@ -39,7 +39,8 @@ struct OPENFILENAME {
 };
 BOOL GetOpenFileName(OPENFILENAME* pOfn);
 BOOL GetSaveFileName(OPENFILENAME* pOfn);
-// The open or save dialog with a path buffer of its own; false on cancel.
+// The open or save dialog with a path buffer of its own, proposing sPath
+// unless it is empty; false on cancel.
 bool AskFilePath(bool bSave, HWND hOwner, const char* pFilter, const char* pDefExt, UINT nFlags, std::string& sPath);
 
 // Opens a web address ("open" verb) in the system's browser, or an absolute

@@ -88,6 +88,8 @@ void Graphics::Clear(ARGB color) {
 
 void Graphics::TranslateTransform(float dx, float dy) { m_pPainter->translate(dx, dy); }
 
+void Graphics::ScaleTransform(float sx, float sy) { m_pPainter->scale(sx, sy); }
+
 RectF Graphics::GetVisibleClipBounds() const {
     const QPaintDevice* pDevice = m_pPainter->device();
     QRectF rc = m_pPainter->combinedTransform().inverted().mapRect(QRectF(0, 0, pDevice->width(), pDevice->height()));

@@ -34,6 +34,8 @@ public:
     // The whole surface takes the colour, whatever the translation.
     void Clear(ARGB color);
     void TranslateTransform(float dx, float dy);
+    // Later drawing is scaled by sx and sy about the current origin.
+    void ScaleTransform(float sx, float sy);
     // The part of the surface that drawing can still change, in world
     // coordinates: what lies outside it need not be drawn.
     RectF GetVisibleClipBounds() const;

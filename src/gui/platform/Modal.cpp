@@ -3,8 +3,11 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QUrl>
+#include <algorithm>
 #include <deque>
 #include <iterator>
 
@@ -40,6 +43,7 @@ QMessageBox::Icon IconOf(UINT nType)
     switch (nType & 0xF0) {
     case MB_ICONERROR: return QMessageBox::Critical;
     case MB_ICONWARNING: return QMessageBox::Warning;
+    case MB_ICONQUESTION: return QMessageBox::Question;
     case MB_ICONINFORMATION: return QMessageBox::Information;
     default: return QMessageBox::NoIcon;
     }
@@ -93,6 +97,7 @@ struct BoxButton {
 
 const BoxButton kOkButtons[] = {{QMessageBox::Ok, "OK", IDOK}};
 const BoxButton kOkCancelButtons[] = {{QMessageBox::Ok, "OK", IDOK}, {QMessageBox::Cancel, "Cancel", IDCANCEL}};
+const BoxButton kYesNoButtons[] = {{QMessageBox::Yes, "是", IDYES}, {QMessageBox::No, "否", IDNO}};
 const BoxButton kYesNoCancelButtons[] = {{QMessageBox::Yes, "是", IDYES},
                                          {QMessageBox::No, "否", IDNO},
                                          {QMessageBox::Cancel, "取消", IDCANCEL}};
@@ -102,19 +107,21 @@ std::vector<BoxButton> ButtonsOf(UINT nType)
     switch (nType & 0xF) {
     case MB_OKCANCEL: return {std::begin(kOkCancelButtons), std::end(kOkCancelButtons)};
     case MB_YESNOCANCEL: return {std::begin(kYesNoCancelButtons), std::end(kYesNoCancelButtons)};
+    case MB_YESNO: return {std::begin(kYesNoButtons), std::end(kYesNoButtons)};
     default: return {std::begin(kOkButtons), std::end(kOkButtons)};
     }
 }
 
 }  // namespace
 
-// Closing a box with a cancel button cancels; one with only OK answers OK.
+// Closing a box answers with its last button: cancel where there is one,
+// otherwise no or OK.
 int RunMessageBox(HWND hOwner, const std::string& sText, const std::string& sCaption, UINT nType)
 {
     const std::vector<BoxButton> vButtons = ButtonsOf(nType);
-    const int nDefault = vButtons.size() > 1 ? IDCANCEL : IDOK;
+    const int nDefault = vButtons.back().nResult;
     Answer answer;
-    if (Scripted({Kind::MessageBox, sText, sCaption, nType, {}}, answer))
+    if (Scripted({Kind::MessageBox, sText, sCaption, nType, {}, {}}, answer))
         return answer.nResult ? answer.nResult : nDefault;
     QMessageBox box(IconOf(nType), QString::fromUtf8(sCaption.c_str()), QString::fromUtf8(sText.c_str()),
                     QMessageBox::NoButton, hOwner ? hOwner->window() : nullptr);
@@ -127,32 +134,43 @@ int RunMessageBox(HWND hOwner, const std::string& sText, const std::string& sCap
 }
 
 bool RunFileDialog(bool bSave, HWND hOwner, const std::string& sFilter, const std::string& sDefExt, bool bMustExist,
-                   std::string& sPath)
+                   std::string& sPath, int& nFilter)
 {
     Answer answer;
-    if (Scripted({bSave ? Kind::SaveFile : Kind::OpenFile, sFilter, sDefExt, 0, {}}, answer)) {
+    if (Scripted({bSave ? Kind::SaveFile : Kind::OpenFile, sFilter, sDefExt, 0, {}, sPath}, answer)) {
         sPath = answer.sPath;
         return !sPath.empty();
     }
     QWidget* pParent = hOwner ? hOwner->window() : nullptr;
-    QString sFilterQt = QString::fromUtf8(sFilter.c_str());
-    QString sChosen;
-    if (bSave) {
-        sChosen = QFileDialog::getSaveFileName(pParent, QString(), QString(), sFilterQt);
-    } else {
-        QFileDialog dialog(pParent, QString(), QString(), sFilterQt);
-        dialog.setFileMode(bMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            sChosen = dialog.selectedFiles().first();
-    }
-    sPath = sChosen.toStdString();
+    const QString sFilterQt = QString::fromUtf8(sFilter.c_str());
+    const QStringList vFilters = sFilterQt.split(QStringLiteral(";;"));
+    QFileDialog dialog(pParent, QString(), QString::fromStdString(sPath), sFilterQt);
+    dialog.setAcceptMode(bSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(bSave || !bMustExist ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (nFilter >= 0 && nFilter < vFilters.size()) dialog.selectNameFilter(vFilters[nFilter]);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    sPath = dialog.selectedFiles().first().toStdString();
+    nFilter = std::max(0, static_cast<int>(vFilters.indexOf(dialog.selectedNameFilter())));
     return !sPath.empty();
+}
+
+bool RunPrintDialog(QPrinter* pPrinter, HWND hOwner, const std::string& sJob)
+{
+    Answer answer;
+    if (Scripted({Kind::Print, "", sJob, 0, {}, {}}, answer)) {
+        if (answer.sPath.empty()) return false;
+        pPrinter->setOutputFormat(QPrinter::PdfFormat);
+        pPrinter->setOutputFileName(QString::fromStdString(answer.sPath));
+        return true;
+    }
+    QPrintDialog dialog(pPrinter, hOwner ? hOwner->window() : nullptr);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 int RunPopupMenu(QMenu* pMenu, int x, int y)
 {
     Answer answer;
-    if (Scripted({Kind::PopupMenu, "", pMenu->title().toStdString(), 0, ItemTexts(pMenu)}, answer))
+    if (Scripted({Kind::PopupMenu, "", pMenu->title().toStdString(), 0, ItemTexts(pMenu), {}}, answer))
         return answer.nResult;
     QAction* pChosen = pMenu->exec(QPoint(x, y));
     return pChosen ? pChosen->data().toInt() : 0;
@@ -161,7 +179,7 @@ int RunPopupMenu(QMenu* pMenu, int x, int y)
 int RunDialog(QDialog* pDialog, HWND hDlg, const std::string& sCaption, const std::function<bool()>& fnEnded)
 {
     Answer answer;
-    if (Scripted({Kind::Dialog, "", sCaption, 0, {}}, answer)) {
+    if (Scripted({Kind::Dialog, "", sCaption, 0, {}, {}}, answer)) {
         if (answer.fnAct) answer.fnAct(hDlg);
         return fnEnded() ? pDialog->result() : IDCANCEL;
     }
@@ -172,7 +190,7 @@ int RunDialog(QDialog* pDialog, HWND hDlg, const std::string& sCaption, const st
 bool OpenUrl(const std::string& sUrl)
 {
     Answer answer;
-    if (Scripted({Kind::OpenUrl, sUrl, "", 0, {}}, answer)) return answer.nResult != 0;
+    if (Scripted({Kind::OpenUrl, sUrl, "", 0, {}, {}}, answer)) return answer.nResult != 0;
     const QString sText = QString::fromUtf8(sUrl.c_str());
     return QDesktopServices::openUrl(sText.startsWith('/') ? QUrl::fromLocalFile(sText) : QUrl(sText));
 }

@@ -11,23 +11,26 @@
 
 namespace Modal {
 
-enum class Kind { MessageBox, OpenFile, SaveFile, PopupMenu, Dialog, OpenUrl };
+enum class Kind { MessageBox, OpenFile, SaveFile, PopupMenu, Dialog, OpenUrl, Print };
 
 // What was shown: message text and caption (a file dialog's filter and
-// default extension, a menu's title, a dialog's caption, an address),
-// message-box type bits (buttons and icon), and a menu's item texts.
+// default extension, a menu's title, a dialog's caption, an address, a print
+// job's name), message-box type bits (buttons and icon), a menu's item texts,
+// and the file a file dialog proposed.
 struct Shown {
     Kind nKind;
     std::string sText;
     std::string sCaption;
     unsigned nType = 0;
     std::vector<std::string> vItems;
+    std::string sProposed;
 };
 
 // One answer: the button (IDOK, IDCANCEL, IDYES, IDNO) or the command id of
 // a chosen menu item (0 for none); for an address or file to open, whether
 // the desktop took it (non-zero; 0: nothing answered); the path of a file
-// dialog (empty cancels);
+// dialog (empty cancels); for the print dialog, the PDF file printed to
+// (empty cancels);
 // for a modal dialog, what the user does in it once it is initialised.
 struct Answer {
     int nResult = 0;

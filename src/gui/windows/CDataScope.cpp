@@ -8,7 +8,6 @@
 #include "model/CBlockUnit.h"
 #include "model/CVariable.h"
 #include "model/CoreHooks.h"
-#include "script/RegularFile.h"
 #include "platform/AdjustableArrowCap.h"
 #include "platform/Bitmap.h"
 #include "platform/Dialogs.h"
@@ -21,6 +20,7 @@
 #include "platform/StringFormat.h"
 #include "windows/BlockWindowTable.h"
 #include "windows/CommandTable.h"
+#include "windows/FileErrorBox.h"
 #include "windows/FrameServices.h"
 #include "windows/ResourceIds.h"
 #include "windows/ScopeCsv.h"
@@ -309,10 +309,7 @@ void CDataScope::SaveImage()
 
 void CDataScope::WriteOrSay(const std::string& sPath, const std::string& sContent) const
 {
-    std::string sWhy;
-    if (ReplaceRegularFile(sPath.c_str(), sContent, sWhy)) return;
-    const std::string sText = "Cannot save '" + sPath + "': " + sWhy;
-    MessageBox(m_hWnd, sText.c_str(), "Error", MB_ICONERROR);
+    ReplaceFileOrSay(m_hWnd, sPath, sContent);
 }
 
 void CDataScope::OnDestroy(WPARAM, LPARAM)

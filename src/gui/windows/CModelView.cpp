@@ -776,6 +776,7 @@ void CModelView::OnCommand(WPARAM wParam, LPARAM)
     case ID_OPEN_EDITOR: OpenBlockWindow(false); return;
     case ID_OPEN_SCOPE: OpenBlockWindow(true); return;
     case ID_SAVE_SUBSYSTEM: SaveSubsystem(); return;
+    case ID_GENERATE: SendMessage(MainFrameWindow(), WM_COMMAND, MAKEWPARAM(ID_GENERATE, 0), 0); return;
     default: break;
     }
     if (g_bRun) return;  // the rest edits or compiles
@@ -848,13 +849,19 @@ void CModelView::RepaintNestedViews(const CModelDoc* pDoc)
     }
 }
 
-void CModelView::CompileAndStart()
+std::string CModelView::PrepareToRun()
 {
+    WaitForSimulation();
     if (m_pFrame) g_hooks.ClearMessages();
     const CModelDoc::Failed failed = m_pDocument->Prepare();
     NoteChangeWithoutEdit();
     RepaintWithNestedViews();
-    const std::string sWhy = WhyNotStarted(failed);
+    return WhyNotStarted(failed);
+}
+
+void CModelView::CompileAndStart()
+{
+    const std::string sWhy = PrepareToRun();
     if (!sWhy.empty()) {
         if (FrameServices* pFrame = GetFrameServices()) pFrame->ShowNotStarted(sWhy);
         return;

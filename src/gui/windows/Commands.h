@@ -40,10 +40,10 @@ enum : unsigned {
     ID_SAVE_IMAGE = 40037,
     ID_UNDO = 40040,
     ID_REDO = 40041,
-    // The toolbar keeps a print button, though nothing prints.
     ID_PRINT = 40043,
     ID_SELECT_ALL = 40044,
     ID_NEXT_WINDOW = 40045,
     ID_PREVIOUS_WINDOW = 40046,
     ID_HELP_CONTENTS = 40047,
+    ID_EXPORT_DIAGRAM = 40070,
 };

@@ -210,6 +210,14 @@ void PaintLink(const CLinkUnit& link, Graphics& graphics, bool bCrowded)
     if (link.m_pLinkEnd && link.m_pPortEnd) DrawDot(graphics, &brush, vPoint.back());
 }
 
+// The smallest rectangle that holds both.
+RectF Union(const RectF& a, const RectF& b)
+{
+    const float fLeft = std::min(a.x, b.x), fTop = std::min(a.y, b.y);
+    return RectF{fLeft, fTop, std::max(a.x + a.width, b.x + b.width) - fLeft,
+                 std::max(a.y + a.height, b.y + b.height) - fTop};
+}
+
 }  // namespace
 
 void DrawDocument(const CModelDoc& doc, Graphics& graphics)
@@ -232,4 +240,16 @@ void DrawBlock(const CBlockUnit& block, Graphics& graphics)
 void DrawLink(const CLinkUnit& link, Graphics& graphics)
 {
     PaintLink(link, graphics, false);
+}
+
+RectF DocumentBounds(const CModelDoc& doc)
+{
+    std::vector<RectF> vDrawn;
+    for (const CLinkUnit* pLink : doc.m_lLinkLst)
+        if (!pLink->m_vPoint.empty()) vDrawn.push_back(DrawnBounds(*pLink));
+    for (const CBlockUnit* pBlock : doc.m_lBlockLst) vDrawn.push_back(DrawnBounds(*pBlock));
+    if (vDrawn.empty()) return RectF{};
+    RectF rcAll = vDrawn.front();
+    for (const RectF& rc : vDrawn) rcAll = Union(rcAll, rc);
+    return rcAll;
 }

@@ -7,6 +7,7 @@ class CBlockUnit;
 class CLinkUnit;
 class CModelDoc;
 class Graphics;
+struct RectF;
 
 // Links first, then blocks, so blocks cover links. Links too many for the
 // visible part to show apart are drawn lighter and thinner.
@@ -16,3 +17,7 @@ void DrawDocument(const CModelDoc& doc, Graphics& graphics);
 void DrawBlock(const CBlockUnit& block, Graphics& graphics);
 
 void DrawLink(const CLinkUnit& link, Graphics& graphics);
+
+// Where the blocks and links of the document draw, ink included; empty for
+// an empty document.
+RectF DocumentBounds(const CModelDoc& doc);

@@ -36,7 +36,7 @@ const std::vector<MenuRes>& MenuTable()
         {IDR_MAIN_MENU,
          {
              Popup("文件(&F)", {Item(ID_FILE_NEW), Item(ID_FILE_OPEN), Item(ID_FILE_SAVE), Item(ID_FILE_SAVE_AS),
-                                kSeparator, Item(ID_EXIT)}),
+                                kSeparator, Item(ID_EXPORT_DIAGRAM), Item(ID_PRINT), kSeparator, Item(ID_EXIT)}),
              Popup("编辑(&E)", {Item(ID_UNDO), Item(ID_REDO), kSeparator, Item(ID_CUT), Item(ID_COPY), Item(ID_PASTE),
                                 Item(ID_DELETE), kSeparator, Item(ID_SELECT_ALL)}),
              Popup("文档(&D)", {Item(ID_NEW_COMMENT), Item(ID_NEW_INPUT), Item(ID_NEW_OUTPUT), Item(ID_NEW_FUNCTION),
