@@ -310,7 +310,7 @@ long ResidentKiB(pid_t nPid)
     return 0;
 }
 
-TEST_F(TargetServer, AThousandConnectionsLeaveNoDescriptorOrMemoryBehind)
+TEST_F(TargetServer, ThousandsOfConnectionsLeaveNoDescriptorOrMemoryBehind)
 {
     StartTarget();
     auto cycle = [this](int nCount) {
@@ -324,16 +324,21 @@ TEST_F(TargetServer, AThousandConnectionsLeaveNoDescriptorOrMemoryBehind)
             client.Disconnect();
         }
     };
-    cycle(100);  // the first ones grow the heap to its working size
     const std::size_t nDescriptors = OpenDescriptors(m_pTarget->Pid());
+    // Each session's thread ends just after its client leaves.
+    auto settled = [&] {
+        for (int i = 0; i < 400 && OpenDescriptors(m_pTarget->Pid()) > nDescriptors; i++)
+            std::this_thread::sleep_for(50ms);
+        return OpenDescriptors(m_pTarget->Pid());
+    };
+    cycle(1000);  // the first ones grow the heap and the threads' arenas to their working size
+    EXPECT_EQ(settled(), nDescriptors);
     const long nResident = ResidentKiB(m_pTarget->Pid());
     cycle(1000);
-    // The last sessions' threads end just after their clients leave.
-    for (int i = 0; i < 100 && OpenDescriptors(m_pTarget->Pid()) > nDescriptors; i++) std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(OpenDescriptors(m_pTarget->Pid()), nDescriptors);
+    EXPECT_EQ(settled(), nDescriptors);
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     // A sanitizer keeps freed memory back on purpose.
-    EXPECT_LT(ResidentKiB(m_pTarget->Pid()) - nResident, 2048);
+    EXPECT_LT(ResidentKiB(m_pTarget->Pid()) - nResident, 1024);
 #endif
 }
 
