@@ -39,6 +39,7 @@ QMessageBox::Icon IconOf(UINT nType)
 {
     switch (nType & 0xF0) {
     case MB_ICONERROR: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
     case MB_ICONWARNING: return QMessageBox::Warning;
     case MB_ICONINFORMATION: return QMessageBox::Information;
     default: return QMessageBox::NoIcon;
@@ -93,6 +94,7 @@ struct BoxButton {
 
 const BoxButton kOkButtons[] = {{QMessageBox::Ok, "OK", IDOK}};
 const BoxButton kOkCancelButtons[] = {{QMessageBox::Ok, "OK", IDOK}, {QMessageBox::Cancel, "Cancel", IDCANCEL}};
+const BoxButton kYesNoButtons[] = {{QMessageBox::Yes, "是", IDYES}, {QMessageBox::No, "否", IDNO}};
 const BoxButton kYesNoCancelButtons[] = {{QMessageBox::Yes, "是", IDYES},
                                          {QMessageBox::No, "否", IDNO},
                                          {QMessageBox::Cancel, "取消", IDCANCEL}};
@@ -101,6 +103,7 @@ std::vector<BoxButton> ButtonsOf(UINT nType)
 {
     switch (nType & 0xF) {
     case MB_OKCANCEL: return {std::begin(kOkCancelButtons), std::end(kOkCancelButtons)};
+    case MB_YESNO: return {std::begin(kYesNoButtons), std::end(kYesNoButtons)};
     case MB_YESNOCANCEL: return {std::begin(kYesNoCancelButtons), std::end(kYesNoCancelButtons)};
     default: return {std::begin(kOkButtons), std::end(kOkButtons)};
     }
@@ -108,11 +111,11 @@ std::vector<BoxButton> ButtonsOf(UINT nType)
 
 }  // namespace
 
-// Closing a box with a cancel button cancels; one with only OK answers OK.
+// Closing a box answers its last button: cancel, no, or the only OK.
 int RunMessageBox(HWND hOwner, const std::string& sText, const std::string& sCaption, UINT nType)
 {
     const std::vector<BoxButton> vButtons = ButtonsOf(nType);
-    const int nDefault = vButtons.size() > 1 ? IDCANCEL : IDOK;
+    const int nDefault = vButtons.back().nResult;
     Answer answer;
     if (Scripted({Kind::MessageBox, sText, sCaption, nType, {}}, answer))
         return answer.nResult ? answer.nResult : nDefault;
