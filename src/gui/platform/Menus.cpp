@@ -20,7 +20,6 @@ void AddItems(QMenu* pMenu, const std::vector<MenuItemRes>& vItems)
         } else {
             QAction* pAction = pMenu->addAction(QString::fromUtf8(item.pText));
             pAction->setData(item.nId);
-            pAction->setEnabled(!item.bGrayed);
         }
     }
 }

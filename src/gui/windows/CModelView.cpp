@@ -850,17 +850,23 @@ void CModelView::RepaintNestedViews(const CModelDoc* pDoc)
 
 void CModelView::CompileAndStart()
 {
-    if (m_pFrame) g_hooks.ClearMessages();
-    const CModelDoc::Failed failed = m_pDocument->Prepare();
-    NoteChangeWithoutEdit();
-    RepaintWithNestedViews();
-    const std::string sWhy = WhyNotStarted(failed);
+    const std::string sWhy = PrepareRun();
     if (!sWhy.empty()) {
         if (FrameServices* pFrame = GetFrameServices()) pFrame->ShowNotStarted(sWhy);
         return;
     }
     m_pDocument->Start();
     Repaint();
+}
+
+std::string CModelView::PrepareRun()
+{
+    WaitForSimulation();
+    if (m_pFrame) g_hooks.ClearMessages();
+    const CModelDoc::Failed failed = m_pDocument->Prepare();
+    NoteChangeWithoutEdit();
+    RepaintWithNestedViews();
+    return WhyNotStarted(failed);
 }
 
 // Empty when the run may start; otherwise the reason, with a message row for

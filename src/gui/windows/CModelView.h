@@ -55,6 +55,9 @@ public:
     // Selects pBlock or pLink (the other null) of the document shown, and
     // nothing else, scrolled into view in the view brought to the front.
     void SelectOnly(CBlockUnit* pBlock, CLinkUnit* pLink);
+    // Compiles and checks the document as F6 does before a run, each fault in
+    // the messages; empty when it may run, otherwise why not. Not during a run.
+    std::string PrepareRun();
 
     int m_nState = VS_IDLE;
     HWND m_hEdit = nullptr;
