@@ -34,7 +34,7 @@ fail() {
   exit 1
 }
 
-"$target" --no-realtime --listen 127.0.0.1:0 --state "$work/state" 2>"$work/target.log" &
+"$target" --no-realtime --listen 127.0.0.1:0 --state "$work/state" >"$work/target.out" 2>"$work/target.log" &
 target_pid=$!
 wait_for 30 grep -q ' port ' "$work/target.log" || fail "the target did not start listening"
 port=$(sed -n 's/.* port \([0-9]*\).*/\1/p' "$work/target.log" | head -1)
@@ -46,11 +46,11 @@ app_pid=$desktop_app
 sleep 1
 
 click() { xdotool mousemove "$1" "$2" click "${3:-1}"; sleep 0.4; }
-# 目标(&T), then the item's own letter.
-target_menu() { xdotool key alt+t; sleep 0.4; xdotool key "$1"; sleep 0.4; }
+# 目标(&T), then the item at that height.
+target_menu() { click 252 8; click 285 "$1"; }
 box_shown() { xdotool search --name "^$1\$" >/dev/null; }
 
-target_menu f                                       # 目标配置(&F)
+target_menu 212                                      # 目标配置(&F)
 wait_for 5 box_shown 目标配置 || fail "目标配置 did not open its dialog"
 xdotool key ctrl+a type --delay 20 127.0.0.1
 xdotool key Tab ctrl+a type --delay 20 "$port"
@@ -59,23 +59,23 @@ xdotool key Return
 wait_for 5 test -s "$work/config/corvane/corvane.conf" || fail "the dialog kept no settings"
 grep -qx "target.port=$port" "$work/config/corvane/corvane.conf" || fail "the dialog did not keep the port"
 
-target_menu c                                       # 连接(&C)
+target_menu 30                                       # 连接(&C)
 sleep 2
 box_shown 目标 && fail "connecting said something in a box"
-target_menu w                                       # 写入(&W)
+target_menu 98                                       # 写入(&W)
 sleep 2
 box_shown 目标 && fail "writing said something in a box"
-target_menu k                                       # 效验(&K)
+target_menu 120                                      # 效验(&K)
 wait_for 5 box_shown 目标 || fail "效验 said nothing"
 xdotool key Return
-target_menu r                                       # 启动目标(&R)
+target_menu 144                                      # 启动目标(&R)
 sleep 1
 
 scope_plot=300x200+150+200
 click 453 175 3                                     # Plant's context menu
 click 508 208                                       # 示波器(&S)
 sleep 0.5
-target_menu m                                       # 监视(&M)
+target_menu 190                                      # 监视(&M)
 sleep 3
 box_shown 目标 && fail "监视 was refused"
 click 400 300 3                                     # the scope's context menu
@@ -84,7 +84,7 @@ sleep 1
 xdotool type --delay 20 "$work/scope.csv"
 xdotool key Return
 wait_for 5 test -s "$work/scope.csv" || fail "导出数据 wrote no file"
-target_menu d                                       # 断开(&D)
+target_menu 52                                       # 断开(&D)
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended"
 
 [ "$(head -1 "$work/scope.csv")" == "time,u,y" ] || fail "the export's header is $(head -1 "$work/scope.csv")"
