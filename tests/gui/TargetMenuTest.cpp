@@ -210,6 +210,32 @@ TEST_F(TargetMenuTest, MonitoredScopeExportsTheTargetsValuesOfThoseCycles)
     EXPECT_EQ(Enabled(), Expected(false, false));
 }
 
+// A scope opened while monitoring joins in; F6 waits until the monitor
+// stops, and then the scope shows the local run again.
+TEST_F(TargetMenuTest, AScopeOpenedWhileMonitoringJoinsAndReturnsToLocalRunsAfter)
+{
+    Connect();
+    WriteAndStart();
+    Command(ID_TARGET_MONITOR);
+    ASSERT_TRUE(MonitorChecked());
+    OpenBlockScope(Plant());
+    CDataScope* pScope = BlockWindowsOpen().Scope(Plant());
+    ASSERT_TRUE(ServeUntil([&] { return pScope->m_vTime.size() >= 10; })) << pScope->m_vTime.size();
+    EXPECT_GT(pScope->m_vTime.front(), 0.0);
+    EXPECT_EQ(GetWindowTextString(pScope->m_hWnd), "Plant - 示波器 · 目标监视");
+
+    Command(ID_START);
+    EXPECT_FALSE(g_bRun);
+    EXPECT_EQ(Status(), "Not started: the scopes monitor the target (目标 → 监视)");
+
+    Command(ID_TARGET_MONITOR);
+    Command(ID_START);
+    RootDoc()->WaitForWorker();
+    ASSERT_FALSE(pScope->m_vTime.empty());
+    EXPECT_EQ(pScope->m_vTime.front(), 0.0);
+    EXPECT_NEAR(static_cast<double>(pScope->m_vTime.size()), 1001.0, 1.0);  // the local ten seconds
+}
+
 TEST_F(TargetMenuTest, SettingsDialogRefusesAnAddressOrPortOnItsField)
 {
     struct Case {
