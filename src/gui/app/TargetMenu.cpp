@@ -170,17 +170,19 @@ void TargetMenu::OnWrite()
         if (Ask("目标正在运行。先停止再写入吗?", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
         bStopFirst = true;
     }
-    m_pLink->Write(std::move(*bundle), bStopFirst);
+    // The connection may have gone while a box waited for the user.
+    if (m_pLink) m_pLink->Write(std::move(*bundle), bStopFirst);
 }
 
 void TargetMenu::OnVerify()
 {
-    if (std::optional<std::string> sHash = OpenNetworkHash("效验")) m_pLink->Verify(*sHash);
+    const std::optional<std::string> sHash = OpenNetworkHash("效验");
+    if (sHash && m_pLink) m_pLink->Verify(*sHash);
 }
 
 void TargetMenu::OnErase()
 {
-    if (Ask("擦除目标中存储的网络吗?", MB_YESNO | MB_ICONQUESTION) == IDYES) m_pLink->Erase();
+    if (Ask("擦除目标中存储的网络吗?", MB_YESNO | MB_ICONQUESTION) == IDYES && m_pLink) m_pLink->Erase();
 }
 
 // The target's values go to the scopes only while it runs this very network.
@@ -191,7 +193,7 @@ void TargetMenu::OnMonitor()
         return;
     }
     const std::optional<std::string> sHash = OpenNetworkHash("监视");
-    if (!sHash) return;
+    if (!sHash || !m_pLink) return;
     if (m_status.nState != TargetStatus::RUNNING || m_status.sHash != *sHash) {
         Ask(m_status.nState != TargetStatus::RUNNING ? "未监视: 目标没有在运行。"
                                                      : "未监视: 目标运行的网络与打开的网络不同; 先写入并启动它。",
@@ -265,6 +267,7 @@ void TargetMenu::OnDone(const TargetLink::Event& event)
         return;
     }
     if (!event.sWhy.empty()) {
+        if (event.nCommand == TargetLink::Command::kMonitor) EndMonitor();
         Ask(std::string(CommandName(event.nCommand)) + "失败: " + event.sWhy, MB_OK | MB_ICONERROR);
         return;
     }
