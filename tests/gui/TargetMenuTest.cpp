@@ -277,8 +277,26 @@ TEST_F(TargetMenuTest, SettingsDialogRefusesAnAddressOrPortOnItsField)
     }
 }
 
-// A target that does not answer, or a key that cannot be read, says why in a
-// box and leaves the menu ready to connect again.
+// 浏览… names the key file in its field; the key's bytes are never shown.
+TEST_F(TargetMenuTest, BrowseNamesTheKeyFileChosen)
+{
+    const std::string sKey = State() + "/key";
+    std::string sShown;
+    Modal::Push({0, "", [&](HWND hDlg) {
+                     SendMessage(hDlg, WM_COMMAND, CTargetDlg::IDC_TARGET_BROWSE, 0);
+                     sShown = GetDlgItemText(hDlg, CTargetDlg::IDC_TARGET_KEY);
+                     SendMessage(hDlg, WM_COMMAND, IDOK, 0);
+                 }});
+    Modal::Push({0, sKey, {}});
+    Command(ID_TARGET_SETTINGS);
+    ASSERT_EQ(Modal::Log().size(), 2u);
+    EXPECT_EQ(Modal::Log()[1].nKind, Modal::Kind::OpenFile);
+    EXPECT_EQ(sShown, sKey);
+    EXPECT_EQ(TargetPlace::Kept(ProgramSettings(ProgramSettings::UserFile())).sKeyFile, sKey);
+}
+
+// No target at the port, a key that cannot be read or a wrong key: a box
+// says why and the menu is ready to connect again.
 TEST_F(TargetMenuTest, AFailedConnectSaysWhy)
 {
     struct Case {
@@ -287,6 +305,7 @@ TEST_F(TargetMenuTest, AFailedConnectSaysWhy)
         std::string sKey;
         const char* pSays;
     } cases[] = {
+        {"nothing listening", "1", State() + "/key", "无法连接目标 127.0.0.1:1: "},
         {"no key file", std::to_string(m_nPort), State() + "/none", "无法连接目标 "},
         {"wrong key", std::to_string(m_nPort), m_temp.Path() + "/other-key", "wrong key"},
     };

@@ -34,7 +34,7 @@ void CTargetDlg::OnCommand(WPARAM wParam)
 
 void CTargetDlg::OnBrowse()
 {
-    std::string sPath = GetDlgItemText(m_hWnd, IDC_TARGET_KEY);
+    std::string sPath;
     if (AskFilePath(false, m_hWnd, "密钥文件 (key)\0key\0所有文件 (*)\0*\0", nullptr,
                     OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST, sPath))
         SetDlgItemText(m_hWnd, IDC_TARGET_KEY, sPath.c_str());
