@@ -18,6 +18,7 @@
 #include "windows/BlockWindowTable.h"
 #include "windows/BlockWindows.h"
 #include "windows/CDataScope.h"
+#include "windows/CSourceEditor.h"
 #include "windows/Commands.h"
 #include "app/CTargetDlg.h"
 #include "app/TargetPlace.h"
@@ -293,6 +294,31 @@ TEST_F(TargetMenuTest, BrowseNamesTheKeyFileChosen)
     EXPECT_EQ(Modal::Log()[1].nKind, Modal::Kind::OpenFile);
     EXPECT_EQ(sShown, sKey);
     EXPECT_EQ(TargetPlace::Kept(ProgramSettings(ProgramSettings::UserFile())).sKeyFile, sKey);
+}
+
+// The network written is the one in memory: an open editor's text goes into
+// its block first, when the user agrees, and nothing is written otherwise.
+TEST_F(TargetMenuTest, WriteStoresOpenEditorsTextsWhenAgreed)
+{
+    Connect();
+    OpenBlockEditor(Plant());
+    CSourceEditor* pEditor = BlockWindowsOpen().Editor(Plant());
+    ASSERT_NE(pEditor, nullptr);
+    const std::string sEdited = GetWindowTextString(pEditor->m_hEdit) + "\n";
+    SetWindowText(pEditor->m_hEdit, sEdited.c_str());
+    const std::string sQuestion = "目标: 编辑器中有未存入模块的脚本。存入模块后写入吗?";
+
+    Modal::Push({IDNO, "", {}});
+    Command(ID_TARGET_WRITE);
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{sQuestion}));
+    EXPECT_NE(Plant()->m_sScript, sEdited);
+
+    Modal::Push({IDYES, "", {}});
+    Command(ID_TARGET_WRITE);
+    EXPECT_EQ(Plant()->m_sScript, sEdited);
+    ASSERT_TRUE(LinkSays(" 停止 · ")) << LinkText();
+    Command(ID_TARGET_VERIFY);
+    EXPECT_TRUE(BoxSays("目标: 目标中存储的正是打开的网络。")) << ::testing::PrintToString(Boxes());
 }
 
 // No target at the port, a key that cannot be read or a wrong key: a box

@@ -7,7 +7,12 @@
 
 class CTargetDlg : public CWnd {
 public:
-    enum : int { IDC_TARGET_ADDRESS = 40090, IDC_TARGET_PORT = 40091, IDC_TARGET_KEY = 40092, IDC_TARGET_BROWSE = 40093 };
+    enum : int {
+        IDC_TARGET_ADDRESS = 40090,
+        IDC_TARGET_PORT = 40091,
+        IDC_TARGET_KEY = 40092,
+        IDC_TARGET_BROWSE = 40093,
+    };
 
     explicit CTargetDlg(const TargetPlace& place) : m_place(place) {}
     LRESULT MsgProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override;

@@ -359,7 +359,10 @@ bool TargetMenu::StoreScripts(CModelDoc* pDoc)
     return true;
 }
 
-void TargetMenu::ShowLink(const std::string& sText) { StatusBar_SetText(m_frame.m_hStatusBar, kStatusPart, sText.c_str()); }
+void TargetMenu::ShowLink(const std::string& sText)
+{
+    StatusBar_SetText(m_frame.m_hStatusBar, kStatusPart, sText.c_str());
+}
 
 int TargetMenu::Ask(const std::string& sText, unsigned nType) const
 {
