@@ -385,6 +385,18 @@ TEST_F(TargetMenuTest, ALostConnectionShowsInTheStatusBar)
     EXPECT_TRUE(Boxes().empty());
 }
 
+// A run that fails on the target shows its state and reason in the status bar.
+TEST_F(TargetMenuTest, AFailedRunShowsItsReasonInTheStatusBar)
+{
+    Connect();
+    Plant()->m_sScript = "module [y] = Plant(u)\n{\n    y = u;\n    if (TIME > 0.1) y = missing;\n}\n";
+    WriteAndStart();
+    EXPECT_TRUE(LinkSays(" 故障 · p99 迟滞 ")) << LinkText();
+    EXPECT_NE(LinkText().find(" · Plant:4:31: Error: Variable 'missing' not defined at simulated time 0.101 s."),
+              std::string::npos)
+        << LinkText();
+}
+
 // Monitoring needs the open network running on the target.
 TEST_F(TargetMenuTest, MonitorRefusesATargetNotRunningThisNetwork)
 {

@@ -46,7 +46,8 @@ std::string StatusText(const TargetPlace& place, const TargetStatus& status)
     if (status.nIoReceived + status.nIoSent + status.nIoDropped != 0)
         sText += " · I/O 收 " + std::to_string(status.nIoReceived) + " 发 " + std::to_string(status.nIoSent) +
                  " 丢 " + std::to_string(status.nIoDropped);
-    if (!status.sFailure.empty()) sText += " · " + status.sFailure;
+    // Of a long failure report the bar has room for the first line.
+    if (!status.sFailure.empty()) sText += " · " + status.sFailure.substr(0, status.sFailure.find('\n'));
     return sText;
 }
 
