@@ -324,7 +324,7 @@ std::optional<NetworkBundle> TargetMenu::CheckedBundle(const char* pWhat, bool b
 {
     if (!LocalRunAllows(pWhat)) return std::nullopt;
     CModelView* pView = m_frame.m_pRootView;
-    std::string sWhy = bPrepare ? pView->PrepareRun() : "";
+    std::string sWhy = bPrepare ? pView->PrepareToRun() : "";
     NetworkBundle bundle;
     const std::string sFolder =
         m_frame.m_sFileName.empty() ? "" : std::filesystem::path(m_frame.m_sFileName).parent_path().string();

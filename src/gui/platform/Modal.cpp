@@ -39,8 +39,8 @@ QMessageBox::Icon IconOf(UINT nType)
 {
     switch (nType & 0xF0) {
     case MB_ICONERROR: return QMessageBox::Critical;
-    case MB_ICONQUESTION: return QMessageBox::Question;
     case MB_ICONWARNING: return QMessageBox::Warning;
+    case MB_ICONQUESTION: return QMessageBox::Question;
     case MB_ICONINFORMATION: return QMessageBox::Information;
     default: return QMessageBox::NoIcon;
     }
@@ -103,15 +103,16 @@ std::vector<BoxButton> ButtonsOf(UINT nType)
 {
     switch (nType & 0xF) {
     case MB_OKCANCEL: return {std::begin(kOkCancelButtons), std::end(kOkCancelButtons)};
-    case MB_YESNO: return {std::begin(kYesNoButtons), std::end(kYesNoButtons)};
     case MB_YESNOCANCEL: return {std::begin(kYesNoCancelButtons), std::end(kYesNoCancelButtons)};
+    case MB_YESNO: return {std::begin(kYesNoButtons), std::end(kYesNoButtons)};
     default: return {std::begin(kOkButtons), std::end(kOkButtons)};
     }
 }
 
 }  // namespace
 
-// Closing a box answers its last button: cancel, no, or the only OK.
+// Closing a box answers with its last button: cancel where there is one,
+// otherwise no or OK.
 int RunMessageBox(HWND hOwner, const std::string& sText, const std::string& sCaption, UINT nType)
 {
     const std::vector<BoxButton> vButtons = ButtonsOf(nType);

@@ -848,18 +848,7 @@ void CModelView::RepaintNestedViews(const CModelDoc* pDoc)
     }
 }
 
-void CModelView::CompileAndStart()
-{
-    const std::string sWhy = PrepareRun();
-    if (!sWhy.empty()) {
-        if (FrameServices* pFrame = GetFrameServices()) pFrame->ShowNotStarted(sWhy);
-        return;
-    }
-    m_pDocument->Start();
-    Repaint();
-}
-
-std::string CModelView::PrepareRun()
+std::string CModelView::PrepareToRun()
 {
     WaitForSimulation();
     if (m_pFrame) g_hooks.ClearMessages();
@@ -867,6 +856,17 @@ std::string CModelView::PrepareRun()
     NoteChangeWithoutEdit();
     RepaintWithNestedViews();
     return WhyNotStarted(failed);
+}
+
+void CModelView::CompileAndStart()
+{
+    const std::string sWhy = PrepareToRun();
+    if (!sWhy.empty()) {
+        if (FrameServices* pFrame = GetFrameServices()) pFrame->ShowNotStarted(sWhy);
+        return;
+    }
+    m_pDocument->Start();
+    Repaint();
 }
 
 // Empty when the run may start; otherwise the reason, with a message row for

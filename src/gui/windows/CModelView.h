@@ -55,9 +55,10 @@ public:
     // Selects pBlock or pLink (the other null) of the document shown, and
     // nothing else, scrolled into view in the view brought to the front.
     void SelectOnly(CBlockUnit* pBlock, CLinkUnit* pLink);
-    // Compiles and checks the document as F6 does before a run, each fault in
-    // the messages; empty when it may run, otherwise why not. Not during a run.
-    std::string PrepareRun();
+    // Compiles and checks the network as a start does, once a stopped run has
+    // ended: empty when it may run, otherwise why not, with each fault in the
+    // message window.
+    std::string PrepareToRun();
 
     int m_nState = VS_IDLE;
     HWND m_hEdit = nullptr;
