@@ -91,8 +91,7 @@ void TargetLink::Queue(Job job)
 
 void TargetLink::Serve()
 {
-    Job job;
-    while (NextJob(job)) {
+    while (RunNextJob()) {
         if (m_client.IsConnected() && m_bMonitoring) ReadSamples();
         if (m_client.IsConnected() && std::chrono::steady_clock::now() >= m_tNextStatus) AskStatus();
     }
@@ -101,7 +100,7 @@ void TargetLink::Serve()
 
 // Runs the next command when one waits, or waits for one until there is
 // something else to do; false once the link ends.
-bool TargetLink::NextJob(Job& job)
+bool TargetLink::RunNextJob()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     auto bWake = [this] { return m_bQuit || !m_qJobs.empty(); };
@@ -111,7 +110,7 @@ bool TargetLink::NextJob(Job& job)
         m_changed.wait_until(lock, m_bMonitoring ? std::chrono::steady_clock::now() : m_tNextStatus, bWake);
     if (m_bQuit) return false;
     if (m_qJobs.empty()) return true;
-    job = std::move(m_qJobs.front());
+    const Job job = std::move(m_qJobs.front());
     m_qJobs.pop_front();
     lock.unlock();
     Run(job);

@@ -73,7 +73,7 @@ private:
 
     void Queue(Job job);
     void Serve();
-    bool NextJob(Job& job);
+    bool RunNextJob();
     void Run(const Job& job);
     std::string RunCommand(const Job& job, Event& event);
     std::string ConnectTo(const Job& job);
