@@ -43,6 +43,9 @@ TEST_F(ResourcesTest, MenusLoadWithTheirTextsAndCommandIds)
         {IDR_MAIN_MENU, {1}, 8, "全选(&A)\tCtrl+A", 40044},
         {IDR_MAIN_MENU, {2}, 6, "生成代码(&G)\tF8", 40005},
         {IDR_MAIN_MENU, {3}, 4, "仿真参数配置(&P)", 40035},
+        {IDR_MAIN_MENU, {4}, 0, "连接(&C)", 40080},
+        {IDR_MAIN_MENU, {4}, 7, "启动目标(&R)", 40085},
+        {IDR_MAIN_MENU, {4}, 11, "目标配置(&F)", 40088},
         {IDR_MAIN_MENU, {}, 5, "窗口(&W)", -1},
         {IDR_MAIN_MENU, {5}, 2, "纵向平铺(&V)", 40030},
         {IDR_MAIN_MENU, {6}, 0, "帮助内容(&C)\tF1", 40047},
@@ -70,7 +73,6 @@ TEST_F(ResourcesTest, MenusLoadWithTheirTextsAndCommandIds)
     }
     HMENU hMain = LoadMenu(nullptr, IDR_MAIN_MENU);
     EXPECT_EQ(GetMenuItemCount(hMain), 7);
-    EXPECT_FALSE(IsMenuItemEnabled(GetSubMenu(hMain, 4), 0));  // target placeholders
     DestroyMenu(hMain);
     HMENU hCanvas = LoadMenu(nullptr, IDR_CANVAS_MENU);
     EXPECT_EQ(GetMenuItemCount(hCanvas), 5);

@@ -22,6 +22,7 @@
 #include "windows/FileErrorBox.h"
 #include "app/CAboutDlg.h"
 #include "app/RunStatus.h"
+#include "app/TargetMenu.h"
 #include "app/UserGuide.h"
 #include "app/WindowPlacement.h"
 #include "app/resources/ResourceTables.h"
@@ -92,7 +93,7 @@ void OpenHomePage(HWND hOwner)
                MB_OK | MB_ICONWARNING);
 }
 
-CMainFrame::CMainFrame() : m_settings(ProgramSettings::UserFile()) {}
+CMainFrame::CMainFrame() : m_settings(ProgramSettings::UserFile()), m_pTarget(std::make_unique<TargetMenu>(*this)) {}
 
 CMainFrame::~CMainFrame() = default;
 
@@ -136,6 +137,10 @@ LRESULT CMainFrame::MsgProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_INITMENUPOPUP:
         ShowUndoItems();
+        m_pTarget->UpdateItems(m_hMenu);
+        return 0;
+    case TargetMenu::WM_TARGETEVENTS:
+        m_pTarget->OnEvents();
         return 0;
     case WM_TIMER:
         OnTimer();
@@ -158,6 +163,7 @@ void CMainFrame::OnCreate()
                                   reinterpret_cast<HMENU>(ID_MDICLIENT), GetModuleHandle(nullptr), &ccs);
     CreateBars();
     ShowUndoItems();
+    m_pTarget->UpdateItems(m_hMenu);
     m_hIcon = LoadIcon(GetModuleHandle(nullptr), IDI_APPLICATION_ICON);
     SendMessage(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessage(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
@@ -178,6 +184,7 @@ void CMainFrame::CreateBars()
 void CMainFrame::OnDestroy()
 {
     KeepPlacement();
+    m_pTarget->Disconnect();
     CloseRootView();
     DestroyIcon(m_hIcon);
     m_hIcon = nullptr;
@@ -268,6 +275,15 @@ void CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
     case ID_MESSAGES: OnMessages(); break;
     case ID_ABOUT: OnAbout(); break;
     case ID_PARAMETERS: OnParameters(); break;
+    case ID_TARGET_CONNECT:
+    case ID_TARGET_DISCONNECT:
+    case ID_TARGET_ERASE:
+    case ID_TARGET_WRITE:
+    case ID_TARGET_VERIFY:
+    case ID_TARGET_START:
+    case ID_TARGET_STOP:
+    case ID_TARGET_MONITOR:
+    case ID_TARGET_SETTINGS: m_pTarget->OnCommand(LOWORD(wParam)); break;
     case ID_UNDO: OnUndo(true); break;
     case ID_REDO: OnUndo(false); break;
     case ID_GENERATE: OnGenerate(); break;
@@ -288,6 +304,8 @@ void CMainFrame::OnCompile(WPARAM wParam, LPARAM lParam)
 void CMainFrame::OnStart(WPARAM wParam, LPARAM lParam)
 {
     if (!m_pRootView) return;
+    // The scopes show the target's values until the monitor stops.
+    if (m_pTarget->IsMonitoring()) return ShowNotStarted("the scopes monitor the target (目标 → 监视)");
     SendMessage(m_pRootView->m_hWnd, WM_COMMAND, wParam, lParam);
     // A run refused keeps the status that says why.
     if (g_bRun) SetTimer(m_hWnd, TIMER_RUN, 200, nullptr);

@@ -14,6 +14,7 @@ class CModelView;
 class CMessageWnd;
 class CSourceEditor;
 class DocumentHistory;
+class TargetMenu;
 
 class CMainFrame : public CWnd, public FrameServices {
 public:
@@ -59,6 +60,7 @@ public:
     std::unique_ptr<DocumentHistory> m_pHistory;
     // Read when the frame is made, written when it closes.
     ProgramSettings m_settings;
+    std::unique_ptr<TargetMenu> m_pTarget;
 
 private:
     void OnCreate();

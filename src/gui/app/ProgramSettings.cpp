@@ -29,6 +29,15 @@ std::optional<bool> ProgramSettings::Bool(const std::string& sKey) const
     return std::nullopt;
 }
 
+std::optional<std::string> ProgramSettings::Text(const std::string& sKey) const
+{
+    auto it = m_values.find(sKey);
+    if (it == m_values.end()) return std::nullopt;
+    return it->second;
+}
+
+void ProgramSettings::SetText(const std::string& sKey, const std::string& sValue) { m_values[sKey] = sValue; }
+
 void ProgramSettings::SetInt(const std::string& sKey, int nValue) { m_values[sKey] = std::to_string(nValue); }
 
 void ProgramSettings::SetBool(const std::string& sKey, bool bValue) { m_values[sKey] = bValue ? "true" : "false"; }

@@ -18,7 +18,10 @@ public:
 
     std::optional<int> Int(const std::string& sKey, int nMin, int nMax) const;
     std::optional<bool> Bool(const std::string& sKey) const;
+    // Any text a profile line can hold, the empty one among them.
+    std::optional<std::string> Text(const std::string& sKey) const;
     void SetInt(const std::string& sKey, int nValue);
+    void SetText(const std::string& sKey, const std::string& sValue);
     void SetBool(const std::string& sKey, bool bValue);
 
     // Writes every value, those of keys this program does not know among

@@ -95,8 +95,8 @@ LRESULT StatusBarProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
 QLabel* StatusPart(HWND hStatus, int nPart = 0)
 {
     WindowInfo* pInfo = FindWindowInfo(hStatus);
-    if (!pInfo || pInfo->sClass != "msctls_statusbar32" || nPart < 0 || nPart > 1) return nullptr;
-    return hStatus->findChild<QLabel*>(nPart == 0 ? "part0" : "part1");
+    if (!pInfo || pInfo->sClass != "msctls_statusbar32" || nPart < 0 || nPart > 2) return nullptr;
+    return hStatus->findChild<QLabel*>(QString("part%1").arg(nPart));
 }
 
 // ---- report list -----------------------------------------------------------
@@ -640,6 +640,10 @@ HWND CreateStatusWindow(UINT nStyle, const char* pText, HWND hParent, UINT nId)
     // Wide enough from the start for what the editor puts there, so the text
     // neither waits for a new layout nor shifts it as it changes.
     pSecond->setMinimumWidth(pSecond->fontMetrics().horizontalAdvance("行 00000, 列 0000"));
+    // The third part, before the second, says how a target connected to is.
+    auto* pThird = new QLabel;
+    pThird->setObjectName("part2");
+    pStatus->addPermanentWidget(pThird);
     pStatus->addPermanentWidget(pSecond);
     HWND hStatus = Register(pStatus, "msctls_statusbar32", nStyle, static_cast<int>(nId), StatusBarProc, hParent);
     if (nStyle & WS_VISIBLE) pStatus->show();

@@ -21,7 +21,7 @@ BOOL Toolbar_Click(HWND hToolbar, int nIndex);
 BOOL Rebar_InsertBand(HWND hRebar, HWND hChild, int cxMinChild, int cyMinChild, BOOL bGripperAlways);
 
 // Status bar along the parent's bottom on WM_SIZE: part 0 takes the width,
-// part 1 on its right only what its text needs.
+// parts 2 and 1 on its right, in that order, only what their texts need.
 HWND CreateStatusWindow(UINT nStyle, const char* pText, HWND hParent, UINT nId);
 BOOL StatusBar_SetText(HWND hStatus, int nPart, const char* pText);
 std::string StatusBar_GetText(HWND hStatus, int nPart);

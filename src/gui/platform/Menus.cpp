@@ -20,7 +20,6 @@ void AddItems(QMenu* pMenu, const std::vector<MenuItemRes>& vItems)
         } else {
             QAction* pAction = pMenu->addAction(QString::fromUtf8(item.pText));
             pAction->setData(item.nId);
-            pAction->setEnabled(!item.bGrayed);
         }
     }
 }
@@ -89,6 +88,22 @@ BOOL IsMenuItemEnabled(HMENU hMenu, int nPos)
 {
     QAction* pItem = ItemAt(hMenu, nPos);
     return pItem && pItem->isEnabled();
+}
+
+BOOL IsMenuItemChecked(HMENU hMenu, int nPos)
+{
+    QAction* pItem = ItemAt(hMenu, nPos);
+    return pItem && pItem->isChecked();
+}
+
+int CheckMenuItem(HMENU hMenu, UINT nId, UINT nCheck)
+{
+    QAction* pItem = hMenu ? ItemOfCommand(hMenu, nId) : nullptr;
+    if (!pItem) return -1;
+    const int nWas = pItem->isChecked() ? MF_CHECKED : MF_UNCHECKED;
+    pItem->setCheckable(true);
+    pItem->setChecked(nCheck & MF_CHECKED);
+    return nWas;
 }
 
 int EnableMenuItem(HMENU hMenu, UINT nId, UINT nEnable)

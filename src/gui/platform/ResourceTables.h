@@ -10,7 +10,6 @@
 struct MenuItemRes {
     const char* pText;
     unsigned nId;
-    bool bGrayed;
     std::vector<MenuItemRes> vItems;
 };
 

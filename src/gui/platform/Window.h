@@ -40,6 +40,9 @@ LRESULT DefWindowProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
 // Runs the window's procedure on the UI thread and returns its result; from
 // another thread it blocks until the UI thread has handled the message.
 LRESULT SendMessage(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
+// Queues the message for the window's procedure on the UI thread and returns
+// at once, from any thread; a window destroyed before then never gets it.
+BOOL PostMessage(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
 // Runs the message loop until the quit message; returns its exit code.
 int RunMessageLoop();
 void PostQuitMessage(int nExitCode);

@@ -97,6 +97,17 @@ long CallOnUiThread(const std::function<long()>& fn)
     return call.nResult;
 }
 
+BOOL PostMessage(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [=] {
+            if (FindWindowInfo(hWnd)) SendMessage(hWnd, nMsg, wParam, lParam);
+        },
+        Qt::QueuedConnection);
+    return TRUE;
+}
+
 void WaitForThread(std::thread& thread)
 {
     if (!thread.joinable()) return;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "model/BlockPath.h"
 #include "model/CBlockUnit.h"
 #include "model/CVariable.h"
 #include "model/CoreHooks.h"
@@ -136,9 +137,7 @@ HWND CDataScope::Create(HWND hMDIClient)
     m_opener = MdiOpener(hMDIClient);
     UINT nStyle = WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_OVERLAPPEDWINDOW | m_opener.MaximizedStyle();
     const Rect& rc = m_pBlock->m_rcScope;
-    // Told apart from the block's script editor in the window menu.
-    const std::string sCaption = m_pBlock->m_sName + " - 示波器";
-    return CreateMDIWindow("WINDOW", sCaption.c_str(), nStyle, rc.x, rc.y, rc.width, rc.height, hMDIClient,
+    return CreateMDIWindow("WINDOW", Caption().c_str(), nStyle, rc.x, rc.y, rc.width, rc.height, hMDIClient,
                            GetModuleHandle(nullptr), 0);
 }
 
@@ -219,6 +218,43 @@ void CDataScope::Update(int bAppend, double dTime)
         if (m_nUpdateCount++ % 3 != 0) return;
     }
     InvalidateRect(m_hWnd, nullptr, TRUE);
+}
+
+// Told apart from the block's script editor in the window menu.
+std::string CDataScope::Caption() const
+{
+    return m_pBlock->m_sName + " - 示波器";
+}
+
+std::vector<std::string> CDataScope::ProbePaths() const
+{
+    const std::string sBlock = BlockPath(*m_pBlock) + ".";
+    std::vector<std::string> vPaths;
+    for (const Trace& trace : m_vTrace) vPaths.push_back(sBlock + EscapedName(trace.sName));
+    return vPaths;
+}
+
+void CDataScope::AppendSample(double dTime, const double* pValues, size_t nValues)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mtxHistory);
+        if (nValues != m_vHistory.size()) return;
+        for (size_t i = 0; i < m_vHistory.size(); ++i) {
+            TrimToLimit(m_vHistory[i]);
+            m_vHistory[i].push_back(pValues[i]);
+        }
+        TrimToLimit(m_vTime);
+        m_vTime.push_back(dTime);
+    }
+    InvalidateRect(m_hWnd, nullptr, TRUE);
+}
+
+void CDataScope::ShowMonitored(bool bMonitored, std::uint64_t nLost)
+{
+    std::string sCaption = Caption();
+    if (bMonitored) sCaption += " · 目标监视";
+    if (bMonitored && nLost != 0) sCaption += " · 丢失 " + std::to_string(nLost);
+    SetWindowText(m_hWnd, sCaption.c_str());
 }
 
 void CDataScope::StorePlacement()

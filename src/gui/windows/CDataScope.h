@@ -29,6 +29,15 @@ public:
     // variable, taken at the simulated time dTime. The simulation thread
     // appends; a resize only trims.
     void Update(int bAppend, double dTime);
+    // The probe paths of the histories' variables, in the histories' order.
+    std::vector<std::string> ProbePaths() const;
+    // One sample of every history that comes from elsewhere than a local run
+    // (a target's monitor), on the user-interface thread: one value per
+    // history, or the sample is left out.
+    void AppendSample(double dTime, const double* pValues, size_t nValues);
+    // The caption says whether the traces are a target's and how many of its
+    // samples were lost on the way.
+    void ShowMonitored(bool bMonitored, std::uint64_t nLost);
     LRESULT MsgProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override;
 
     void OnCreate(WPARAM wParam, LPARAM lParam);
@@ -88,6 +97,7 @@ private:
     void ExportData();
     void SaveImage();
     void WriteOrSay(const std::string& sPath, const std::string& sContent) const;
+    std::string Caption() const;
 
     std::vector<Trace> m_vTrace;
     std::mutex m_mtxHistory;  // m_vHistory and m_nUpdateCount

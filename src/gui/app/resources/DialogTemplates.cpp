@@ -55,6 +55,23 @@ const std::vector<DialogRes>& DialogTable()
              {K::DefPushButton, IDOK, "确认", 125, 225, 50, 14, 0},
              {K::PushButton, IDCANCEL, "取消", 180, 225, 50, 14, 0},
          }},
+        {131,
+         "目标配置",
+         236,
+         96,
+         "Ms Shell Dlg",
+         8,
+         {
+             {K::LabelRight, IDC_STATIC, "地址：", 5, 10, 50, 15, 0},
+             {K::Edit, 40090, "", 60, 10, 170, 15, 0},
+             {K::LabelRight, IDC_STATIC, "端口：", 5, 30, 50, 15, 0},
+             {K::Edit, 40091, "", 60, 30, 60, 15, ES_NUMBER | ES_RIGHT},
+             {K::LabelRight, IDC_STATIC, "密钥文件：", 5, 50, 50, 15, 0},
+             {K::Edit, 40092, "", 60, 50, 120, 15, 0},
+             {K::PushButton, 40093, "浏览…", 185, 50, 45, 15, 0},
+             {K::DefPushButton, IDOK, "确认", 125, 75, 50, 14, 0},
+             {K::PushButton, IDCANCEL, "取消", 180, 75, 50, 14, 0},
+         }},
     };
     return dialogs;
 }

@@ -3,29 +3,23 @@
 
 namespace {
 
-const MenuItemRes kSeparator{nullptr, 0, false, {}};
+const MenuItemRes kSeparator{nullptr, 0, {}};
 
 // A command as the menu bar and the windows' own menus show it, with its key.
 MenuItemRes Item(unsigned nId)
 {
-    return {MenuText(nId), nId, false, {}};
+    return {MenuText(nId), nId, {}};
 }
 
 // A command as the canvas's context menus show it.
 MenuItemRes Context(unsigned nId)
 {
-    return {ContextText(nId), nId, false, {}};
-}
-
-// Placeholders of features the program does not have.
-MenuItemRes Inactive(const char* pText)
-{
-    return {pText, 0, true, {}};
+    return {ContextText(nId), nId, {}};
 }
 
 MenuItemRes Popup(const char* pText, std::vector<MenuItemRes> vItems)
 {
-    return {pText, 0, false, std::move(vItems)};
+    return {pText, 0, std::move(vItems)};
 }
 
 }  // namespace
@@ -42,9 +36,10 @@ const std::vector<MenuRes>& MenuTable()
              Popup("文档(&D)", {Item(ID_NEW_COMMENT), Item(ID_NEW_INPUT), Item(ID_NEW_OUTPUT), Item(ID_NEW_FUNCTION),
                                 Item(ID_NEW_SUBSYSTEM), Item(ID_MESSAGES), Item(ID_GENERATE)}),
              Popup("仿真(&S)", {Item(ID_COMPILE), Item(ID_START), Item(ID_STOP), kSeparator, Item(ID_PARAMETERS)}),
-             Popup("目标(&T)", {Inactive("连接(&C)"), Inactive("断开(&D)"), kSeparator, Inactive("擦除(&E)"),
-                                Inactive("写入(&W)"), Inactive("效验(&K)"), kSeparator, Inactive("监视(&M)"),
-                                Inactive("目标配置(&F)")}),
+             Popup("目标(&T)", {Item(ID_TARGET_CONNECT), Item(ID_TARGET_DISCONNECT), kSeparator,
+                                Item(ID_TARGET_ERASE), Item(ID_TARGET_WRITE), Item(ID_TARGET_VERIFY), kSeparator,
+                                Item(ID_TARGET_START), Item(ID_TARGET_STOP), kSeparator, Item(ID_TARGET_MONITOR),
+                                Item(ID_TARGET_SETTINGS)}),
              Popup("窗口(&W)", {Item(ID_CASCADE), Item(ID_TILE_HORIZONTAL), Item(ID_TILE_VERTICAL),
                                 Item(ID_ARRANGE_ICONS)}),
              Popup("帮助(&H)", {Item(ID_HELP_CONTENTS), Item(ID_HOME_PAGE), kSeparator, Item(ID_ABOUT)}),

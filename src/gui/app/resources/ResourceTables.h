@@ -10,6 +10,7 @@ enum : unsigned {
     IDR_MAIN_MENU = 122,
     IDD_ABOUT = 126,
     IDD_PARAMETER = 129,
+    IDD_TARGET = 131,
     IDI_APPLICATION_ICON = 130,
 };
 
