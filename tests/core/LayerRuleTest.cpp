@@ -25,8 +25,8 @@ const std::map<std::string, std::set<std::string>> kBelow = {
     {"core/native", {"script", "model"}},
     {"core/target", {"script", "model", "engine", "native"}},
     {"gui/platform", {}},
-    {"gui/windows", {"script", "model", "engine", "native", "platform"}},
-    {"gui/app", {"script", "model", "engine", "native", "platform", "windows"}},
+    {"gui/windows", {"script", "model", "engine", "native", "target", "platform"}},
+    {"gui/app", {"script", "model", "engine", "native", "target", "platform", "windows"}},
 };
 
 // "core/model/CModelDoc.cpp" -> "core/model"; empty outside the layer folders.
