@@ -108,8 +108,8 @@ void Count(const MonitorBatch& batch, MonitorCount& count)
     for (const MonitorSample& sample : batch.vSamples) count.vCycles.push_back(sample.nCycle);
 }
 
-// Counts the samples that come until the deadline, or with nBefore set
-// until the sample of cycle nBefore - 1 came.
+// Counts the samples that come until the deadline or until the sample of
+// cycle nBefore - 1 came, whichever is first.
 std::string Receive(TargetClient& client, Clock::time_point deadline, std::uint64_t nBefore, MonitorCount& count)
 {
     while (Clock::now() < deadline && (count.vCycles.empty() || count.vCycles.back() + 1 < nBefore)) {
