@@ -224,7 +224,13 @@ TEST_F(TargetServer, OnlyTheFirstWriterMayChangeTheTargetUntilItLeaves)
     TargetStatus status;
     EXPECT_EQ(second.Status(status), "");  // asking is for everyone
     first.Disconnect();
-    EXPECT_EQ(second.Start(), "");
+    // The target frees the role once the first one's connection is seen to close.
+    std::string sStarted = second.Start();
+    for (int i = 0; i < 500 && sStarted == "target refused: busy"; i++) {
+        std::this_thread::sleep_for(10ms);
+        sStarted = second.Start();
+    }
+    EXPECT_EQ(sStarted, "");
     EXPECT_EQ(second.Start(), "target refused: already running");
     EXPECT_EQ(second.Write(BundleOf(Example("library-pid.crv")), false),
               "target refused: running: stop the network first, or write with stop");
@@ -320,7 +326,11 @@ TEST_F(TargetServer, AThousandConnectionsLeaveNoDescriptorOrMemoryBehind)
     // The last sessions' threads end just after their clients leave.
     for (int i = 0; i < 100 && OpenDescriptors(m_pTarget->Pid()) > nDescriptors; i++) std::this_thread::sleep_for(50ms);
     EXPECT_EQ(OpenDescriptors(m_pTarget->Pid()), nDescriptors);
+#if !defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps freed blocks resident to catch late uses; its leak check at the exit below counts there.
     EXPECT_LT(ResidentKiB(m_pTarget->Pid()) - nResident, 2048);
+#endif
+    EXPECT_EQ(m_pTarget->StopWith(SIGTERM), 0) << m_pTarget->Err();
 }
 
 }  // namespace
