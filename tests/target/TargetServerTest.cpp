@@ -305,6 +305,14 @@ long ResidentKiB(pid_t nPid)
     return 0;
 }
 
+// The sanitizers keep freed blocks and ended threads' records resident;
+// there AddressSanitizer's leak check at the target's exit counts instead.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kResidentSizeCounts = false;
+#else
+constexpr bool kResidentSizeCounts = true;
+#endif
+
 TEST_F(TargetServer, AThousandConnectionsLeaveNoDescriptorOrMemoryBehind)
 {
     StartTarget();
@@ -326,10 +334,9 @@ TEST_F(TargetServer, AThousandConnectionsLeaveNoDescriptorOrMemoryBehind)
     // The last sessions' threads end just after their clients leave.
     for (int i = 0; i < 100 && OpenDescriptors(m_pTarget->Pid()) > nDescriptors; i++) std::this_thread::sleep_for(50ms);
     EXPECT_EQ(OpenDescriptors(m_pTarget->Pid()), nDescriptors);
-#if !defined(__SANITIZE_ADDRESS__)
-    // AddressSanitizer keeps freed blocks resident to catch late uses; its leak check at the exit below counts there.
-    EXPECT_LT(ResidentKiB(m_pTarget->Pid()) - nResident, 2048);
-#endif
+    if (kResidentSizeCounts) {
+        EXPECT_LT(ResidentKiB(m_pTarget->Pid()) - nResident, 2048);
+    }
     EXPECT_EQ(m_pTarget->StopWith(SIGTERM), 0) << m_pTarget->Err();
 }
 
