@@ -331,9 +331,10 @@ TEST_F(TargetServer, AThousandConnectionsLeaveNoDescriptorOrMemoryBehind)
     const std::size_t nDescriptors = OpenDescriptors(m_pTarget->Pid());
     const long nResident = ResidentKiB(m_pTarget->Pid());
     cycle(1000);
-    // The last sessions' threads end just after their clients leave.
+    // The last sessions' threads end just after their clients leave; the
+    // count before may still hold the socket of the last of the first ones.
     for (int i = 0; i < 100 && OpenDescriptors(m_pTarget->Pid()) > nDescriptors; i++) std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(OpenDescriptors(m_pTarget->Pid()), nDescriptors);
+    EXPECT_LE(OpenDescriptors(m_pTarget->Pid()), nDescriptors);
     if (kResidentSizeCounts) {
         EXPECT_LT(ResidentKiB(m_pTarget->Pid()) - nResident, 2048);
     }
