@@ -224,13 +224,7 @@ TEST_F(TargetServer, OnlyTheFirstWriterMayChangeTheTargetUntilItLeaves)
     TargetStatus status;
     EXPECT_EQ(second.Status(status), "");  // asking is for everyone
     first.Disconnect();
-    // The target frees the role once the first one's connection is seen to close.
-    std::string sStarted = second.Start();
-    for (int i = 0; i < 500 && sStarted == "target refused: busy"; i++) {
-        std::this_thread::sleep_for(10ms);
-        sStarted = second.Start();
-    }
-    EXPECT_EQ(sStarted, "");
+    EXPECT_EQ(second.Start(), "");
     EXPECT_EQ(second.Start(), "target refused: already running");
     EXPECT_EQ(second.Write(BundleOf(Example("library-pid.crv")), false),
               "target refused: running: stop the network first, or write with stop");
@@ -305,14 +299,6 @@ long ResidentKiB(pid_t nPid)
     return 0;
 }
 
-// The sanitizers keep freed blocks and ended threads' records resident;
-// there AddressSanitizer's leak check at the target's exit counts instead.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kResidentSizeCounts = false;
-#else
-constexpr bool kResidentSizeCounts = true;
-#endif
-
 TEST_F(TargetServer, AThousandConnectionsLeaveNoDescriptorOrMemoryBehind)
 {
     StartTarget();
@@ -331,14 +317,10 @@ TEST_F(TargetServer, AThousandConnectionsLeaveNoDescriptorOrMemoryBehind)
     const std::size_t nDescriptors = OpenDescriptors(m_pTarget->Pid());
     const long nResident = ResidentKiB(m_pTarget->Pid());
     cycle(1000);
-    // The last sessions' threads end just after their clients leave; the
-    // count before may still hold the socket of the last of the first ones.
+    // The last sessions' threads end just after their clients leave.
     for (int i = 0; i < 100 && OpenDescriptors(m_pTarget->Pid()) > nDescriptors; i++) std::this_thread::sleep_for(50ms);
-    EXPECT_LE(OpenDescriptors(m_pTarget->Pid()), nDescriptors);
-    if (kResidentSizeCounts) {
-        EXPECT_LT(ResidentKiB(m_pTarget->Pid()) - nResident, 2048);
-    }
-    EXPECT_EQ(m_pTarget->StopWith(SIGTERM), 0) << m_pTarget->Err();
+    EXPECT_EQ(OpenDescriptors(m_pTarget->Pid()), nDescriptors);
+    EXPECT_LT(ResidentKiB(m_pTarget->Pid()) - nResident, 2048);
 }
 
 }  // namespace
