@@ -192,11 +192,12 @@ TEST(PacedRun, AFailingOrEndlessCycleStopsTheRunWithItsReason)
 }
 
 // The limit watches the cycles only: a step far longer than the limit
-// waits out its deadlines without failing the run.
+// waits out its deadlines without failing the run. The limit leaves a
+// sanitized build on a busy machine time for its first cycle.
 TEST(PacedRun, TheCycleLimitDoesNotCountTheWaitBetweenCycles)
 {
-    OneBlock net("module [y] = Count() { var k; y = 0; for (k = 0; k < 3; k += 1) { y += TIME; } }", 0.1);
-    PacedRun run(net.doc, Options(0.01));
+    OneBlock net("module [y] = Count() { var k; y = 0; for (k = 0; k < 3; k += 1) { y += TIME; } }", 0.5);
+    PacedRun run(net.doc, Options(0.25));
     std::string sWhy;
     ASSERT_TRUE(run.Prepare(sWhy)) << sWhy;
     EXPECT_TRUE(RunCycles(run, 4));

@@ -200,8 +200,11 @@ void PacedRun::RunCycles()
         const bool bOk = RunCycle(nCycle, clock.time, dDTime);
         limit.Disarm();
         m_pacer.Done(nCycle);
-        if (!bOk) {
-            Fail(nCycle, clock.time, limit.Expired());
+        // A limit that ran out as the cycle ended has cleared the run flag
+        // all the same: going on would fail the next cycle without a reason.
+        const bool bTooLong = limit.Expired();
+        if (!bOk || bTooLong) {
+            Fail(nCycle, clock.time, bTooLong);
             break;
         }
         if (m_options.pIo != nullptr) m_options.pIo->SendOutputs(nCycle, clock.time);
