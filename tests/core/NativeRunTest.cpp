@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
@@ -25,6 +26,7 @@
 #include "model/CVariable.h"
 #include "model/NumberText.h"
 #include "native/NativeLibrary.h"
+#include "native/NativeNetwork.h"
 #include "native/NetworkTranslator.h"
 #include "NamedNetwork.h"
 #include "ProcessRunner.h"
@@ -719,6 +721,71 @@ TEST_F(NativeRun, StackTheSystemRefusesIsSaid)
     EXPECT_EQ(tool.sErr.rfind("corvane-sim run: cannot start the simulation thread with a stack of ", 0), 0u)
         << tool.sErr;
     EXPECT_NE(tool.sErr.find(" MiB: "), std::string::npos) << tool.sErr;
+}
+
+// The lines of the root cycle's function that are no rows of its tables.
+std::vector<std::string> RootCycleCode(int nStages)
+{
+    MessageLog quiet;
+    CModelDoc doc;
+    BuildChain(doc, nStages, kStage, true);
+    NetworkTranslator translator;
+    std::string sSource, sWhy;
+    EXPECT_TRUE(translator.Translate(doc, "chain", sSource, sWhy)) << sWhy;
+    const size_t nFrom = sSource.find("static int cv_doc_root(");
+    const size_t nTo = sSource.find("\n}\n", nFrom);
+    std::vector<std::string> vCode;
+    for (const std::string& sLine : Lines(sSource.substr(nFrom, nTo - nFrom)))
+        if (sLine.find_first_not_of(' ') == std::string::npos || sLine[sLine.find_first_not_of(' ')] != '{' ||
+            sLine.back() == '{')
+            vCode.push_back(sLine);
+    return vCode;
+}
+
+// A compiler's time grows faster than a function's size, so the cycle's
+// code stays the same for any number of blocks and links: only its tables
+// grow.
+TEST_F(NativeRun, TheCycleCodeDoesNotGrowWithTheNetwork)
+{
+    const size_t nSmall = RootCycleCode(3).size();
+    EXPECT_GT(nSmall, 4u);
+    EXPECT_EQ(RootCycleCode(300).size(), nSmall);
+}
+
+// Values the model left in its variables, zero of either sign, infinities and
+// NaN among them, start the generated network bit for bit.
+TEST_F(NativeRun, EveryVariableStartsAsTheModelLeftIt)
+{
+    if (!HaveCompiler()) GTEST_SKIP() << "no C compiler ('cc' or $CC) to compile networks with";
+    const double aStarts[] = {0.0, -0.0, 1.5, -2.5e-300, std::numeric_limits<double>::denorm_min(), HUGE_VAL,
+                              -HUGE_VAL, std::numeric_limits<double>::quiet_NaN(), 0.0, 1e300, -7.0};
+    MessageLog quiet;
+    CModelDoc doc;
+    BuildChain(doc, 3, kStage, true);
+    size_t nNext = 0;
+    std::vector<CVariable*> vVariables;
+    for (CBlockUnit* pBlock : doc.m_lBlockLst)
+        for (const auto* pList : {&pBlock->m_vGlobal, &pBlock->m_vInput, &pBlock->m_vOutput})
+            for (CVariable* pVar : *pList) {
+                pVar->m_dValue = aStarts[nNext++ % std::size(aStarts)];
+                vVariables.push_back(pVar);
+            }
+    NetworkTranslator translator;
+    std::string sSource, sWhy;
+    ASSERT_TRUE(translator.Translate(doc, "starts", sSource, sWhy)) << sWhy;
+    const std::string sFile = (m_dir / "starts.c").string(), sLibrary = (m_dir / "starts.so").string();
+    std::ofstream(sFile) << sSource;
+    NativeLibrary library;
+    ASSERT_TRUE(NativeLibrary::Compile({sFile}, sLibrary, sWhy)) << sWhy;
+    ASSERT_TRUE(library.Load(sLibrary, sWhy)) << sWhy;
+    NativeNetwork network;
+    ASSERT_TRUE(network.Create(library, "corvane_", sWhy)) << sWhy;
+    for (const CVariable* pVar : vVariables) {
+        const double* pValue = network.Probe(translator.ProbePath(pVar));
+        ASSERT_NE(pValue, nullptr) << translator.ProbePath(pVar);
+        EXPECT_TRUE(SameValue(*pValue, pVar->m_dValue))
+            << translator.ProbePath(pVar) << " starts at 0x" << std::hex << Bits(*pValue) << ", not 0x" << Bits(pVar->m_dValue);
+    }
 }
 
 }  // namespace

@@ -17,13 +17,33 @@ struct cv_last {
     double result;
 };
 
-/* A block or a variable by its part of the path after its parent's part:
-   "Name#2" at the root, "/Name" below a block, ".var" for a variable. The
-   parts of a path come one after another in the table. */
+/* A block by its part of the path after its parent's part: "Name#2" at the
+   root, "/Name" below a block. Its variables are cv_vars[first] up to
+   cv_vars[end], which blocks of one script share. Parts are bytes of
+   cv_text. */
 struct cv_node {
-    int parent;        /* -1 at the root */
-    int cell;          /* the variable's, -1 for a block */
-    const char *text;  /* NULL ends the table */
+    int parent;  /* -1 at the root */
+    int text;    /* -1 ends the table */
+    int base;    /* the cell its variables are counted from */
+    int first, end;
+};
+
+/* A variable by its part of the path, ".var", and its cell after its
+   block's base. */
+struct cv_var {
+    int text;
+    int cell;
+};
+
+/* A cell whose value does not start as +0.0. */
+struct cv_init {
+    int cell;  /* -1 ends the table */
+    double value;
+};
+
+/* A link copies the value of cell `from` to cell `to`. */
+struct cv_link {
+    int to, from;
 };
 
 struct cv_net {
@@ -32,6 +52,7 @@ struct cv_net {
     int depth;             /* script-function calls under way in the block */
     double sim_time;       /* of the last cycle run */
     const struct cv_node *nodes;
+    const char *text;      /* of the nodes */
     const char *failed_block;
     char *failed_path;     /* failed_block when it holds the whole path */
     int failed_line, failed_column;  /* of the failing name or call in the script */
@@ -64,20 +85,20 @@ static void cv_fail_path(struct cv_net *net, int node)
     size_t size = 1, n;
     int k;
     char *end;
-    for (k = node; k >= 0; k = net->nodes[k].parent) size += strlen(net->nodes[k].text);
+    for (k = node; k >= 0; k = net->nodes[k].parent) size += strlen(net->text + net->nodes[k].text);
     free(net->failed_path);
     net->failed_path = (char *)malloc(size);
     net->failed_block = net->failed_path;
     if (net->failed_path == NULL) {
-        net->failed_block = net->nodes[node].text + (net->nodes[node].parent >= 0);
+        net->failed_block = net->text + net->nodes[node].text + (net->nodes[node].parent >= 0);
         return;
     }
     end = net->failed_path + size - 1;
     *end = '\0';
     for (k = node; k >= 0; k = net->nodes[k].parent) {
-        n = strlen(net->nodes[k].text);
+        n = strlen(net->text + net->nodes[k].text);
         end -= n;
-        memcpy(end, net->nodes[k].text, n);
+        memcpy(end, net->text + net->nodes[k].text, n);
     }
 }
 
@@ -185,15 +206,17 @@ typedef struct cv_net corvane_net;
    when there is no memory for it. */
 corvane_net *corvane_create(void)
 {
+    const struct cv_init *init;
     corvane_net *net = (corvane_net *)calloc(1, sizeof *net);
     if (net == NULL) return NULL;
-    net->v = (double *)malloc(sizeof cv_initial);
+    net->v = (double *)calloc(CV_CELLS > 0 ? CV_CELLS : 1, sizeof *net->v);
     if (net->v == NULL) {
         free(net);
         return NULL;
     }
-    memcpy(net->v, cv_initial, sizeof cv_initial);
+    for (init = cv_initial; init->cell >= 0; init++) net->v[init->cell] = init->value;
     net->nodes = cv_nodes;
+    net->text = cv_text;
     return net;
 }
 
@@ -251,15 +274,18 @@ double corvane_time(const corvane_net *net) { return net->sim_time; }
 double *corvane_probe(corvane_net *net, const char *path)
 {
     const struct cv_node *p;
+    const struct cv_var *var;
     int at = -1;
     size_t used = 0, n;
-    char next;
-    for (p = cv_nodes; p->text != NULL; p++) {
-        n = strlen(p->text);
-        if (p->parent != at || strncmp(p->text, path + used, n) != 0) continue;
-        next = path[used + n];
-        if (p->cell >= 0 && next == '\0') return &net->v[p->cell];
-        if (p->cell >= 0 || (next != '/' && next != '.')) continue;
+    for (p = cv_nodes; p->text >= 0; p++) {
+        n = strlen(cv_text + p->text);
+        if (p->parent != at || strncmp(cv_text + p->text, path + used, n) != 0) continue;
+        if (path[used + n] == '.') {
+            for (var = cv_vars + p->first; var < cv_vars + p->end; var++)
+                if (strcmp(cv_text + var->text, path + used + n) == 0) return &net->v[p->base + var->cell];
+            return NULL;
+        }
+        if (path[used + n] != '/') continue;
         at = (int)(p - cv_nodes);
         used += n;
     }

@@ -5,8 +5,9 @@
 // The fixed parts of a network written as C, around the parts generated from
 // the network. Between head and tail the generated text defines the blocks'
 // and documents' functions, cv_doc_root (the root document's cycle),
-// cv_initial (the values at the start), cv_nodes (every block and variable
-// by its part of the path, ended by a null text), CV_LENGTH and CV_STEP (the
+// CV_CELLS (the number of values), cv_initial (the values that do not start
+// as +0.0), cv_text, cv_nodes and cv_vars (every block and variable by its
+// part of the path), CV_LENGTH and CV_STEP (the
 // model's run parameters) and CV_FRAME_BYTES (the largest stack frame of a
 // script function).
 

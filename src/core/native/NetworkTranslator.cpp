@@ -1,6 +1,7 @@
 #include "native/NetworkTranslator.h"
 
 #include <cctype>
+#include <cmath>
 
 #include "model/BlockPath.h"
 #include "model/CBlockUnit.h"
@@ -69,6 +70,8 @@ bool NetworkTranslator::AppendNetwork(const CModelDoc& doc, const std::string& s
     m_sInitial.clear();
     m_vNodes.clear();
     m_mapBlockNodes.clear();
+    m_vVars.clear();
+    m_mapVarRuns.clear();
     m_mapVariableNodes.clear();
     m_mapVariableBlocks.clear();
     m_nDocuments = 0;
@@ -88,15 +91,15 @@ bool NetworkTranslator::AppendNetwork(const CModelDoc& doc, const std::string& s
         sSource += ReplaceAll(code.sText, kFunctionMark, code.sFunction);
     }
     sSource += sDocuments;
-    sSource += "static const double " + sNamespace + "cv_initial[] = {" + (m_sInitial.empty() ? "0.0" : m_sInitial) +
-               "};\n\n";
+    sSource += InitialTable();
     sSource += NodeTable();
     sSource += "#define " + sNamespace + "CV_LENGTH " + CDouble(doc.m_dSimLength) + "\n";
     sSource += "#define " + sNamespace + "CV_STEP " + CDouble(doc.m_dStepTime) + "\n";
     sSource += FrameBytesDefine(doc, sNamespace);
     std::string sTail = kCRuntimeTail;
     for (const char* pName :
-         {"corvane_", "cv_doc_root", "cv_initial", "cv_nodes", "CV_LENGTH", "CV_STEP", "CV_FRAME_BYTES"})
+         {"corvane_", "cv_doc_root", "cv_initial", "cv_nodes", "cv_vars", "cv_text", "CV_CELLS", "CV_LENGTH", "CV_STEP",
+          "CV_FRAME_BYTES"})
         sTail = ReplaceAll(sTail, pName, sNamespace + pName);
     sSource += sTail;
     return true;
@@ -106,8 +109,8 @@ std::string NetworkTranslator::ProbePath(const CVariable* pVar) const
 {
     auto found = m_mapVariableNodes.find(pVar);
     if (found == m_mapVariableNodes.end()) return std::string();
-    std::vector<const std::string*> vParts;
-    for (int nNode = found->second; nNode >= 0; nNode = m_vNodes[static_cast<size_t>(nNode)].nParent)
+    std::vector<const std::string*> vParts{&found->second.sText};
+    for (int nNode = found->second.nBlock; nNode >= 0; nNode = m_vNodes[static_cast<size_t>(nNode)].nParent)
         vParts.push_back(&m_vNodes[static_cast<size_t>(nNode)].sText);
     std::string sPath;
     for (auto it = vParts.rbegin(); it != vParts.rend(); ++it) sPath += **it;
@@ -126,40 +129,88 @@ void NetworkTranslator::AddNodes(const CModelDoc& doc, int nParent)
         // A comment has no variable to find.
         if (pBlock->m_nType == BLOCK_TEXT) continue;
         const int nBlock = static_cast<int>(m_vNodes.size());
-        m_vNodes.push_back(PathNode{nParent, -1, (nParent < 0 ? "" : "/") + sSegment});
+        m_vNodes.push_back(PathNode{nParent, (nParent < 0 ? "" : "/") + sSegment, 0, 0, 0});
         m_mapBlockNodes.emplace(pBlock, nBlock);
         std::unordered_set<std::string> setNames;
+        std::vector<VarName> vNames;
         for (const std::vector<CVariable*>* pList : {&pBlock->m_vGlobal, &pBlock->m_vInput, &pBlock->m_vOutput})
-            for (const CVariable* pVar : *pList) AddVariable(pVar, nBlock, setNames);
+            for (const CVariable* pVar : *pList) AddVariable(pVar, nBlock, setNames, vNames);
+        AddVarRun(m_vNodes.back(), vNames);
         if (pBlock->m_pSubDoc != nullptr) AddNodes(*pBlock->m_pSubDoc, nBlock);
     }
 }
 
-// A name shared by two variables of one block is found as the first.
-void NetworkTranslator::AddVariable(const CVariable* pVar, int nBlock, std::unordered_set<std::string>& setNames)
+// A name shared by two variables of one block is found as the first. The
+// cells start as calloc leaves them, so only other values are written out.
+void NetworkTranslator::AddVariable(const CVariable* pVar, int nBlock, std::unordered_set<std::string>& setNames,
+                                    std::vector<VarName>& vNames)
 {
     const CellName cell{static_cast<int>(m_cells.size()), CCommentName(pVar->m_sName)};
     auto added = m_cells.emplace(&pVar->m_dValue, cell);
-    if (added.second) m_sInitial += (m_sInitial.empty() ? "" : ", ") + CDouble(pVar->m_dValue);
+    const double dValue = pVar->m_dValue;
+    if (added.second && (dValue != 0.0 || std::signbit(dValue)))
+        m_sInitial += "    {" + std::to_string(cell.nIndex) + ", " + CDouble(dValue) + "},\n";
     m_mapVariableBlocks.emplace(pVar, nBlock);
     if (!setNames.insert(pVar->m_sName).second) return;
-    m_mapVariableNodes.emplace(pVar, static_cast<int>(m_vNodes.size()));
-    m_vNodes.push_back(PathNode{nBlock, added.first->second.nIndex, "." + EscapedName(pVar->m_sName)});
+    const std::string sText = "." + EscapedName(pVar->m_sName);
+    m_mapVariableNodes.emplace(pVar, ProbeName{nBlock, sText});
+    vNames.push_back(VarName{sText, added.first->second.nIndex});
 }
 
-std::string NetworkTranslator::NodeTable() const
+// Finds the block's variables where another block put the same names at the
+// same places, or else adds them.
+void NetworkTranslator::AddVarRun(PathNode& node, const std::vector<VarName>& vNames)
 {
-    std::string sTable = "/* Every block and variable by its part of the path, for corvane_probe and\n"
-                         "   the messages of a failed block. */\n"
+    node.nBase = vNames.empty() ? 0 : vNames.front().nOffset;
+    std::string sKey;
+    for (const VarName& name : vNames)
+        sKey += name.sText + '\0' + std::to_string(name.nOffset - node.nBase) + '\0';
+    auto found = m_mapVarRuns.emplace(sKey, m_vVars.size());
+    node.nFirstVar = found.first->second;
+    node.nEndVar = node.nFirstVar + vNames.size();
+    if (!found.second) return;
+    for (const VarName& name : vNames) m_vVars.push_back(VarName{name.sText, name.nOffset - node.nBase});
+}
+
+// The byte where the text starts in cv_text, which holds each text once.
+size_t NetworkTranslator::TextOffset(const std::string& sText)
+{
+    auto found = m_mapText.emplace(sText, m_nTextBytes);
+    if (found.second) {
+        m_sText += "    " + CString(sText + '\0') + "\n";
+        m_nTextBytes += sText.size() + 1;
+    }
+    return found.first->second;
+}
+
+std::string NetworkTranslator::NodeTable()
+{
+    m_sText.clear();
+    m_mapText.clear();
+    m_nTextBytes = 0;
+    std::string sNodes = "/* Every block by its part of the path, for corvane_probe and the messages\n"
+                         "   of a failed block, with its variables: cv_vars[first] up to cv_vars[end],\n"
+                         "   their cells counted from base. */\n"
                          "static const struct cv_node " + m_sNamespace + "cv_nodes[] = {\n";
     for (size_t i = 0; i < m_vNodes.size(); i++) {
         const PathNode& node = m_vNodes[i];
-        sTable += "    {" + std::to_string(node.nParent) + ", " + std::to_string(node.nCell) + ", ";
-        sTable += CString(node.sText) + "},";
         // Blocks are named by their entry's number in calls and parents.
-        sTable += node.nCell < 0 ? " /* " + std::to_string(i) + " */\n" : "\n";
+        sNodes += "    {" + std::to_string(node.nParent) + ", " + std::to_string(TextOffset(node.sText)) + ", " +
+                  std::to_string(node.nBase) + ", " + std::to_string(node.nFirstVar) + ", " +
+                  std::to_string(node.nEndVar) + "}, /* " + std::to_string(i) + " */\n";
     }
-    return sTable + "    {-1, -1, NULL}\n};\n\n";
+    std::string sVars = "static const struct cv_var " + m_sNamespace + "cv_vars[] = {\n";
+    for (const VarName& name : m_vVars)
+        sVars += "    {" + std::to_string(TextOffset(name.sText)) + ", " + std::to_string(name.nOffset) + "},\n";
+    return "static const char " + m_sNamespace + "cv_text[] =\n" + m_sText + "    \"\";\n\n" + sNodes +
+           "    {-1, -1, 0, 0, 0}\n};\n\n" + sVars + "    {-1, 0}\n};\n\n";
+}
+
+std::string NetworkTranslator::InitialTable() const
+{
+    return "#define " + m_sNamespace + "CV_CELLS " + std::to_string(m_cells.size()) +
+           "\n/* The cells whose value does not start as +0.0. */\n"
+           "static const struct cv_init " + m_sNamespace + "cv_initial[] = {\n" + m_sInitial + "    {-1, 0.0}\n};\n\n";
 }
 
 // A block as comments name it.
@@ -185,18 +236,40 @@ void NetworkTranslator::Document(const CModelDoc& doc, const std::string& sWhat,
     sOut += sBody + "    return 1;\n}\n\n";
 }
 
+// The links copy in a loop over a table of them, so the cycle's code stays
+// small however many there are; a link that joins no output ends the cycle
+// where it stands in the list.
 void NetworkTranslator::Links(const CModelDoc& doc, std::string& sBody)
 {
+    std::string sRows;
+    size_t nRows = 0;
     int nLink = 0;
     for (const CLinkUnit* pLink : doc.m_lLinkLst) {
-        const std::string sComment = "    /* link " + std::to_string(++nLink) + " */\n";
+        ++nLink;
         const CVariable* pStart = pLink->m_pPortStart;
         const CVariable* pEnd = pLink->m_pPortEnd;
         if (pStart == nullptr || pEnd == nullptr) continue;
-        if (pStart->m_nKind == VAR_OUTPUT) sBody += "    " + Cell(pEnd) + " = " + Cell(pStart) + ";" + sComment;
-        else if (pEnd->m_nKind == VAR_OUTPUT) sBody += "    " + Cell(pStart) + " = " + Cell(pEnd) + ";" + sComment;
-        else sBody += "    return 0; /* link " + std::to_string(nLink) + " joins no output */\n";
+        if (pStart->m_nKind != VAR_OUTPUT && pEnd->m_nKind != VAR_OUTPUT) {
+            LinkLoop(sRows, nRows, sBody);
+            sBody += "    return 0; /* link " + std::to_string(nLink) + " joins no output */\n";
+            return;
+        }
+        const bool bForward = pStart->m_nKind == VAR_OUTPUT;
+        const CVariable* pFrom = bForward ? pStart : pEnd;
+        const CVariable* pTo = bForward ? pEnd : pStart;
+        sRows += "            {" + std::to_string(IndexOf(pTo)) + ", " + std::to_string(IndexOf(pFrom)) + "}, /* " +
+                 std::to_string(nLink) + ": " + CellComment(pTo) + " = " + CellComment(pFrom) + " */\n";
+        nRows++;
     }
+    LinkLoop(sRows, nRows, sBody);
+}
+
+void NetworkTranslator::LinkLoop(const std::string& sRows, size_t nRows, std::string& sBody) const
+{
+    if (nRows == 0) return;
+    sBody += "    {\n        static const struct cv_link link[] = {\n" + sRows + "        };\n";
+    sBody += "        const struct cv_link *l;\n";
+    sBody += "        for (l = link; l < link + " + std::to_string(nRows) + "; l++) V[l->to] = V[l->from];\n    }\n";
 }
 
 // sFunction is the document's own function, named in the comments of what
@@ -313,9 +386,15 @@ int NetworkTranslator::IndexOf(const CVariable* pVar)
 // The variable's cell, with its block and name in a comment.
 std::string NetworkTranslator::Cell(const CVariable* pVar)
 {
+    return "V[" + std::to_string(IndexOf(pVar)) + "]/*" + CellComment(pVar) + "*/";
+}
+
+// The variable's block and name, as comments show them.
+std::string NetworkTranslator::CellComment(const CVariable* pVar) const
+{
     auto cell = m_cells.find(&pVar->m_dValue);
-    if (cell == m_cells.end()) return "V[" + std::to_string(IndexOf(pVar)) + "]";
+    if (cell == m_cells.end()) return CCommentName(pVar->m_sName);
     auto block = m_mapVariableBlocks.find(pVar);
     const std::string sBlock = block != m_mapVariableBlocks.end() ? Label(block->second) + "." : "";
-    return "V[" + std::to_string(cell->second.nIndex) + "]/*" + sBlock + cell->second.sComment + "*/";
+    return sBlock + cell->second.sComment;
 }

@@ -39,17 +39,33 @@ public:
 private:
     std::string m_sNamespace;
     CellNames m_cells;
-    std::string m_sInitial;  // the initial values, in cell order
-    // The entries of cv_nodes: every block, followed by its variables and
-    // the blocks inside it.
+    std::string m_sInitial;  // the cells whose value is not +0.0, with their value
+    // The entries of cv_nodes: every block, its children after it. Blocks
+    // whose variables have the same names at the same places from their
+    // first share one run of cv_vars, so that table grows with the scripts.
     struct PathNode {
         int nParent;
-        int nCell;  // -1 for a block
         std::string sText;
+        int nBase;  // the cell of its first variable
+        size_t nFirstVar, nEndVar;
     };
     std::vector<PathNode> m_vNodes;
+    struct VarName {
+        std::string sText;
+        int nOffset;  // from the block's first variable
+    };
+    std::vector<VarName> m_vVars;
+    std::unordered_map<std::string, size_t> m_mapVarRuns;  // by the names and places they hold
+    // The names of cv_text: each part of a path once.
+    std::string m_sText;
+    std::unordered_map<std::string, size_t> m_mapText;  // to its first byte
+    size_t m_nTextBytes = 0;
+    struct ProbeName {
+        int nBlock;
+        std::string sText;
+    };
+    std::unordered_map<const CVariable*, ProbeName> m_mapVariableNodes;  // of the variables a path finds
     std::unordered_map<const CBlockUnit*, int> m_mapBlockNodes;
-    std::unordered_map<const CVariable*, int> m_mapVariableNodes;   // of the variables a path finds
     std::unordered_map<const CVariable*, int> m_mapVariableBlocks;  // of every port and global
     int m_nDocuments = 0;
     struct SharedCode {
@@ -64,11 +80,16 @@ private:
     std::string m_sWhy;
 
     void AddNodes(const CModelDoc& doc, int nParent);
-    void AddVariable(const CVariable* pVar, int nBlock, std::unordered_set<std::string>& setNames);
-    std::string NodeTable() const;
+    void AddVariable(const CVariable* pVar, int nBlock, std::unordered_set<std::string>& setNames,
+                     std::vector<VarName>& vNames);
+    void AddVarRun(PathNode& node, const std::vector<VarName>& vNames);
+    size_t TextOffset(const std::string& sText);
+    std::string NodeTable();
+    std::string InitialTable() const;
     std::string Label(int nBlock) const;
     void Document(const CModelDoc& doc, const std::string& sWhat, const std::string& sFunction, std::string& sOut);
     void Links(const CModelDoc& doc, std::string& sBody);
+    void LinkLoop(const std::string& sRows, size_t nRows, std::string& sBody) const;
     void Blocks(const CModelDoc& doc, const std::string& sFunction, std::string& sBody, std::string& sOut);
     // A function block as the block pass calls it.
     struct FunctionRun {
@@ -81,4 +102,5 @@ private:
     std::string BlockFunction(const CBlockUnit& block, int nBase, const std::string& sLabel);
     int IndexOf(const CVariable* pVar);
     std::string Cell(const CVariable* pVar);
+    std::string CellComment(const CVariable* pVar) const;
 };
