@@ -12,33 +12,11 @@
 set -euo pipefail
 corvane=$1 sim=$2 network=$3
 
-for tool in Xvfb xdotool xwd convert pdfinfo; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
+# shellcheck source=tests/desktop/desktop-test.sh
+. "$(dirname "$0")/desktop-test.sh"
+desktop_test_begin generate-export-print pdfinfo
+desktop_test_open "$corvane" "$network"
 
-# shellcheck source-path=SCRIPTDIR/../.. source=scripts/lib/desktop.sh
-. "$(dirname "$0")/../../scripts/lib/desktop.sh"
-work=$(mktemp -d)
-cleanup() {
-  desktop_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAILED: $*" >&2
-  [ -s "$work/corvane.log" ] && { echo "the program said:" >&2; tail -40 "$work/corvane.log" >&2; }
-  [ -n "${DISPLAY:-}" ] && xwd -root -silent | convert xwd:- generate-export-print-failure.png &&
-    echo "the screen at the failure: $PWD/generate-export-print-failure.png" >&2
-  exit 1
-}
-
-desktop_start "$work" || fail "no virtual X server"
-cp "$network" "$work/network.crv"
-desktop_open "$corvane" "$work/network.crv" "$work/corvane.log" || fail "the program did not open its window"
-app_pid=$desktop_app
-sleep 1
-
-click() { xdotool mousemove "$1" "$2" click 1; sleep 0.4; }
 file_menu() { click 28 8; click 60 "$1"; }
 dialog_open() { xdotool search --onlyvisible --name "$1" >/dev/null; }
 

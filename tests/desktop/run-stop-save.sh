@@ -16,38 +16,15 @@
 set -euo pipefail
 corvane=$1 sim=$2 network=$3
 
-for tool in Xvfb xdotool xwd convert md5sum; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
-
-# shellcheck source-path=SCRIPTDIR/../.. source=scripts/lib/desktop.sh
-. "$(dirname "$0")/../../scripts/lib/desktop.sh"
-work=$(mktemp -d)
-cleanup() {
-  desktop_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
-# A failure leaves the screen as it was in the current folder.
-fail() {
-  echo "FAILED: $*" >&2
-  [ -s "$work/corvane.log" ] && { echo "the program said:" >&2; tail -40 "$work/corvane.log" >&2; }
-  [ -n "${DISPLAY:-}" ] && xwd -root -silent | convert xwd:- run-stop-save-failure.png &&
-    echo "the screen at the failure: $PWD/run-stop-save-failure.png" >&2
-  exit 1
-}
-
-desktop_start "$work" || fail "no virtual X server"
-cp "$network" "$work/network.crv"
-desktop_open "$corvane" "$work/network.crv" "$work/corvane.log" || fail "the program did not open its window"
-app_pid=$desktop_app
-sleep 1
+# shellcheck source=tests/desktop/desktop-test.sh
+. "$(dirname "$0")/desktop-test.sh"
+desktop_test_begin run-stop-save md5sum
+desktop_test_open "$corvane" "$network"
 
 # A digest of the pixels of a screen area WxH+X+Y.
 pixels() { xwd -root -silent | convert xwd:- -crop "$1" +repage rgb:- | md5sum; }
 looks() { [ "$(pixels "$1")" == "$2" ]; }
 looks_not() { ! looks "$@"; }
-click() { xdotool mousemove "$1" "$2" click "${3:-1}"; sleep 0.4; }
 menu() { click "$1" 8; click "$2" "$3"; }
 
 # The editor's title bar opens over an empty part of the root window; after
@@ -138,12 +115,7 @@ empty_scope=$(pixels $scope_plot)
 xdotool key F6                                      # in the scope, which has the focus
 wait_for 10 looks_not $scope_plot "$empty_scope" || fail "F6 in the scope drew no traces"
 wait_for 30 looks $status_bar "$stopped" || fail "the fixed-step run did not end"
-click 400 300 3                                     # the scope's context menu
-click 450 312                                       # 导出数据(&E)…
-sleep 1
-xdotool type --delay 20 "$work/scope.csv"
-xdotool key Return
-wait_for 5 test -s "$work/scope.csv" || fail "导出数据 wrote no file"
+export_scope_csv "$work/scope.csv"
 xdotool key ctrl+s
 saved_fixed_step() { [[ $("$sim" info "$work/copy.crv" | head -1) == "document: fixed-step,"* ]]; }
 wait_for 5 saved_fixed_step || fail "Ctrl+S in the scope did not save the fixed-step network"

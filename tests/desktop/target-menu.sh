@@ -11,41 +11,17 @@
 set -euo pipefail
 corvane=$1 sim=$2 target=$3 network=$4
 
-for tool in Xvfb xdotool xwd convert; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
-
-# shellcheck source-path=SCRIPTDIR/../.. source=scripts/lib/desktop.sh
-. "$(dirname "$0")/../../scripts/lib/desktop.sh"
-work=$(mktemp -d)
-target_pid=''
-cleanup() {
-  desktop_stop
-  [ -n "$target_pid" ] && kill "$target_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAILED: $*" >&2
-  [ -s "$work/corvane.log" ] && { echo "the program said:" >&2; tail -40 "$work/corvane.log" >&2; }
-  [ -s "$work/target.log" ] && { echo "the target said:" >&2; tail -20 "$work/target.log" >&2; }
-  [ -n "${DISPLAY:-}" ] && xwd -root -silent | convert xwd:- target-menu-failure.png &&
-    echo "the screen at the failure: $PWD/target-menu-failure.png" >&2
-  exit 1
-}
+# shellcheck source=tests/desktop/desktop-test.sh
+. "$(dirname "$0")/desktop-test.sh"
+desktop_test_begin target-menu
 
 "$target" --no-realtime --listen 127.0.0.1:0 --state "$work/state" >"$work/target.out" 2>"$work/target.log" &
-target_pid=$!
+test_pids+=($!)
 wait_for 30 grep -q ' port ' "$work/target.log" || fail "the target did not start listening"
 port=$(sed -n 's/.* port \([0-9]*\).*/\1/p' "$work/target.log" | head -1)
 
-desktop_start "$work" || fail "no virtual X server"
-cp "$network" "$work/network.crv"
-desktop_open "$corvane" "$work/network.crv" "$work/corvane.log" || fail "the program did not open its window"
-app_pid=$desktop_app
-sleep 1
+desktop_test_open "$corvane" "$network"
 
-click() { xdotool mousemove "$1" "$2" click "${3:-1}"; sleep 0.4; }
 # 目标(&T), then the item at that height.
 target_menu() { click 252 8; click 285 "$1"; }
 box_shown() { xdotool search --name "^$1\$" >/dev/null; }
@@ -71,19 +47,13 @@ xdotool key Return
 target_menu 144                                      # 启动目标(&R)
 sleep 1
 
-scope_plot=300x200+150+200
 click 453 175 3                                     # Plant's context menu
 click 508 208                                       # 示波器(&S)
 sleep 0.5
 target_menu 190                                      # 监视(&M)
 sleep 3
 box_shown 目标 && fail "监视 was refused"
-click 400 300 3                                     # the scope's context menu
-click 450 312                                       # 导出数据(&E)…
-sleep 1
-xdotool type --delay 20 "$work/scope.csv"
-xdotool key Return
-wait_for 5 test -s "$work/scope.csv" || fail "导出数据 wrote no file"
+export_scope_csv "$work/scope.csv"
 target_menu 52                                       # 断开(&D)
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended"
 
