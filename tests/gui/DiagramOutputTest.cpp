@@ -151,9 +151,7 @@ TEST_F(DiagramOutputTest, TheActiveSubsystemCanvasIsWhatIsExported)
 {
     m_sModel = CopyOfExample("subsystem.crv");
     StartFrame({m_sModel});
-    CBlockUnit* pSubsystem = nullptr;
-    for (CBlockUnit* pBlock : RootDoc()->m_lBlockLst)
-        if (pBlock->m_pSubDoc) pSubsystem = pBlock;
+    CBlockUnit* pSubsystem = RootSubsystem();
     ASSERT_NE(pSubsystem, nullptr);
     OpenSubsystemView(pSubsystem, m_pFrame->m_hMDIClient);
     const std::string sSvg = TempPath("subsystem-inside.svg");

@@ -100,6 +100,14 @@ protected:
     std::string Status() { return StatusBar_GetText(m_pFrame->m_hStatusBar, 0); }
 
     CModelDoc* RootDoc() { return m_pFrame->m_pRootView ? m_pFrame->m_pRootView->m_pDocument : nullptr; }
+    // The root document's subsystem block (the last, where there are several); null when none.
+    CBlockUnit* RootSubsystem()
+    {
+        CBlockUnit* pSubsystem = nullptr;
+        for (CBlockUnit* pBlock : RootDoc()->m_lBlockLst)
+            if (pBlock->m_pSubDoc) pSubsystem = pBlock;
+        return pSubsystem;
+    }
 
     int Height(HWND hWnd)
     {

@@ -170,9 +170,7 @@ TEST_F(GenerateCodeTest, TheCanvasMenuItemOfEveryCanvasGeneratesTheWholeNetwork)
 {
     m_sModel = CopyOfExample("subsystem.crv");
     StartFrame({m_sModel});
-    CBlockUnit* pSubsystem = nullptr;
-    for (CBlockUnit* pBlock : RootDoc()->m_lBlockLst)
-        if (pBlock->m_pSubDoc) pSubsystem = pBlock;
+    CBlockUnit* pSubsystem = RootSubsystem();
     ASSERT_NE(pSubsystem, nullptr);
     OpenSubsystemView(pSubsystem, m_pFrame->m_hMDIClient);
     HWND hSubsystemView = reinterpret_cast<HWND>(SendMessage(m_pFrame->m_hMDIClient, WM_MDIGETACTIVE, 0, 0));
