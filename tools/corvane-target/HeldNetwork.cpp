@@ -120,13 +120,7 @@ void HeldNetwork::Unsubscribe(int nId, std::uint64_t nRun)
     if (m_pRun && nRun == m_nRun) m_pRun->Unsubscribe(nId);
 }
 
-bool HeldNetwork::Running() const
-{
-    if (!m_pRun) return false;
-    TargetStatus status;
-    m_pRun->FillStatus(status);
-    return status.nState == TargetStatus::RUNNING;
-}
+bool HeldNetwork::Running() const { return m_pRun && m_pRun->State() == TargetStatus::RUNNING; }
 
 // The run goes before its document.
 void HeldNetwork::EndRun()

@@ -10,6 +10,7 @@ int MonitorHub::Subscribe(std::vector<const double*> vValues, std::uint64_t nEve
     std::lock_guard<std::mutex> lock(m_mutex);
     const int nId = m_nNextId++;
     m_subscribers.emplace(nId, std::move(pSubscriber));
+    m_nSubscribers.store(m_subscribers.size());
     return nId;
 }
 
@@ -22,6 +23,7 @@ void MonitorHub::Unsubscribe(int nId)
         if (it == m_subscribers.end()) return;
         pGone = std::move(it->second);
         m_subscribers.erase(it);
+        m_nSubscribers.store(m_subscribers.size());
     }
 }
 
@@ -37,6 +39,7 @@ bool MonitorHub::Drain(int nId, std::vector<MonitorSample>& vOut, std::uint64_t&
 
 void MonitorHub::Publish(std::uint64_t nCycle, double dTime)
 {
+    if (m_nSubscribers.load(std::memory_order_relaxed) == 0) return;
     std::lock_guard<std::mutex> lock(m_mutex);
     for (auto& entry : m_subscribers) {
         Subscriber& subscriber = *entry.second;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -41,5 +42,7 @@ private:
 
     std::mutex m_mutex;
     std::map<int, std::unique_ptr<Subscriber>> m_subscribers;
+    // How many there are, so that a cycle nobody watches takes no lock.
+    std::atomic<std::size_t> m_nSubscribers{0};
     int m_nNextId = 1;
 };

@@ -59,6 +59,7 @@ public:
 
     // RUNNING, STOPPED or FAILED with the run's figures; the hash is the caller's.
     void FillStatus(TargetStatus& status) const;
+    TargetStatus::State State() const { return m_nState.load(); }
 
     // Monitors, from any thread. Subscribe takes probe paths as `corvane-sim
     // run --probe` does; -1, with the reason in sWhy, for a path that names
